@@ -243,6 +243,8 @@ public:
     // physics scene's to free (it goes with the world).
     void destroy();
     void release_meshes() { meshes.destroy(); }
+    // Gives every capsule and fallen body back to the physics scene (the world is torn down).
+    void release_physics(vx_physics_scene& physics);
     // Developer drawing: each group's cell and the box around its trees.
     void draw_debug(vx_debug_drawer& drawer, const vx_color& colour) const;
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -76,6 +77,20 @@ void tree_group::release_capsules(vx_physics_scene& physics)
     capsules.destroy();
     physics_active = 0;
     physics_countdown = 0;
+}
+
+void c_tree_manager::release_physics(vx_physics_scene& physics)
+{
+    for (const vx_owned_ptr<tree_group>& group : m_groups)
+    {
+        if (group->physics_active != 0)
+            group->release_capsules(physics);
+    }
+    for (dynamic_tree_record& tree : m_fallen)
+    {
+        if (tree.body != nullptr)
+            physics.destroy_compound_shape(std::exchange(tree.body, nullptr));
+    }
 }
 
 void c_tree_manager::activate_box(const vx_aabbd& box, vx_physics_scene& physics)

@@ -77,6 +77,7 @@
 #include "world/scene/scene_vehicle_component_services.h"
 #include "world/scene/scene_vehicle_request_queue.h"
 #include "world/scene/scene_vehicle_wind.h"
+#include "world/scene/scene_tree_services.h"
 #include "world/scene/scene_world_layer_services.h"
 #include "world/scene/test_location_record.h"
 #include "world/scene/vehicle_registry.h"
@@ -448,6 +449,8 @@ public:
     scene_vehicle_wind vehicle_wind{weather};
     // What the world layers' and the projectile ticks reach of this world.
     scene_world_layer_services world_services{vehicles, ocean, vehicle_wind};
+    // What the trees reach of this world: the vehicles' bodies and the peers.
+    scene_tree_services tree_services{vehicles};
     c_mission_state missions;
     vx_ring_array<cargo_zone_record> cargo_zones;
     c_microprocessor_library microprocessors;
