@@ -10,6 +10,7 @@
 // written by the physics step's contact callback on "physics" while a step runs and drained by the
 // tree tick after it; physics objects change only through the physics scene's queued commands.
 
+#include "effects_audio/effects/c_particle_effect_forest_fire.h"
 #include "engine/core/math/geometry.h"
 #include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
@@ -27,7 +28,6 @@
 
 class c_audio_context;
 class c_audio_positional_manager;
-class c_particle_effect_forest_fire_object;
 class c_particle_manager;
 class vx_binary_stream;
 class vx_debug_drawer;
