@@ -55,15 +55,23 @@ std::vector<heard_fall> falls_heard(c_server_test_client& client)
     return falls;
 }
 
-std::vector<c_server_to_client_event_sync_tree_velocity> spins_heard(c_server_test_client& client)
+struct heard_spin
 {
-    std::vector<c_server_to_client_event_sync_tree_velocity> spins;
+    std::uint32_t tree_id = 0;
+    vx_vec3 angular_velocity;
+};
+
+std::vector<heard_spin> spins_heard(c_server_test_client& client)
+{
+    std::vector<heard_spin> spins;
     for (const auto& update : client.rings().server_updates)
     {
         for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
         {
-            if (event->type_id == c_server_to_client_event_sync_tree_velocity::kind_id)
-                spins.push_back(static_cast<const c_server_to_client_event_sync_tree_velocity&>(*event));
+            if (event->type_id != c_server_to_client_event_sync_tree_velocity::kind_id)
+                continue;
+            const auto& e = static_cast<const c_server_to_client_event_sync_tree_velocity&>(*event);
+            spins.push_back({e.tree_id, e.angular_velocity});
         }
     }
     return spins;
@@ -157,7 +165,7 @@ TEST_F(ServerTreeFall, AWeightFellsAGroveTreeEveryPlayerSeesItAndTheSaveKeepsItF
                               { queue_request_sync_tree_velocity(requests, 0); });
     ASSERT_TRUE(pump_all([&] { return !spins_heard(*m_watcher).empty(); })) << m_server->output();
     pump_all_for(std::chrono::milliseconds(300));
-    const std::vector<c_server_to_client_event_sync_tree_velocity> spins = spins_heard(*m_watcher);
+    const std::vector<heard_spin> spins = spins_heard(*m_watcher);
     ASSERT_EQ(spins.size(), 1u) << "no answer for id 77";
     EXPECT_EQ(spins[0].tree_id, 0u);
     EXPECT_TRUE(std::isfinite(spins[0].angular_velocity.x) && std::isfinite(spins[0].angular_velocity.y) &&
