@@ -16,7 +16,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -171,6 +173,19 @@ TEST_F(ServerTreeFall, AWeightFellsAGroveTreeEveryPlayerSeesItAndTheSaveKeepsItF
     EXPECT_TRUE(std::isfinite(spins[0].angular_velocity.x) && std::isfinite(spins[0].angular_velocity.y) &&
                 std::isfinite(spins[0].angular_velocity.z));
 
+    // The server keeps its pace with the fallen tree: server ticks heard over two wall seconds.
+    // The pace is the release build's on a quiet machine: checked when MV_PACE_CHECKS is set,
+    // printed otherwise.
+    const std::uint32_t first_tick = heard_tick(*m_watcher);
+    const auto from = std::chrono::steady_clock::now();
+    pump_all_for(std::chrono::seconds(2));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    const double rate = (heard_tick(*m_watcher) - first_tick) / seconds;
+    std::cout << "[ measure  ] server ticks a second after the fall: " << rate << "\n";
+    RecordProperty("ticks_per_second_after_the_fall", std::to_string(rate));
+    if (server_binary() == server_test::release_server_binary() && std::getenv("MV_PACE_CHECKS") != nullptr)
+        EXPECT_GE(rate, 59.0);
+
     // The save: 0x0200 for every felled tree, 0 for the rest.
     ASSERT_TRUE(save_all()) << m_server->output();
     std::set<std::uint32_t> felled;
@@ -193,6 +208,11 @@ TEST_F(ServerTreeFall, AWeightFellsAGroveTreeEveryPlayerSeesItAndTheSaveKeepsItF
     ASSERT_TRUE(save_all()) << m_server->output();
     EXPECT_EQ(one_group_states(saved_trees()), saved);
     EXPECT_FALSE(server_test::holds_nan(saved_scene()));
+    // Fallen bodies are not saved: id 0 has none to answer for.
+    admin().queue_requests([](c_client_to_server_request_queue& requests)
+                           { queue_request_sync_tree_velocity(requests, 0); });
+    pump_all_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(spins_heard(admin()).empty());
 }
 
 } // namespace
