@@ -218,11 +218,12 @@ void apply_update_tree(server_event_context& context, const c_server_to_client_e
 }
 
 // 169: the spin of every fallen tree with the id.
-void apply_sync_tree_velocity(server_event_context& context, const c_server_to_client_event_sync_tree_velocity& e)
+void apply_sync_tree_velocity(server_event_context& context,
+                              const c_server_to_client_event_sync_tree_velocity& e)
 {
     if (context.state.scene != nullptr)
-        (void)context.state.scene->trees.set_dynamic_tree_velocity(static_cast<std::int32_t>(e.tree_id),
-                                                                   e.angular_velocity, context.state.scene->physics);
+        (void)context.state.scene->trees.set_dynamic_tree_velocity(
+            static_cast<std::int32_t>(e.tree_id), e.angular_velocity, context.state.scene->physics);
 }
 
 } // namespace
@@ -290,7 +291,8 @@ bool apply_environment_event(server_event_context& context, c_server_to_client_e
         apply_update_tree(context, server_event_as<c_server_to_client_event_update_tree>(event));
         return true;
     case c_server_to_client_event_sync_tree_velocity::kind_id:
-        apply_sync_tree_velocity(context, server_event_as<c_server_to_client_event_sync_tree_velocity>(event));
+        apply_sync_tree_velocity(context,
+                                 server_event_as<c_server_to_client_event_sync_tree_velocity>(event));
         return true;
     case c_server_to_client_event_despawn_tornado::kind_id:
         if (context.state.logic != nullptr)

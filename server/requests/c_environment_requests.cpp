@@ -205,7 +205,8 @@ void c_environment_requests::sync_tree_velocity(c_client_request_handler& handle
     const c_scene* world = handler.world();
     if (world == nullptr || sender.update_message == nullptr)
         return;
-    const dynamic_tree_record* tree = world->trees.find_dynamic_tree(static_cast<std::int32_t>(request.tree_id));
+    const dynamic_tree_record* tree =
+        world->trees.find_dynamic_tree(static_cast<std::int32_t>(request.tree_id));
     if (tree == nullptr || !handler.budget().take_tree_velocity_answer(sender))
         return;
     vx_vec3 spin = tree->body->get_angular_velocity();

@@ -179,8 +179,8 @@ int main(int argc, char** argv)
         for (int column = 0; column < 20; ++column)
         {
             const float scale = 0.8f + 0.05f * static_cast<float>((column * 7 + row * 3) % 10);
-            trees.push_back({40.0f + 5.0f * static_cast<float>(column), 1.5f, 40.0f + 5.0f * static_cast<float>(row),
-                             scale});
+            trees.push_back({40.0f + 5.0f * static_cast<float>(column), 1.5f,
+                             40.0f + 5.0f * static_cast<float>(row), scale});
         }
     }
     vx_archive archive(e_archive_mode::xml, true);

@@ -76,9 +76,9 @@ void c_tree_manager::report_dropped(std::uint64_t tile_key, const char* why)
     m_last_dropped_tile = tile_key;
     static console_log_output console;
     vx_log_output& out = log != nullptr ? *log : console;
-    const std::string line = "[WARNING] Trees of tile (" +
-                             std::to_string(static_cast<std::int32_t>(tile_key & 0xFFFFFFFFu)) + ", " +
-                             std::to_string(static_cast<std::int32_t>(tile_key >> 32)) + ") dropped: " + why + "\n";
+    const std::string line =
+        "[WARNING] Trees of tile (" + std::to_string(static_cast<std::int32_t>(tile_key & 0xFFFFFFFFu)) +
+        ", " + std::to_string(static_cast<std::int32_t>(tile_key >> 32)) + ") dropped: " + why + "\n";
     out.write(line.c_str());
 }
 
@@ -129,8 +129,8 @@ bool clamped_cell(double v, std::int32_t& cell)
     if (!std::isfinite(v))
         return false;
     const double c = std::floor(v * 0.002 + 0.5);
-    cell = static_cast<std::int32_t>(std::clamp(c, static_cast<double>(tree_cell_min) - 1.0,
-                                                static_cast<double>(tree_cell_max) + 1.0));
+    cell = static_cast<std::int32_t>(
+        std::clamp(c, static_cast<double>(tree_cell_min) - 1.0, static_cast<double>(tree_cell_max) + 1.0));
     return true;
 }
 
@@ -200,7 +200,8 @@ vx_shared_ptr<c_particle_effect_forest_fire_object> new_forest_fire(c_particle_m
 {
     if (particles == nullptr)
         return {};
-    vx_shared_ptr<c_particle_effect_forest_fire_object> effect = vx_make_shared<c_particle_effect_forest_fire_object>();
+    vx_shared_ptr<c_particle_effect_forest_fire_object> effect =
+        vx_make_shared<c_particle_effect_forest_fire_object>();
     effect->effect_list = &particles->forest_fire_effects;
     return effect;
 }
@@ -254,7 +255,8 @@ void c_tree_manager::read_tree_states(vx_binary_stream& stream, c_particle_manag
         group->burning.destroy();
         for (std::uint32_t i = 0; i < n; ++i)
         {
-            if ((group->states.at(i) & tree_state_fire_mask) != 0 && (group->states.at(i) & tree_state_fallen) == 0)
+            if ((group->states.at(i) & tree_state_fire_mask) != 0 &&
+                (group->states.at(i) & tree_state_fallen) == 0)
                 group->burning.push_back({i, new_forest_fire(particles)});
         }
         if (!group->burning.empty())
@@ -325,7 +327,8 @@ bool c_tree_manager::ignite_tree(tree_group& group, std::uint32_t tree_index, st
     }
     group.burning.push_back({tree_index, new_forest_fire(particles)});
     if (tree_index < group.states.size())
-        group.states.at(tree_index) = static_cast<tree_state>((group.states.at(tree_index) & ~tree_state_fire_mask) | level);
+        group.states.at(tree_index) =
+            static_cast<tree_state>((group.states.at(tree_index) & ~tree_state_fire_mask) | level);
     note_burning_group(group);
     return true;
 }
@@ -384,7 +387,8 @@ bool c_tree_manager::extinguish_tree(std::uint64_t cell_key, std::uint32_t tree_
             continue;
         group->burning.erase_at(i);
         if (tree_index < group->states.size())
-            group->states.at(tree_index) = static_cast<tree_state>(group->states.at(tree_index) & ~tree_state_fire_mask);
+            group->states.at(tree_index) =
+                static_cast<tree_state>(group->states.at(tree_index) & ~tree_state_fire_mask);
         if (group->burning.empty())
         {
             for (std::uint32_t k = 0; k < m_burning_groups.size(); ++k)
@@ -410,9 +414,10 @@ float c_tree_manager::fire_exposure_in_radius(const vx_vec3d& position, float re
     float exposure = 0.0f;
     for (const tree_group* group : m_burning_groups)
     {
-        if (group->burning.empty() || position.x < group->bounds_min.x - r || position.x > group->bounds_max.x + r ||
-            position.y < group->bounds_min.y - r || position.y > group->bounds_max.y + r ||
-            position.z < group->bounds_min.z - r || position.z > group->bounds_max.z + r)
+        if (group->burning.empty() || position.x < group->bounds_min.x - r ||
+            position.x > group->bounds_max.x + r || position.y < group->bounds_min.y - r ||
+            position.y > group->bounds_max.y + r || position.z < group->bounds_min.z - r ||
+            position.z > group->bounds_max.z + r)
             continue;
         for (const burning_tree_entry& entry : group->burning)
         {

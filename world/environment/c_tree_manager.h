@@ -210,7 +210,8 @@ protected:
 class tree_peers
 {
 public:
-    virtual void announce_tree_fall(std::uint64_t cell_key, std::uint32_t tree_index, std::int32_t dynamic_id) = 0;
+    virtual void announce_tree_fall(std::uint64_t cell_key, std::uint32_t tree_index,
+                                    std::int32_t dynamic_id) = 0;
 
 protected:
     ~tree_peers() = default;
@@ -293,7 +294,8 @@ public:
     bool on_tree_contact(tree_group* group, std::uint32_t tree_index);
     // Fells a standing tree into a fallen body with the id (nothing for a missing group, an index
     // out of range or a tree already fallen; false then).
-    bool fell_tree(tree_group* group, std::uint32_t tree_index, std::int32_t dynamic_id, const tree_world& world);
+    bool fell_tree(tree_group* group, std::uint32_t tree_index, std::int32_t dynamic_id,
+                   const tree_world& world);
     // Authority: event 60 of kind 0 to the remote peers. Nothing on a client.
     void notify_tree_fall(const tree_group& group, std::uint32_t tree_index, std::int32_t dynamic_id,
                           const tree_world& world);

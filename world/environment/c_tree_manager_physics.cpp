@@ -150,7 +150,8 @@ private:
 
 } // namespace
 
-void c_tree_manager::activate_physics_near_vehicles(vx_physics_scene& physics, const tree_vehicle_bodies& vehicles)
+void c_tree_manager::activate_physics_near_vehicles(vx_physics_scene& physics,
+                                                    const tree_vehicle_bodies& vehicles)
 {
     m_boxes.clear_keeping_storage();
     box_collector collector(m_boxes);
@@ -221,7 +222,8 @@ bool c_tree_manager::fell_tree(tree_group* group, std::uint32_t tree_index, std:
     }
     record.render_transform.set_translation(foot);
     if ((record.state & tree_state_fire_mask) != 0)
-        ignite_dynamic_tree(record, static_cast<std::uint8_t>(record.state & tree_state_fire_mask), world.particles);
+        ignite_dynamic_tree(record, static_cast<std::uint8_t>(record.state & tree_state_fire_mask),
+                            world.particles);
 
     if (group->physics_active != 0 && tree_index < group->capsules.size() &&
         group->capsules.at(tree_index).object != nullptr && world.physics != nullptr)
@@ -262,8 +264,8 @@ bool c_tree_manager::fell_tree(tree_group* group, std::uint32_t tree_index, std:
     return true;
 }
 
-void c_tree_manager::notify_tree_fall(const tree_group& group, std::uint32_t tree_index, std::int32_t dynamic_id,
-                                      const tree_world& world)
+void c_tree_manager::notify_tree_fall(const tree_group& group, std::uint32_t tree_index,
+                                      std::int32_t dynamic_id, const tree_world& world)
 {
     if (!world.authority || world.peers == nullptr)
         return;
@@ -295,7 +297,8 @@ void c_tree_manager::apply_tree_fall(tree_group* group, std::uint32_t tree_index
     // A tree this client felled itself takes the authority's id.
     if (!felled)
     {
-        if (dynamic_tree_record* own = find_fallen(group->key, tree_index); own != nullptr && own->dynamic_id < 0)
+        if (dynamic_tree_record* own = find_fallen(group->key, tree_index);
+            own != nullptr && own->dynamic_id < 0)
             own->dynamic_id = dynamic_id;
     }
 }
@@ -354,10 +357,11 @@ void c_tree_manager::apply_explosion(const vx_vec3d& position, float radius, flo
         if (std::rand() % 4 == 0 && (tree.state & (tree_state_burnt | tree_state_fire_mask)) == 0)
             ignite_dynamic_tree(tree, static_cast<std::uint8_t>(std::rand() % 100 + 100), world.particles);
         const float d = std::sqrt(d2);
-        const vx_vec3 direction = d > 0.0f ? vx_vec3{offset.x / d, offset.y / d, offset.z / d} : vx_vec3{1.0f, 0.0f, 0.0f};
+        const vx_vec3 direction =
+            d > 0.0f ? vx_vec3{offset.x / d, offset.y / d, offset.z / d} : vx_vec3{1.0f, 0.0f, 0.0f};
         if (world.physics != nullptr)
-            world.physics->apply_impulse(tree.body, direction * (magnitude * explosion_push), {0.0f, 0.0f, 0.0f},
-                                         true);
+            world.physics->apply_impulse(tree.body, direction * (magnitude * explosion_push),
+                                         {0.0f, 0.0f, 0.0f}, true);
     }
 }
 
@@ -389,7 +393,8 @@ void c_tree_manager::announce_pending_falls(const tree_world& world)
     m_pending.clear_keeping_storage();
 }
 
-std::uint32_t c_tree_manager::set_dynamic_tree_velocity(std::int32_t dynamic_id, const vx_vec3& angular_velocity,
+std::uint32_t c_tree_manager::set_dynamic_tree_velocity(std::int32_t dynamic_id,
+                                                        const vx_vec3& angular_velocity,
                                                         vx_physics_scene& physics)
 {
     if (!std::isfinite(angular_velocity.x) || !std::isfinite(angular_velocity.y) ||

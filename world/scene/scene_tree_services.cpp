@@ -18,8 +18,8 @@ void scene_tree_services::visit_simulating_bodies(tree_body_visitor& visitor) co
             const vx_physics_scene_object* object = body->physics_object;
             if (object == nullptr)
                 continue;
-            visitor.body_box(
-                vx_aabbd_transform(object->get_transform(), vx_aabbd{object->local_aabb_min, object->local_aabb_max}));
+            visitor.body_box(vx_aabbd_transform(object->get_transform(),
+                                                vx_aabbd{object->local_aabb_min, object->local_aabb_max}));
         }
     }
 }
@@ -29,14 +29,14 @@ void scene_tree_services::announce_tree_fall(std::uint64_t cell_key, std::uint32
 {
     if (session == nullptr)
         return;
-    announce_to_remote_peers<c_server_to_client_event_update_tree>(*session,
-                                                                   [&](c_server_to_client_event_update_tree& e)
-                                                                   {
-                                                                       e.action = 0;
-                                                                       e.tile_group = cell_key;
-                                                                       e.tree_index = tree_index;
-                                                                       e.dynamic_id =
-                                                                           static_cast<std::uint32_t>(dynamic_id);
-                                                                       e.tree_state = 0;
-                                                                   });
+    announce_to_remote_peers<c_server_to_client_event_update_tree>(
+        *session,
+        [&](c_server_to_client_event_update_tree& e)
+        {
+            e.action = 0;
+            e.tile_group = cell_key;
+            e.tree_index = tree_index;
+            e.dynamic_id = static_cast<std::uint32_t>(dynamic_id);
+            e.tree_state = 0;
+        });
 }

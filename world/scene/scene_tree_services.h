@@ -15,7 +15,8 @@ public:
 
     void visit_simulating_bodies(tree_body_visitor& visitor) const override;
     // Nothing without a session.
-    void announce_tree_fall(std::uint64_t cell_key, std::uint32_t tree_index, std::int32_t dynamic_id) override;
+    void announce_tree_fall(std::uint64_t cell_key, std::uint32_t tree_index,
+                            std::int32_t dynamic_id) override;
 
     // The tick's session (null: no peers).
     c_scene_peer_session* session = nullptr;

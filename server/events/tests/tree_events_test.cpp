@@ -35,7 +35,8 @@ protected:
         while (requests.pop(request))
         {
             if (request->type == c_client_to_server_request_sync_tree_velocity::kind_id)
-                ids.push_back(static_cast<const c_client_to_server_request_sync_tree_velocity&>(*request).tree_id);
+                ids.push_back(
+                    static_cast<const c_client_to_server_request_sync_tree_velocity&>(*request).tree_id);
         }
         return ids;
     }

@@ -30,14 +30,18 @@ constexpr std::chrono::milliseconds tree_answer_limit{20000};
 // 4 + 12 + 2 x 403: one group, the island's three trees and the grove of 400.
 constexpr std::size_t tree_stream_bytes = 822;
 constexpr std::uint32_t island_trees = 403;
-// Above the grove tree at (100, 1.5, 100): column 12 of row 12, tree index 3 + 12 x 20 + 12.
-const vx_vec3d drop_at{100.0, 80.0, 100.0};
+// Above the grove tree at (100, 1.5, 100): column 12 of row 12, tree index 3 + 12 x 20 + 12. The
+// weight is a 1 m cube of 4 x 4 x 4 blocks whose first block sits at the spawn point, so its middle
+// is 0.375 m from it on each axis: spawned 0.375 m short of the tree, it falls square onto the
+// trunk (from (100, 80, 100) it strikes the rim of the trunk's cap and often slides off).
+const vx_vec3d drop_at{99.625, 80.0, 99.625};
 
 struct heard_fall
 {
     std::uint64_t key = 0;
     std::uint32_t tree_index = 0;
     std::uint32_t dynamic_id = 0;
+    std::uint64_t tick = 0;
 };
 
 std::vector<heard_fall> falls_heard(c_server_test_client& client)
@@ -51,7 +55,7 @@ std::vector<heard_fall> falls_heard(c_server_test_client& client)
                 continue;
             const auto& e = static_cast<const c_server_to_client_event_update_tree&>(*event);
             if (e.action == 0)
-                falls.push_back({e.tile_group, e.tree_index, e.dynamic_id});
+                falls.push_back({e.tile_group, e.tree_index, e.dynamic_id, update->tick});
         }
     }
     return falls;
@@ -143,6 +147,7 @@ TEST_F(ServerTreeFall, AWeightFellsAGroveTreeEveryPlayerSeesItAndTheSaveKeepsItF
     for (const std::uint16_t state : fresh)
         ASSERT_EQ(state, 0);
 
+    const std::uint32_t spawn_tick = heard_tick(*m_watcher);
     admin().queue_requests(
         [](c_client_to_server_request_queue& requests)
         {
@@ -158,6 +163,9 @@ TEST_F(ServerTreeFall, AWeightFellsAGroveTreeEveryPlayerSeesItAndTheSaveKeepsItF
     EXPECT_EQ(fall.dynamic_id, 0u);
     EXPECT_GE(fall.tree_index, 3u) << "a grove tree";
     EXPECT_LT(fall.tree_index, island_trees);
+    std::cout << "[ measure  ] tree " << fall.tree_index << " fell, heard " << (fall.tick - spawn_tick)
+              << " server ticks after the spawn was asked for\n";
+    EXPECT_LE(fall.tick - spawn_tick, 600u) << "within 10 s of game time";
 
     // The fallen body's spin for id 0; nothing for an id no fallen tree has.
     m_watcher->queue_requests([](c_client_to_server_request_queue& requests)

@@ -35,7 +35,8 @@ void plant_groves(c_tree_manager& trees)
                 for (int column = 0; column < 20; ++column)
                 {
                     const float scale = 0.8f + 0.05f * static_cast<float>((column * 7 + row * 3) % 10);
-                    trees.add_tree({500.0 * cx + 40.0 + 5.0 * column, 1.5, 500.0 * cz + 40.0 + 5.0 * row}, scale);
+                    trees.add_tree({500.0 * cx + 40.0 + 5.0 * column, 1.5, 500.0 * cz + 40.0 + 5.0 * row},
+                                   scale);
                 }
             }
         }

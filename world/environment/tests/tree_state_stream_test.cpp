@@ -34,7 +34,8 @@ std::vector<std::uint8_t> written(const c_tree_manager& trees)
     return bytes;
 }
 
-void read(c_tree_manager& trees, const std::vector<std::uint8_t>& bytes, c_particle_manager* particles = nullptr)
+void read(c_tree_manager& trees, const std::vector<std::uint8_t>& bytes,
+          c_particle_manager* particles = nullptr)
 {
     vx_binary_stream stream(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
     trees.read_tree_states(stream, particles);
@@ -83,7 +84,8 @@ TEST(TreeCells, CellsAndBoundsFollowTheFeet)
         double x;
         std::int32_t cell;
     };
-    const cell_case cases[] = {{249.9, 0}, {250.1, 1}, {-250.0, 0}, {-250.1, -1}, {127749.0, 255}, {-128250.0, -256}};
+    const cell_case cases[] = {{249.9, 0},   {250.1, 1},      {-250.0, 0},
+                               {-250.1, -1}, {127749.0, 255}, {-128250.0, -256}};
     for (const cell_case& c : cases)
     {
         c_tree_manager trees;
@@ -149,7 +151,9 @@ TEST(TreeStateStream, WritesAndReadsGroupsByCell)
         put(s, 2u);
         put_group(s, c0, {0x0200, 0x0100, 0x00C8, 0x0400});
         put_group(s, c1, {0x0300, 0xF9FF});
-        cases.push_back({"whole stream; bits outside the fields read as 0", s, {0x0200, 0x0100, 0x00C8, 0x0400},
+        cases.push_back({"whole stream; bits outside the fields read as 0",
+                         s,
+                         {0x0200, 0x0100, 0x00C8, 0x0400},
                          {0x0300, 0x01FF}});
     }
     {
