@@ -177,6 +177,7 @@ TEST_F(ServerTreeFall, AWeightFellsAGroveTreeEveryPlayerSeesItAndTheSaveKeepsItF
     pump_all_for(std::chrono::milliseconds(300));
     const std::vector<heard_spin> spins = spins_heard(*m_watcher);
     ASSERT_EQ(spins.size(), 1u) << "no answer for id 77";
+    EXPECT_EQ(falls_heard(*m_watcher).size(), 1u) << "one fall, announced once (peer 0 does not echo it)";
     EXPECT_EQ(spins[0].tree_id, 0u);
     EXPECT_TRUE(std::isfinite(spins[0].angular_velocity.x) && std::isfinite(spins[0].angular_velocity.y) &&
                 std::isfinite(spins[0].angular_velocity.z));
