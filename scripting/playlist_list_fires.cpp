@@ -2,7 +2,6 @@
 #include "scripting/playlist_list.h"
 #include "scripting/playlist_script_list.h"
 #include "world/environment/c_tree_manager.h"
-#include "world/tiles/tile_cell.h"
 
 #include <cmath>
 #include <unordered_set>
@@ -11,9 +10,10 @@
 namespace
 {
 
+// A tracked fire's "pos" is the cell of its tree group.
 std::uint64_t fire_tile_key(const tracked_fire& fire)
 {
-    return make_tile_key(fire.tile.x, fire.tile.y);
+    return tree_cell_key(fire.tile.x, fire.tile.y);
 }
 
 } // namespace
@@ -50,7 +50,7 @@ void playlist_list::track_forest_fires(const c_tree_manager& trees, playlist_scr
 {
     for (std::uint32_t i = 0; i < tracked_fires.size();)
     {
-        const tree_group* group = trees.find_tile_group(fire_tile_key(*tracked_fires.at(i)));
+        const tree_group* group = trees.find_group(fire_tile_key(*tracked_fires.at(i)));
         if (group == nullptr || !group->burning.empty())
         {
             ++i;
@@ -63,19 +63,19 @@ void playlist_list::track_forest_fires(const c_tree_manager& trees, playlist_scr
                                                            fire->world_position);
     }
 
-    for (std::uint32_t i = 0; i < trees.burning_groups.size(); ++i)
+    for (std::uint32_t i = 0; i < trees.burning_groups().size(); ++i)
     {
-        const std::uint64_t key = trees.burning_groups.at(i);
-        const tree_group* group = trees.find_tile_group(key);
+        const tree_group* group = trees.burning_groups().at(i);
         if (group == nullptr || group->burning.size() < forest_fire_min_burning)
             continue;
+        const std::uint64_t key = group->key;
         bool tracked = false;
         for (const vx_owned_ptr<tracked_fire>& fire : tracked_fires)
             tracked = tracked || fire_tile_key(*fire) == key;
         if (tracked)
             continue;
         vx_owned_ptr<tracked_fire>& fire = tracked_fires.push_back(vx_make_owned<tracked_fire>());
-        fire->tile = {tile_key_x(key), tile_key_z(key)};
+        fire->tile = {tree_cell_key_x(key), tree_cell_key_z(key)};
         fire->world_position = {(group->bounds_min.x + group->bounds_max.x) / 2.0,
                                 (group->bounds_min.y + group->bounds_max.y) / 2.0,
                                 (group->bounds_min.z + group->bounds_max.z) / 2.0};

@@ -395,6 +395,16 @@ void c_logic_scene_world::tile_activity_step()
         m_scene.tile_activity_step(*m_session);
 }
 
+void c_logic_scene_world::tree_update()
+{
+    m_scene.trees.activate_physics_near_vehicles(m_scene.physics, m_scene.tree_services);
+}
+
+void c_logic_scene_world::trees_near(const vx_vec3d& position)
+{
+    m_scene.trees.activate_physics_near_point(position, m_scene.physics);
+}
+
 void c_logic_scene_world::prepare_physics_step(std::uint64_t network_tick)
 {
     m_scene.prepare_physics_step(network_tick);

@@ -105,8 +105,10 @@ public:
     void update_weather_for_time_of_day() override {}
     [[nodiscard]] bool local_player_transform(vx_mat4d& transform) override;
     void tile_activity_step() override;
-    void tree_update() override {}
-    void trees_near(const vx_vec3d&) override {}
+    // Authority: trunk capsules near every simulating vehicle body.
+    void tree_update() override;
+    // Trunk capsules near the local character.
+    void trees_near(const vx_vec3d& position) override;
     void tile_and_tree_view_update(const vx_mat4d&, float) override {}
     void after_step_updates(c_scene_object_character*, logic_to_game_queue&) override {}
     void release_distant_controls(c_scene_object_character&, logic_to_game_queue&) override {}

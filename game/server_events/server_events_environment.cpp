@@ -8,6 +8,8 @@
 #include "engine/core/rate_limited_log.h"
 #include "game/logic/c_game_logic.h"
 #include "game/server_events/c_server_event_applier.h"
+#include "net/messages/client_to_server_requests.h"
+#include "net/messages/network_roles.h"
 #include "net/messages/server_to_client_events.h"
 #include "settings/c_game_settings.h"
 #include "world/scene/c_scene.h"
@@ -180,6 +182,52 @@ void apply_weather_stepping(server_event_context& context, bool stepping, bool c
 
 } // namespace
 
+namespace
+{
+
+// The trees' world of this process: its physics, particles and peers, its role.
+tree_world tree_world_of(c_scene& scene)
+{
+    return {&scene.physics, &scene.particles, &scene.tree_services, network_is_authority()};
+}
+
+// 59: every tree state (the join snapshot's).
+void apply_load_tree_states(server_event_context& context, const c_server_to_client_event_load_tree_states& e)
+{
+    c_scene* scene = context.state.scene;
+    if (scene == nullptr)
+        return;
+    scene->trees.fit_tree_states();
+    (void)scene->read_tree_states(std::span<const std::uint8_t>(e.tree_states.data(), e.tree_states.size()));
+}
+
+// 60: kind 0 fells the tree (then asks for the fallen body's spin); kinds 1-3 are the forest
+// fires'. A cell without a group does nothing.
+void apply_update_tree(server_event_context& context, const c_server_to_client_event_update_tree& e)
+{
+    c_scene* scene = context.state.scene;
+    if (scene == nullptr || e.action != 0)
+        return;
+    tree_group* group = scene->trees.find_group(e.tile_group);
+    if (group == nullptr)
+        return;
+    const auto id = static_cast<std::int32_t>(e.dynamic_id);
+    scene->trees.apply_tree_fall(group, e.tree_index, id, tree_world_of(*scene));
+    if (context.state.requests != nullptr)
+        queue_request_sync_tree_velocity(*context.state.requests, e.dynamic_id);
+}
+
+// 169: the spin of every fallen tree with the id.
+void apply_sync_tree_velocity(server_event_context& context,
+                              const c_server_to_client_event_sync_tree_velocity& e)
+{
+    if (context.state.scene != nullptr)
+        (void)context.state.scene->trees.set_dynamic_tree_velocity(
+            static_cast<std::int32_t>(e.tree_id), e.angular_velocity, context.state.scene->physics);
+}
+
+} // namespace
+
 bool apply_environment_event(server_event_context& context, c_server_to_client_event& event)
 {
     switch (event.type_id)
@@ -235,6 +283,16 @@ bool apply_environment_event(server_event_context& context, c_server_to_client_e
         if (context.state.logic != nullptr)
             context.state.logic->apply_spawn_tornado(
                 server_event_as<c_server_to_client_event_spawn_tornado>(event).position);
+        return true;
+    case c_server_to_client_event_load_tree_states::kind_id:
+        apply_load_tree_states(context, server_event_as<c_server_to_client_event_load_tree_states>(event));
+        return true;
+    case c_server_to_client_event_update_tree::kind_id:
+        apply_update_tree(context, server_event_as<c_server_to_client_event_update_tree>(event));
+        return true;
+    case c_server_to_client_event_sync_tree_velocity::kind_id:
+        apply_sync_tree_velocity(context,
+                                 server_event_as<c_server_to_client_event_sync_tree_velocity>(event));
         return true;
     case c_server_to_client_event_despawn_tornado::kind_id:
         if (context.state.logic != nullptr)

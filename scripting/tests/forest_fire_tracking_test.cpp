@@ -48,19 +48,19 @@ protected:
         return text;
     }
 
-    // A group of `count` trees on tile (2, -1) between (2010, 5, -990) and (2010 + 10 (count - 1),
+    // A group of `count` trees in cell (4, -2) between (2010, 5, -990) and (2010 + 10 (count - 1),
     // 5 + (count - 1), -990 + 20 (count - 1)), the first `burning` of them on fire.
     void plant(std::uint32_t count, std::uint32_t burning)
     {
         for (std::uint32_t i = 0; i < count; ++i)
-            trees.add_tree({2010.0 + 10.0 * i, 5.0 + i, -990.0 + 20.0 * i}, 1.0f, tile);
+            trees.add_tree({2010.0 + 10.0 * i, 5.0 + i, -990.0 + 20.0 * i}, 1.0f);
         for (std::uint32_t i = 0; i < burning; ++i)
             ASSERT_TRUE(trees.ignite_tree(tile, i));
     }
 
     void tick() { list.tick({lock, &log}, &trees, &scripts); }
 
-    const std::uint64_t tile = make_tile_key(2, -1);
+    const std::uint64_t tile = tree_cell_key(4, -2);
     c_tree_manager trees;
     playlist_script_list scripts;
     playlist_list list;
@@ -78,7 +78,7 @@ TEST_F(ForestFireTracking, MoreThanFiveBurningTreesStartOneFireAtTheCentreOfTheB
     for (const burning_case& c : cases)
     {
         SCOPED_TRACE(c.burning);
-        trees = c_tree_manager();
+        trees.destroy();
         list.tracked_fires.destroy();
         lua_State* state = scripts.scripts.at(0)->host.state();
         lua_pushstring(state, "");
@@ -95,11 +95,11 @@ TEST_F(ForestFireTracking, MoreThanFiveBurningTreesStartOneFireAtTheCentreOfTheB
         }
         ASSERT_EQ(list.tracked_fires.size(), 1u);
         const tracked_fire& fire = *list.tracked_fires.at(0);
-        EXPECT_EQ(fire.tile, (vx_vec2i{2, -1}));
+        EXPECT_EQ(fire.tile, (vx_vec2i{4, -2}));
         EXPECT_EQ(fire.objective_id, 0u);
-        // Eight trees: x 2010-2080, y 5-12, z -990 to -850.
-        EXPECT_EQ(fire.world_position, (vx_vec3d{2045.0, 8.5, -920.0}));
-        EXPECT_EQ(seen(), "spawned integer:0 float:2045.0 float:8.5 float:-920.0\n");
+        // Eight trees: x 2010-2080, feet at y 5-12 (the bounds reach 10 m above), z -990 to -850.
+        EXPECT_EQ(fire.world_position, (vx_vec3d{2045.0, 13.5, -920.0}));
+        EXPECT_EQ(seen(), "spawned integer:0 float:2045.0 float:13.5 float:-920.0\n");
     }
 }
 
@@ -114,14 +114,14 @@ TEST_F(ForestFireTracking, AnEmptyBurningListEndsTheFire)
     tick();
     EXPECT_EQ(list.tracked_fires.size(), 1u);
     ASSERT_TRUE(trees.extinguish_tree(tile, 5));
-    EXPECT_TRUE(trees.burning_groups.empty());
+    EXPECT_TRUE(trees.burning_groups().empty());
     tick();
     EXPECT_TRUE(list.tracked_fires.empty());
-    EXPECT_EQ(seen(), "spawned integer:0 float:2035.0 float:7.5 float:-940.0\n"
-                      "extinguished integer:0 float:2035.0 float:7.5 float:-940.0\n");
+    EXPECT_EQ(seen(), "spawned integer:0 float:2035.0 float:12.5 float:-940.0\n"
+                      "extinguished integer:0 float:2035.0 float:12.5 float:-940.0\n");
 }
 
-TEST_F(ForestFireTracking, AFireOfATileWithoutTreesStaysTracked)
+TEST_F(ForestFireTracking, AFireOfACellWithoutTreesStaysTracked)
 {
     tracked_fire& fire = *list.tracked_fires.push_back(vx_make_owned<tracked_fire>());
     fire.tile = {9, 9};
@@ -133,8 +133,8 @@ TEST_F(ForestFireTracking, AFireOfATileWithoutTreesStaysTracked)
     EXPECT_EQ(list.tracked_fires.at(0)->objective_id, 4u);
     EXPECT_EQ(seen(), "");
 
-    // Its tile loads with no tree burning: the fire has gone out.
-    trees.add_tree({9000.0, 0.0, 9000.0}, 1.0f, make_tile_key(9, 9));
+    // Its cell gets a tree with none burning: the fire has gone out.
+    trees.add_tree({4500.0, 0.0, 4500.0}, 1.0f);
     tick();
     EXPECT_TRUE(list.tracked_fires.empty());
     EXPECT_EQ(seen(), "extinguished integer:4 float:9000.0 float:0.0 float:9000.0\n");
@@ -143,30 +143,30 @@ TEST_F(ForestFireTracking, AFireOfATileWithoutTreesStaysTracked)
 TEST(TreeManagerBurning, AGroupJoinsTheBurningListWithItsFirstTreeAndLeavesWithItsLast)
 {
     c_tree_manager trees;
-    const std::uint64_t a = make_tile_key(0, 0);
-    const std::uint64_t b = make_tile_key(1, 0);
-    trees.add_tree({10.0, 0.0, 10.0}, 1.0f, a);
-    trees.add_tree({20.0, 0.0, 20.0}, 1.0f, a);
-    trees.add_tree({1010.0, 0.0, 10.0}, 1.0f, b);
-    EXPECT_FALSE(trees.ignite_tree(make_tile_key(5, 5), 0)) << "no such group";
+    const std::uint64_t a = tree_cell_key(0, 0);
+    const std::uint64_t b = tree_cell_key(2, 0);
+    trees.add_tree({10.0, 0.0, 10.0}, 1.0f);
+    trees.add_tree({20.0, 0.0, 20.0}, 1.0f);
+    trees.add_tree({1010.0, 0.0, 10.0}, 1.0f);
+    EXPECT_FALSE(trees.ignite_tree(tree_cell_key(5, 5), 0)) << "no such group";
     EXPECT_FALSE(trees.ignite_tree(a, 2)) << "no such tree";
     EXPECT_TRUE(trees.ignite_tree(b, 0));
     EXPECT_TRUE(trees.ignite_tree(a, 1));
     EXPECT_FALSE(trees.ignite_tree(a, 1)) << "already burning";
     EXPECT_TRUE(trees.ignite_tree(a, 0));
-    ASSERT_EQ(trees.burning_groups.size(), 2u);
-    EXPECT_EQ(trees.burning_groups.at(0), b);
-    EXPECT_EQ(trees.burning_groups.at(1), a);
+    ASSERT_EQ(trees.burning_groups().size(), 2u);
+    EXPECT_EQ(trees.burning_groups().at(0)->key, b);
+    EXPECT_EQ(trees.burning_groups().at(1)->key, a);
     EXPECT_TRUE(trees.extinguish_tree(a, 1));
-    EXPECT_EQ(trees.burning_groups.size(), 2u);
+    EXPECT_EQ(trees.burning_groups().size(), 2u);
     EXPECT_FALSE(trees.extinguish_tree(a, 1));
     EXPECT_TRUE(trees.extinguish_tree(a, 0));
-    ASSERT_EQ(trees.burning_groups.size(), 1u);
-    EXPECT_EQ(trees.burning_groups.at(0), b);
-    const tree_group* group = trees.find_tile_group(a);
+    ASSERT_EQ(trees.burning_groups().size(), 1u);
+    EXPECT_EQ(trees.burning_groups().at(0)->key, b);
+    const tree_group* group = trees.find_group(a);
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->bounds_min, (vx_vec3d{10.0, 0.0, 10.0}));
-    EXPECT_EQ(group->bounds_max, (vx_vec3d{20.0, 0.0, 20.0}));
+    EXPECT_EQ(group->bounds_max, (vx_vec3d{20.0, 10.0, 20.0}));
 }
 
 } // namespace

@@ -60,10 +60,10 @@ protected:
 
 TEST_F(SceneTickTest, ForestFiresAreTrackedOnTheAuthorityOnly)
 {
-    const std::uint64_t key = make_tile_key(1, 2);
+    const std::uint64_t key = tree_cell_key(2, 4);
     for (int i = 0; i < 6; ++i)
     {
-        scene.trees.add_tree({1000.0 + i, 0.0, 2000.0}, 1.0f, key);
+        scene.trees.add_tree({1000.0 + i, 0.0, 2000.0}, 1.0f);
         ASSERT_TRUE(scene.trees.ignite_tree(key, static_cast<std::uint32_t>(i)));
     }
     roles(false, false);
@@ -72,7 +72,7 @@ TEST_F(SceneTickTest, ForestFiresAreTrackedOnTheAuthorityOnly)
     roles(true, true);
     tick();
     ASSERT_EQ(addons.playlists.tracked_fires.size(), 1u);
-    EXPECT_EQ(addons.playlists.tracked_fires.at(0)->world_position, (vx_vec3d{1002.5, 0.0, 2000.0}));
+    EXPECT_EQ(addons.playlists.tracked_fires.at(0)->world_position, (vx_vec3d{1002.5, 5.0, 2000.0}));
 }
 
 const vx_serialise_context full_context(nullptr, nullptr, serialise_flags_full);

@@ -198,3 +198,19 @@ void c_environment_requests::set_wind_direction(c_client_request_handler& handle
     handler.session().for_each_joined_update([&](c_server_to_client_event_list& events)
                                              { queue_event_set_wind_direction(events, direction); });
 }
+
+void c_environment_requests::sync_tree_velocity(c_client_request_handler& handler, c_network_peer& sender,
+                                                const c_client_to_server_request_sync_tree_velocity& request)
+{
+    const c_scene* world = handler.world();
+    if (world == nullptr || sender.update_message == nullptr)
+        return;
+    const dynamic_tree_record* tree =
+        world->trees.find_dynamic_tree(static_cast<std::int32_t>(request.tree_id));
+    if (tree == nullptr || !handler.budget().take_tree_velocity_answer(sender))
+        return;
+    vx_vec3 spin = tree->body->get_angular_velocity();
+    if (!vx_vec3_is_finite(spin))
+        spin = {0.0f, 0.0f, 0.0f};
+    queue_event_sync_tree_velocity(sender.update_message->events, request.tree_id, spin);
+}

@@ -20,6 +20,7 @@ class c_client_to_server_request_set_weather_parameters;
 class c_client_to_server_request_spawn_tornado;
 class c_client_to_server_request_despawn_tornado;
 class c_client_to_server_request_set_wind_direction;
+class c_client_to_server_request_sync_tree_velocity;
 
 class c_environment_requests
 {
@@ -67,4 +68,8 @@ public:
     // 71: event 134 to every joined peer; a direction that is not finite drops it.
     static void set_wind_direction(c_client_request_handler& handler, c_network_peer& sender,
                                    const c_client_to_server_request_set_wind_direction& request);
+    // 101: event 169 with the fallen tree's spin to the sender only; an id with no fallen tree
+    // answers nothing. At most tree_velocity_answers_per_tick answers a sender and tick.
+    static void sync_tree_velocity(c_client_request_handler& handler, c_network_peer& sender,
+                                   const c_client_to_server_request_sync_tree_velocity& request);
 };

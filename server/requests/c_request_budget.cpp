@@ -51,6 +51,10 @@ budget_text text_of(e_request_budget budget)
         return {"request budget: vehicle states",
                 "asked for more than " + std::to_string(vehicle_state_answers_per_tick) +
                     " vehicle states, or one vehicle twice, in one tick; the rest are dropped"};
+    case e_request_budget::tree_velocity_answers:
+        return {"request budget: tree velocity answers",
+                "asked for more than " + std::to_string(tree_velocity_answers_per_tick) +
+                    " fallen trees' spins in one tick; the rest are dropped"};
     case e_request_budget::clear_all_vehicles:
         return {"request budget: clear all vehicles",
                 "asked more than once in one tick to clear all vehicles; the rest are dropped"};
@@ -247,6 +251,15 @@ bool c_request_budget::take_damage_ray(const c_network_peer& sender)
     // The server's own client casts one ray per tornado and tick.
     const std::uint32_t limit = sender.peer_id == 0 ? server_damage_rays_per_tick : damage_rays_per_tick;
     return take_counted(sender, &spending::damage_rays, limit, e_request_budget::damage_rays);
+}
+
+bool c_request_budget::take_tree_velocity_answer(const c_network_peer& sender)
+{
+    if (take_counted(sender, &spending::tree_velocity_answers, tree_velocity_answers_per_tick,
+                     e_request_budget::tree_velocity_answers))
+        return true;
+    ++m_tree_velocity_drops;
+    return false;
 }
 
 bool c_request_budget::take_clear_all_vehicles(const c_network_peer& sender)

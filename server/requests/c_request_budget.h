@@ -61,6 +61,8 @@ inline constexpr std::uint32_t damage_rays_per_tick = 4;
 inline constexpr std::uint32_t server_damage_rays_per_tick = 16;
 // Whole vehicle states to the sender; each vehicle at most once.
 inline constexpr std::uint32_t vehicle_state_answers_per_tick = 4;
+// Fallen trees' spins to the sender (request 101).
+inline constexpr std::uint32_t tree_velocity_answers_per_tick = 8;
 // Clearing every player vehicle walks the whole registry.
 inline constexpr std::uint32_t clear_all_vehicles_per_tick = 1;
 // Relayed player requests (inputs, interactions, inventory relays, teleports, sleep) whose
@@ -87,6 +89,7 @@ enum class e_request_budget : std::uint8_t
     projectiles,
     damage_rays,
     vehicle_state_answers,
+    tree_velocity_answers,
     clear_all_vehicles,
     relayed_requests,
     voice_packets,
@@ -121,6 +124,9 @@ public:
     bool take_projectile(const c_network_peer& sender);
     bool take_damage_ray(const c_network_peer& sender);
     bool take_clear_all_vehicles(const c_network_peer& sender);
+    // Whether the sender may be sent one more fallen tree's spin in this tick; a refusal is
+    // counted in tree_velocity_drops.
+    bool take_tree_velocity_answer(const c_network_peer& sender);
     bool take_relayed_request(const c_network_peer& sender);
     // Whether one more voice packet of `bytes` may be relayed: within the packets and the bytes
     // of the tick.
@@ -131,6 +137,7 @@ public:
 
     // Budgets hit so far (each sender, budget and tick counts once).
     [[nodiscard]] std::uint64_t hits() const { return m_hits; }
+    [[nodiscard]] std::uint64_t tree_velocity_drops() const { return m_tree_velocity_drops; }
 
 private:
     struct spending
@@ -145,6 +152,7 @@ private:
         std::uint32_t projectiles = 0;
         std::uint32_t damage_rays = 0;
         std::uint32_t clears = 0;
+        std::uint32_t tree_velocity_answers = 0;
         std::uint32_t relayed_requests = 0;
         std::uint32_t voice_packets = 0;
         std::uint32_t voice_bytes = 0;
@@ -169,4 +177,5 @@ private:
     std::uint32_t m_tick = 0;
     std::vector<spending> m_senders;
     std::uint64_t m_hits = 0;
+    std::uint64_t m_tree_velocity_drops = 0;
 };

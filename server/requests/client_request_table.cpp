@@ -452,6 +452,8 @@ table_type make_table()
                                                   c_environment_requests::spawn_tornado>;
     table[60 - 1].handler = handle_player_request<c_client_to_server_request_despawn_tornado,
                                                   c_environment_requests::despawn_tornado>;
+    table[101 - 1].handler = handle_player_request<c_client_to_server_request_sync_tree_velocity,
+                                                   &c_environment_requests::sync_tree_velocity>;
     table[71 - 1].handler = handle_player_request<c_client_to_server_request_set_wind_direction,
                                                   c_environment_requests::set_wind_direction>;
     // A refused settings change tells its sender the settings in force.

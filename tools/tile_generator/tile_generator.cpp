@@ -172,6 +172,17 @@ int main(int argc, char** argv)
     trees.push_back({-60.0f, 4.0f, 35.0f, 1.0f});
     trees.push_back({-52.5f, 4.5f, 48.0f, 1.25f});
     trees.push_back({70.0f, 3.0f, -20.0f, 0.8f});
+    // The grove: 20 x 20 trees 5 m apart over x and z from 40 to 135, feet at y 1.5, scales from
+    // 0.8 to 1.25 in steps of 0.05 by a fixed pattern.
+    for (int row = 0; row < 20; ++row)
+    {
+        for (int column = 0; column < 20; ++column)
+        {
+            const float scale = 0.8f + 0.05f * static_cast<float>((column * 7 + row * 3) % 10);
+            trees.push_back({40.0f + 5.0f * static_cast<float>(column), 1.5f,
+                             40.0f + 5.0f * static_cast<float>(row), scale});
+        }
+    }
     vx_archive archive(e_archive_mode::xml, true);
     serialise_trees(archive, trees);
     vx_array<std::uint8_t> text;

@@ -1,11 +1,24 @@
 #pragma once
-// c_tree_manager: trees per tile and forest fires ("tree_state.bin"). For now a tree store: the
-// trees of each tile in one group keyed by its tile key, each tree with its state, and which trees
-// burn (a stand-in for the forest fires: trees are set on fire and put out by hand).
+// c_tree_manager: every tree of the world. Trees are plain records in groups of 500 m square
+// cells of the world plane, found through a cell index; each tree has a 16-bit state (fire level,
+// burnt, fallen, no spread) that is saved in "tree_state.bin" and sent to joining players. A group
+// gets static trunk capsules while a vehicle or the local character is near it; a hard hit, an
+// explosion or a fire fells a tree into a dynamic body (at most 50 at once). The authority decides
+// falls and announces them; clients apply them (c_tree_manager_physics.cpp).
+//
+// Threads: the tick thread owns everything. The one exception is the contact hand-over queue,
+// written by the physics step's contact callback on "physics" while a step runs and drained by the
+// tree tick after it; physics objects change only through the physics scene's queued commands.
 
+#include "effects_audio/effects/c_particle_effect_forest_fire.h"
+#include "engine/core/math/geometry.h"
+#include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
+#include "engine/core/spatial/vx_cell_tree.h"
+#include "engine/core/vx_array.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_shared_ptr.h"
 #include "engine/core/vx_string.h"
 #include "engine/platform/gpu/c_resource_object.h"
 
@@ -14,93 +27,351 @@
 #include <span>
 
 class c_audio_context;
-class vx_debug_drawer;
 class c_audio_positional_manager;
+class c_particle_manager;
+class vx_binary_stream;
+class vx_debug_drawer;
+class vx_log_output;
+class vx_physics_scene;
+class vx_physics_scene_object_capsule;
+class vx_physics_scene_object_compound_shape;
 struct particle_strip_set;
+class c_tree_manager;
+struct tree_group;
 
-struct tree_state
+// ---- tree state: low byte the fire level, high byte the flags
+using tree_state = std::uint16_t;
+inline constexpr tree_state tree_state_fire_mask = 0x00FF;
+inline constexpr tree_state tree_state_burnt = 0x0100;
+inline constexpr tree_state tree_state_fallen = 0x0200;
+inline constexpr tree_state tree_state_no_spread = 0x0400;
+// What a stream may carry: the fire level and the three flags; other bits read as 0.
+inline constexpr tree_state tree_state_stream_mask = 0x07FF;
+
+// ---- cells: cell n covers 500 n - 250 .. 500 n + 250 on its axis
+inline constexpr double tree_cell_size = 500.0;
+inline constexpr std::int32_t tree_cell_min = -256;
+inline constexpr std::int32_t tree_cell_max = 255;
+// The cell of a world x or z (floor(v * 0.002 + 0.5)); false when v is not finite or the cell
+// lies outside tree_cell_min..tree_cell_max.
+[[nodiscard]] bool tree_cell_of(double v, std::int32_t& cell);
+// Low 32 bits cell x, high 32 bits cell z (both as i32 bit patterns).
+[[nodiscard]] constexpr std::uint64_t tree_cell_key(std::int32_t x, std::int32_t z)
 {
-    std::uint8_t state = 0;
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) |
+           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(z)) << 32);
+}
+[[nodiscard]] constexpr std::int32_t tree_cell_key_x(std::uint64_t key)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(key & 0xFFFFFFFFu));
+}
+[[nodiscard]] constexpr std::int32_t tree_cell_key_z(std::uint64_t key)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(key >> 32));
+}
+
+// ---- physics owner records (the first i32 is the kind, as every owner record's)
+inline constexpr std::int32_t tree_owner_trunk = 7;
+inline constexpr std::int32_t tree_owner_fallen = 11;
+
+// A trunk capsule: the tree's group and index.
+struct contact_tree_owner
+{
+    std::int32_t kind = tree_owner_trunk;
+    tree_group* group = nullptr;
+    std::uint32_t tree_index = 0;
 };
 
-// The trees of one tile. A tree's index is its place in `trees`, in the order they were added.
+// Every fallen tree's body points at the manager's one record of this kind.
+struct fallen_tree_owner
+{
+    std::int32_t kind = tree_owner_fallen;
+    std::uint32_t index = 0;
+    c_tree_manager* manager = nullptr;
+};
+
+struct tree_capsule_entry
+{
+    vx_physics_scene_object_capsule* object = nullptr;
+    contact_tree_owner tag;
+};
+
+struct burning_tree_entry
+{
+    std::uint32_t tree_index = 0;
+    vx_shared_ptr<c_particle_effect_forest_fire_object> effect;
+};
+
+// The render side's list of one kind of tree of a group; only its dirty flag lives here so far.
+struct tree_instance_list
+{
+    bool dirty = true;
+};
+
 struct tree_group
 {
+    // {x, y, z of the foot relative to the origin; scale}, in add_tree order: the tree index.
+    vx_ring_array<vx_vec4> positions;
+    // One per tree once fit_tree_states has run; add_tree does not grow it.
+    vx_array<tree_state> states;
+    // One per tree while the group's physics is active, else empty.
+    vx_array<tree_capsule_entry> capsules;
+    vx_ring_array<burning_tree_entry> burning;
     std::uint64_t key = 0;
-    // Relative to the tile origin (1000 x, 0, 1000 z); w is the tree's instance value.
-    vx_ring_array<vx_vec4> trees;
-    // One per tree once fit_tree_states has run; adding a tree does not grow it.
-    vx_ring_array<tree_state> states;
-    // Indices of the trees on fire, in the order they caught.
-    vx_ring_array<std::uint32_t> burning;
-    // World-space corners around every tree of the group (both 0 while it has none).
-    vx_vec3d bounds_min;
-    vx_vec3d bounds_max;
+    // Identity rotation, translation (500 cell x, 0, 500 cell z).
+    vx_mat4d origin_transform;
+    vx_vec3d bounds_min{3.4028234663852886e38, 3.4028234663852886e38, 3.4028234663852886e38};
+    vx_vec3d bounds_max{-3.4028234663852886e38, -3.4028234663852886e38, -3.4028234663852886e38};
+    std::uint8_t physics_active = 0;
+    std::int32_t physics_countdown = 0;
+    std::uint8_t in_visible_list = 0;
+    std::int32_t visible_countdown = 0;
+    tree_instance_list standing;
+    tree_instance_list burnt;
     // How strongly the group's fire volumes burn what they touch; set by the forest fires.
     float fire_intensity = 0.0f;
+
+    [[nodiscard]] vx_vec3d origin() const { return origin_transform.translation(); }
+    [[nodiscard]] std::uint32_t tree_count() const { return positions.size(); }
+    // The world position of a tree's foot.
+    [[nodiscard]] vx_vec3d foot(std::uint32_t tree_index) const;
+    // The tree's state, 0 before the states are fitted.
+    [[nodiscard]] tree_state state_of(std::uint32_t tree_index) const
+    {
+        return tree_index < states.size() ? states.at(tree_index) : tree_state{0};
+    }
+    [[nodiscard]] bool has_burning_trees() const { return !burning.empty(); }
+    [[nodiscard]] const tree_instance_list& instance_list(bool burnt_list) const
+    {
+        return burnt_list ? burnt : standing;
+    }
+
+    // One static capsule per standing tree (collision 0/0 on the authority, 8/160 on a client);
+    // sets physics_active.
+    void create_capsules(vx_physics_scene& physics, bool authority);
+    // Destroys the capsules, empties the array and clears physics_active.
+    void release_capsules(vx_physics_scene& physics);
 };
 
-// A tree a heavy impact felled, waiting for the felling step.
-struct tree_felling
+struct dynamic_tree_record
 {
-    std::uint64_t key = 0;
+    // The authority's id; a tree a client felled itself holds a negative provisional id until
+    // the authority's fall names it.
+    std::int32_t dynamic_id = 0;
+    float scale = 1.0f;
+    // Rotation columns times the scale, translation the tree's foot.
+    vx_mat4d render_transform;
+    tree_state state = 0;
+    vx_shared_ptr<c_particle_effect_forest_fire_object> effect;
+    vx_physics_scene_object_compound_shape* body = nullptr;
+    // Where the tree stood, so a later fall event for it finds this record.
+    std::uint64_t cell_key = 0;
     std::uint32_t tree_index = 0;
+};
+
+struct pending_tree_fall
+{
+    tree_group* group = nullptr;
+    std::uint32_t tree_index = 0;
+    std::int32_t dynamic_id = 0;
+};
+
+// A hard contact with a trunk recorded by the physics step, felled by the next tree tick.
+struct tree_contact_hit
+{
+    tree_group* group = nullptr;
+    std::uint32_t tree_index = 0;
+};
+
+// ---- what the manager reaches outside itself (implemented by the scene; tests record)
+
+// One simulating vehicle body's world box.
+class tree_body_visitor
+{
+public:
+    virtual void body_box(const vx_aabbd& world_box) = 0;
+
+protected:
+    ~tree_body_visitor() = default;
+};
+
+// The local vehicle container's simulating vehicles (state 5), every body with a physics object.
+class tree_vehicle_bodies
+{
+public:
+    virtual void visit_simulating_bodies(tree_body_visitor& visitor) const = 0;
+
+protected:
+    ~tree_vehicle_bodies() = default;
+};
+
+// The authority's announcement of a fall: event 60 of kind 0 to every joined peer except the
+// server's own.
+class tree_peers
+{
+public:
+    virtual void announce_tree_fall(std::uint64_t cell_key, std::uint32_t tree_index,
+                                    std::int32_t dynamic_id) = 0;
+
+protected:
+    ~tree_peers() = default;
+};
+
+// What one tree tick and the felling operations act on; a null member is a world without it.
+struct tree_world
+{
+    vx_physics_scene* physics = nullptr;
+    c_particle_manager* particles = nullptr;
+    tree_peers* peers = nullptr;
+    bool authority = false;
 };
 
 class c_tree_manager
 {
 public:
+    static constexpr std::uint32_t fallen_tree_limit = 50;
+    static constexpr std::uint32_t felling_queue_limit = 64;
+    static constexpr std::int32_t capsule_countdown = 10;
+    static constexpr float contact_fell_impulse = 10000.0f;
+
+    // Empty lists and index, next dynamic id 0; draws the variation table (once per process).
+    c_tree_manager();
+    ~c_tree_manager();
+    c_tree_manager(const c_tree_manager&) = delete;
+    c_tree_manager& operator=(const c_tree_manager&) = delete;
+
+    // Releases every effect handle and frees the groups, lists and index. Physics objects are the
+    // physics scene's to free (it goes with the world).
+    void destroy();
     void release_meshes() { meshes.destroy(); }
-    // Developer drawing (c_tree_manager_debug_draw.cpp): each group's tile as a square of half
-    // extent 512 at sea level and the box around its trees, both in `colour`.
+    // Gives every capsule and fallen body back to the physics scene (the world is torn down).
+    void release_physics(vx_physics_scene& physics);
+    // Developer drawing: each group's cell and the box around its trees.
     void draw_debug(vx_debug_drawer& drawer, const vx_color& colour) const;
 
-    // Appends a tree at a world position to the group of the tile key, made when missing.
-    void add_tree(const vx_vec3d& position, float value, std::uint64_t key);
-    [[nodiscard]] tree_group* find_group(std::uint64_t key) const;
-    // The group of a tile; null while the tile's trees are not loaded.
-    [[nodiscard]] const tree_group* find_tile_group(std::uint64_t key) const { return find_group(key); }
-    // Sets a tree of a loaded tile on fire at the fire level (the low byte of its state, once the
-    // states are fitted); its group joins `burning_groups` with its first burning tree. False for
-    // a missing group or tree, or one already burning.
-    bool ignite_tree(std::uint64_t key, std::uint32_t tree_index, std::uint8_t level = 1);
-    // Sets the tree nearest the position on fire when it lies within `radius` (a burning flare
-    // beside it); the first of equally near trees wins. False when none is that near, the nearest
-    // already burns, or the position or radius is not finite.
-    bool ignite_nearest_tree(const vx_vec3d& position, float radius);
-    // Puts a burning tree out (level 0); the group leaves `burning_groups` with its last one. False
-    // when the tree was not burning.
-    bool extinguish_tree(std::uint64_t key, std::uint32_t tree_index);
-    // Every group's states sized to its tree count, all 0.
+    // ---- groups and states (c_tree_manager.cpp)
+    // Appends a tree to the group of its cell (made when missing). A position that is not finite
+    // or lies outside cells -256..255 is dropped and counted, with one line per tile (the tile key
+    // only names it). False when dropped.
+    bool add_tree(const vx_vec3d& position, float scale, std::uint64_t tile_key = 0);
+    [[nodiscard]] tree_group* find_group(std::uint64_t cell_key) const;
+    // Every group whose cell lies in the cell rectangle of the two corners (inclusive), appended.
+    void query_groups(double min_x, double min_z, double max_x, double max_z,
+                      vx_ring_array<tree_group*>& out) const;
+    // Every group whose state count differs from its tree count gets tree-count zero states.
     void fit_tree_states();
-    // How strongly the burning trees around the position burn there: a tree of fire level L burns
-    // out to L / 255 x reach from its foot, 1 at the foot falling to 0 at that distance; the
-    // strongest, 0 when none reaches (or the position or reach is not finite).
+    [[nodiscard]] std::uint32_t stream_size() const;
+    void write_tree_states(vx_binary_stream& stream) const;
+    // Reads a stream (see the header of the .cpp for the bounds); a burning state makes a burning
+    // entry with an effect in the particle manager's forest-fire list when one is given.
+    void read_tree_states(vx_binary_stream& stream, c_particle_manager* particles);
+    // The per-tick update, in order: role, (visible lists), capsule countdown, (instance lists),
+    // contact falls and fallen transforms, announcements (authority), fire steps.
+    void tick(const tree_world& world);
+
+    // ---- fire, until the forest fires take it over
+    // Sets a standing tree of a group on fire at the level (a burning entry; the group joins the
+    // burning-group list). False for a missing group or tree, a fallen one, or one already burning.
+    bool ignite_tree(std::uint64_t cell_key, std::uint32_t tree_index, std::uint8_t level = 1,
+                     c_particle_manager* particles = nullptr);
+    bool ignite_tree(tree_group& group, std::uint32_t tree_index, std::uint8_t level,
+                     c_particle_manager* particles);
+    // A fallen tree catches fire at the level, with its own effect.
+    void ignite_dynamic_tree(dynamic_tree_record& tree, std::uint8_t level, c_particle_manager* particles);
+    // Sets the tree nearest the position on fire when it lies within `radius`; false when none is
+    // that near, the nearest already burns, or the input is not finite.
+    bool ignite_nearest_tree(const vx_vec3d& position, float radius);
+    bool extinguish_tree(std::uint64_t cell_key, std::uint32_t tree_index);
+    // How strongly the burning trees around the position burn there (0..1).
     [[nodiscard]] float fire_exposure_in_radius(const vx_vec3d& position, float reach) const;
-    // Puts out or weakens the burning trees near the set's points; nothing until forest fires
-    // burn trees.
     void extinguish_near_strips(const particle_strip_set& /*strips*/) {}
 
-    static constexpr std::uint32_t felling_queue_limit = 64;
-    // Queues a tree to be felled; false when the queue is full ("busy"). Written by the contact
-    // callback on "physics" while a step runs, read by the tick thread after it.
-    bool fell_tree(std::uint64_t key, std::uint32_t tree_index);
-    [[nodiscard]] std::span<const tree_felling> felling_queue() const
-    {
-        return {m_fellings.data(), m_felling_count};
-    }
-    void clear_felling_queue() { m_felling_count = 0; }
+    // ---- physics (c_tree_manager_physics.cpp)
+    void activate_physics_near_point(const vx_vec3d& point, vx_physics_scene& physics);
+    void activate_physics_near_vehicles(vx_physics_scene& physics, const tree_vehicle_bodies& vehicles);
+    // On "physics" during the step: records the hit for the next tree tick; false when the queue
+    // is full ("busy", counted) or this is not the authority.
+    bool on_tree_contact(tree_group* group, std::uint32_t tree_index);
+    // Fells a standing tree into a fallen body with the id (nothing for a missing group, an index
+    // out of range or a tree already fallen; false then).
+    bool fell_tree(tree_group* group, std::uint32_t tree_index, std::int32_t dynamic_id,
+                   const tree_world& world);
+    // Authority: event 60 of kind 0 to the remote peers. Nothing on a client.
+    void notify_tree_fall(const tree_group& group, std::uint32_t tree_index, std::int32_t dynamic_id,
+                          const tree_world& world);
+    // The fall of an event 60 (kind 0) or the authority's own: fells the tree; on the authority
+    // also announces it and advances the next id. On a client a tree it felled itself takes the
+    // authority's id.
+    void apply_tree_fall(tree_group* group, std::uint32_t tree_index, std::int32_t dynamic_id,
+                         const tree_world& world);
+    void apply_explosion(const vx_vec3d& position, float radius, float magnitude, const tree_world& world);
+    // Event 169: the angular velocity on every fallen tree with the id; how many were set.
+    std::uint32_t set_dynamic_tree_velocity(std::int32_t dynamic_id, const vx_vec3& angular_velocity,
+                                            vx_physics_scene& physics);
+    [[nodiscard]] const vx_ring_array<dynamic_tree_record>& dynamic_tree_list() const { return m_fallen; }
+    // The first fallen tree with the id and a body, or null.
+    [[nodiscard]] const dynamic_tree_record* find_dynamic_tree(std::int32_t dynamic_id) const;
 
-    // In creation order.
-    vx_ring_array<vx_owned_ptr<tree_group>> groups;
-    // Tile keys of the groups with burning trees, in the order their first tree caught.
-    vx_ring_array<std::uint64_t> burning_groups;
+    // ---- read-only views
+    [[nodiscard]] const vx_ring_array<vx_owned_ptr<tree_group>>& groups() const { return m_groups; }
+    [[nodiscard]] const vx_ring_array<tree_group*>& burning_groups() const { return m_burning_groups; }
+    [[nodiscard]] const vx_ring_array<pending_tree_fall>& pending_falls() const { return m_pending; }
+    [[nodiscard]] std::span<const tree_contact_hit> felling_queue() const
+    {
+        return {m_contact_hits.data(), m_contact_hit_count};
+    }
+    [[nodiscard]] std::int32_t next_dynamic_id() const { return m_next_dynamic_id; }
+    [[nodiscard]] bool not_authority() const { return m_not_authority != 0; }
+    // The role before the first tick (the scene sets it at build; ticks set it again).
+    void set_authority(bool authority) { m_not_authority = authority ? 0 : 1; }
+    [[nodiscard]] std::uint64_t dropped_trees() const { return m_dropped_trees; }
+    [[nodiscard]] std::uint64_t busy_contacts() const { return m_busy_contacts; }
+    [[nodiscard]] std::uint32_t fire_step_counter() const { return m_fire_step; }
+
+    // Where dropped trees are reported (null: the console).
+    vx_log_output* log = nullptr;
     vx_ring_array<c_resource_handle> meshes;
     c_audio_context* sounds = nullptr;
     c_audio_positional_manager* audio = nullptr;
     vx_string ambience_name;
+    vx_vec2 previous_wind{0.0f, 1.0f};
+    vx_vec2 current_wind{0.0f, 1.0f};
+    float wind_blend = 1.0f;
+    vx_vec3d wind_offset;
+    double near_distance = 500.0;
+    double far_distance = 1000.0;
 
 private:
-    std::array<tree_felling, felling_queue_limit> m_fellings{};
-    std::uint32_t m_felling_count = 0;
+    // Group upkeep shared by the operations.
+    tree_group& make_group(std::int32_t cell_x, std::int32_t cell_z);
+    void note_burning_group(tree_group& group);
+    void remove_oldest_fallen(vx_physics_scene* physics);
+    void activate_box(const vx_aabbd& box, vx_physics_scene& physics);
+    void tick_capsule_countdown(vx_physics_scene* physics);
+    void drain_contact_hits(const tree_world& world);
+    void update_fallen_transforms();
+    void announce_pending_falls(const tree_world& world);
+    dynamic_tree_record* find_fallen(std::uint64_t cell_key, std::uint32_t tree_index);
+    void report_dropped(std::uint64_t tile_key, const char* why);
+
+    vx_cell_quadtree<tree_group, 256, vx_cell_payload::borrowed> m_index;
+    vx_ring_array<vx_owned_ptr<tree_group>> m_groups;
+    vx_ring_array<tree_group*> m_visible;
+    vx_ring_array<tree_group*> m_burning_groups;
+    vx_ring_array<dynamic_tree_record> m_fallen;
+    std::uint32_t m_fire_step = 0;
+    std::int32_t m_next_dynamic_id = 0;
+    // A client's own falls count down from -1.
+    std::int32_t m_next_provisional_id = -1;
+    std::uint8_t m_not_authority = 0;
+    vx_ring_array<pending_tree_fall> m_pending;
+    fallen_tree_owner m_fallen_owner;
+    std::array<tree_contact_hit, felling_queue_limit> m_contact_hits{};
+    std::uint32_t m_contact_hit_count = 0;
+    // Scratch of the activation near vehicles, kept from tick to tick.
+    vx_ring_array<vx_aabbd> m_boxes;
+    vx_ring_array<tree_group*> m_query;
+    std::uint64_t m_dropped_trees = 0;
+    std::uint64_t m_busy_contacts = 0;
+    std::uint64_t m_last_dropped_tile = ~std::uint64_t{0};
 };

@@ -1,14 +1,12 @@
-// The tree groups' developer drawing, through the debug drawer.
+// The tree groups' developer drawing, through the debug drawer: each cell's square at sea level
+// and the box around its trees.
 #include "engine/core/vx_debug_drawer.h"
 #include "world/environment/c_tree_manager.h"
-#include "world/tiles/tile_cell.h"
 
 #include <cmath>
 
 namespace
 {
-
-constexpr double tree_debug_half_extent = 512.0;
 
 bool tree_debug_finite(const vx_vec3d& v)
 {
@@ -19,15 +17,13 @@ bool tree_debug_finite(const vx_vec3d& v)
 
 void c_tree_manager::draw_debug(vx_debug_drawer& drawer, const vx_color& colour) const
 {
-    for (const vx_owned_ptr<tree_group>& group : groups)
+    const double half = tree_cell_size / 2.0;
+    for (const vx_owned_ptr<tree_group>& group : m_groups)
     {
-        const double x = 1000.0 * tile_key_x(group->key);
-        const double z = 1000.0 * tile_key_z(group->key);
-        drawer.draw_quad(vx_mat4d(), {x - tree_debug_half_extent, 0.0, z - tree_debug_half_extent},
-                         {x + tree_debug_half_extent, 0.0, z - tree_debug_half_extent},
-                         {x + tree_debug_half_extent, 0.0, z + tree_debug_half_extent},
-                         {x - tree_debug_half_extent, 0.0, z + tree_debug_half_extent}, colour);
-        if (!group->trees.empty() && tree_debug_finite(group->bounds_min) &&
+        const vx_vec3d o = group->origin();
+        drawer.draw_quad(vx_mat4d(), {o.x - half, 0.0, o.z - half}, {o.x + half, 0.0, o.z - half},
+                         {o.x + half, 0.0, o.z + half}, {o.x - half, 0.0, o.z + half}, colour);
+        if (!group->positions.empty() && tree_debug_finite(group->bounds_min) &&
             tree_debug_finite(group->bounds_max))
             drawer.draw_box_min_max(vx_mat4d(), group->bounds_min, group->bounds_max, colour);
     }

@@ -124,6 +124,7 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     missions.definitions = &definitions;
     missions.game_data = &game_data;
     layers.trees = &trees;
+    trees.set_authority(network_is_authority());
     particles.authority = network_is_authority();
     particles.load_definitions(file_lock);
 
@@ -218,6 +219,7 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
         resources.queue_destroy_object(texture);
     oil.release(resources);
     trees.release_meshes();
+    trees.release_physics(physics);
     radios.destroy();
 
     // The bodies given up above leave the physics world now.

@@ -74,6 +74,7 @@
 #include "world/scene/scene_physics_contacts.h"
 #include "world/scene/scene_projectile_effects.h"
 #include "world/scene/scene_rope_vehicles.h"
+#include "world/scene/scene_tree_services.h"
 #include "world/scene/scene_vehicle_component_services.h"
 #include "world/scene/scene_vehicle_request_queue.h"
 #include "world/scene/scene_vehicle_wind.h"
@@ -454,6 +455,8 @@ public:
     scene_vehicle_wind vehicle_wind{weather};
     // What the world layers' and the projectile ticks reach of this world.
     scene_world_layer_services world_services{vehicles, ocean, vehicle_wind};
+    // What the trees reach of this world: the vehicles' bodies and the peers.
+    scene_tree_services tree_services{vehicles};
     c_mission_state missions;
     c_microprocessor_library microprocessors;
     c_component_definition_library definitions;

@@ -4,6 +4,7 @@
 // the felling queue, and reads what the tick thread leaves alone while the step runs.
 
 #include "engine/core/math/vx_vec.h"
+#include "engine/core/rate_limited_log.h"
 #include "engine/physics/vx_bullet.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "net/messages/network_roles.h"
@@ -51,6 +52,14 @@ std::int32_t owner_kind(const void* owner)
 const void* owner_of(const vx_physics_scene_object* object)
 {
     return object != nullptr ? object->user_data.load(std::memory_order_acquire) : nullptr;
+}
+
+// Tree hits past the felling queue, a few lines an interval.
+rate_limited_log& tree_contact_log()
+{
+    static console_log_output console;
+    static rate_limited_log log(console);
+    return log;
 }
 
 vx_vec3 to_float(const vx_vec3d& v)
@@ -213,28 +222,21 @@ void c_scene::process_contact_manifolds(std::span<const vx_physics_contact_manif
             }
         }
 
-        // Tree felling: the manifold is done once a tree falls.
+        // Tree felling: the hit is recorded for the next tree tick, and the manifold is done.
         if (ek == contact_owner_tree || fk == contact_owner_tree)
         {
             bool felled = false;
             for (const vx_physics_contact_point_view& point : manifold.points)
             {
-                if (!(point.impulse > 10000.0f))
+                if (!(point.impulse > c_tree_manager::contact_fell_impulse))
                     continue;
-                for (const void* owner : {e, f})
-                {
-                    if (owner_kind(owner) != contact_owner_tree)
-                        continue;
-                    const auto* tree = static_cast<const contact_tree_owner*>(owner);
-                    const tree_group* group = tree->group.load(std::memory_order_acquire);
-                    if (group == nullptr)
-                        continue;
-                    trees.fell_tree(group->key, tree->tree_index);
-                    felled = true;
+                const auto* tree = static_cast<const contact_tree_owner*>(ek == contact_owner_tree ? e : f);
+                if (tree->group == nullptr)
                     break;
-                }
-                if (felled)
-                    break;
+                if (!trees.on_tree_contact(tree->group, tree->tree_index))
+                    tree_contact_log().write("trees", "A tree hit was dropped: the felling queue is full");
+                felled = true;
+                break;
             }
             if (felled)
             {

@@ -308,46 +308,23 @@ void c_scene::relink_vehicle_transponders(const vehicle_registry_record& record)
 
 void c_scene::write_tree_states(vx_array<std::uint8_t>& out) const
 {
-    std::uint32_t size = 4;
-    for (const vx_owned_ptr<tree_group>& group : trees.groups)
-        size += 8 + 4 + group->states.size() * 2;
-    out.set_count(size);
-    std::uint32_t at = 0;
-    append_bytes(out, at, trees.groups.size());
-    for (const vx_owned_ptr<tree_group>& group : trees.groups)
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(trees.stream_size());
     {
-        append_bytes(out, at, group->key);
-        append_bytes(out, at, group->states.size());
-        for (const tree_state& tree : group->states)
-            append_bytes(out, at, static_cast<std::uint16_t>(tree.state));
+        vx_binary_stream stream(vx_binary_output{bytes});
+        trees.write_tree_states(stream);
     }
+    out.set_count(static_cast<std::uint32_t>(bytes.size()));
+    if (!bytes.empty())
+        std::memcpy(out.data(), bytes.data(), bytes.size());
 }
 
 bool c_scene::read_tree_states(std::span<const std::uint8_t> bytes)
 {
-    std::size_t at = 0;
-    std::uint32_t groups = 0;
-    if (!take_bytes(bytes, at, groups))
+    if (bytes.size() < 4)
         return false;
-    for (std::uint32_t g = 0; g < groups; ++g)
-    {
-        std::uint64_t key = 0;
-        std::uint32_t count = 0;
-        if (!take_bytes(bytes, at, key) || !take_bytes(bytes, at, count))
-            return false;
-        if ((bytes.size() - at) / 2 < count)
-            return false;
-        // A group of another tile or tree count is skipped.
-        tree_group* group = trees.find_group(key);
-        const bool fits = group != nullptr && group->states.size() == count;
-        for (std::uint32_t i = 0; i < count; ++i)
-        {
-            std::uint16_t state = 0;
-            take_bytes(bytes, at, state);
-            if (fits)
-                group->states.at(i).state = static_cast<std::uint8_t>(state);
-        }
-    }
+    vx_binary_stream stream(bytes);
+    trees.read_tree_states(stream, &particles);
     return true;
 }
 

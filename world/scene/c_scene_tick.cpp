@@ -165,7 +165,6 @@ void c_scene::tick_tile_streaming(c_scene_tick_state& state)
 }
 void c_scene::tick_map_data(c_scene_tick_state&) {}
 void c_scene::tick_weather_particles_and_clouds(c_scene_tick_state&) {}
-void c_scene::tick_trees(c_scene_tick_state&) {}
 void c_scene::tick_volcanoes(c_scene_tick_state&) {}
 void c_scene::tick_explosion_effects(c_scene_tick_state&) {}
 void c_scene::tick_wildlife(c_scene_tick_state&) {}
@@ -370,6 +369,12 @@ void c_scene::tick_mineral_regrowth(c_scene_tick_state& state)
                 event.value = static_cast<std::uint32_t>(rock.count);
             });
     }
+}
+
+void c_scene::tick_trees(c_scene_tick_state& state)
+{
+    tree_services.session = state.arguments.session;
+    trees.tick({&physics, &particles, &tree_services, state.authority});
 }
 
 void c_scene::tick_lightning_flash(c_scene_tick_state&)

@@ -5,20 +5,21 @@
 
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/physics/vx_physics_contact_manifolds.h"
+#include "world/environment/c_tree_manager.h"
 
 #include <atomic>
 #include <cstdint>
 #include <vector>
 
 class vx_physics_scene_object;
-struct tree_group;
 
 // Owner kinds: the first i32 of every owner record.
 inline constexpr std::int32_t contact_owner_vehicle_body = 1;
 inline constexpr std::int32_t contact_owner_character = 2;
 inline constexpr std::int32_t contact_owner_object = 4;
 inline constexpr std::int32_t contact_owner_vehicle_piece = 5;
-inline constexpr std::int32_t contact_owner_tree = 7;
+inline constexpr std::int32_t contact_owner_tree = tree_owner_trunk;
+inline constexpr std::int32_t contact_owner_fallen_tree = tree_owner_fallen;
 inline constexpr std::int32_t contact_owner_fire_volume = 9;
 inline constexpr std::int32_t contact_owner_creature = 12;
 
@@ -46,14 +47,6 @@ struct contact_object_owner
     std::int32_t kind = contact_owner_object;
     std::int32_t object_id = 0;
     std::uint32_t definition_flags = 0;
-};
-
-// A tree: its group is read atomically, null while none.
-struct contact_tree_owner
-{
-    std::int32_t kind = contact_owner_tree;
-    std::atomic<tree_group*> group = nullptr;
-    std::uint32_t tree_index = 0;
 };
 
 // A fire volume burning in a tree group (its fire intensity), or in none (intensity 1).

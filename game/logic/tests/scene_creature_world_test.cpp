@@ -289,9 +289,9 @@ TEST_F(SceneCreatureWorld, ABurningBodyBesideACreatureHurtsItOnItsScanTicks)
 TEST_F(SceneCreatureWorld, ABurningForestBesideACreatureHurtsItOnItsScanTicksAndCharactersFeelIt)
 {
     // A tree 3 m from the dog (at (0, 5, 0)) burnt through: exposure 1 - 3 / 60 there.
-    const std::uint64_t key = make_tile_key(0, 0);
-    scene.trees.add_tree({3.0, 5.0, 0.0}, 1.0f, key);
-    scene.trees.add_tree({200.0, 5.0, 0.0}, 1.0f, key);
+    const std::uint64_t key = tree_cell_key(0, 0);
+    scene.trees.add_tree({3.0, 5.0, 0.0}, 1.0f);
+    scene.trees.add_tree({200.0, 5.0, 0.0}, 1.0f);
     scene.trees.fit_tree_states();
 
     struct forest_case

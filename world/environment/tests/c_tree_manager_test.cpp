@@ -1,7 +1,6 @@
 // A burning flare sets the nearest tree alight when it lies within the radius: the trees of every
-// loaded tile, each at its tile's origin plus its stored offset.
+// group, each at its cell's origin plus its stored offset.
 #include "world/environment/c_tree_manager.h"
-#include "world/tiles/tile_cell.h"
 
 #include <gtest/gtest.h>
 
@@ -11,26 +10,26 @@
 namespace
 {
 
-const std::uint64_t west = make_tile_key(2, -1);
-const std::uint64_t east = make_tile_key(3, -1);
+const std::uint64_t west = tree_cell_key(4, -2);
+const std::uint64_t east = tree_cell_key(6, -2);
 
-// Tile (2, -1): trees 0.5 m east and 0.8 m west of (2010, 5, -990); tile (3, -1): one tree 0.9 m
+// Cell (4, -2): trees 0.5 m east and 0.8 m west of (2010, 5, -990); cell (6, -2): one tree 0.9 m
 // north of (3000, 5, -990).
 void plant(c_tree_manager& trees)
 {
-    trees.add_tree({2010.5, 5.0, -990.0}, 1.0f, west);
-    trees.add_tree({2009.2, 5.0, -990.0}, 1.0f, west);
-    trees.add_tree({3000.0, 5.0, -989.1}, 1.0f, east);
+    trees.add_tree({2010.5, 5.0, -990.0}, 1.0f);
+    trees.add_tree({2009.2, 5.0, -990.0}, 1.0f);
+    trees.add_tree({3000.0, 5.0, -989.1}, 1.0f);
 }
 
 bool burns(const c_tree_manager& trees, std::uint64_t key, std::uint32_t tree)
 {
-    const tree_group* group = trees.find_tile_group(key);
+    const tree_group* group = trees.find_group(key);
     if (group == nullptr)
         return false;
-    for (const std::uint32_t index : group->burning)
+    for (const burning_tree_entry& entry : group->burning)
     {
-        if (index == tree)
+        if (entry.tree_index == tree)
             return true;
     }
     return false;
@@ -50,7 +49,7 @@ TEST(TreeIgnition, TheNearestTreeWithinTheRadiusCatches)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const ignition_case cases[] = {
         {"nearer of two", {2010.0, 5.0, -990.0}, 1.0f, true, west, 0},
-        {"other tile's origin", {3000.0, 5.0, -990.0}, 1.0f, true, east, 0},
+        {"other cell's tree", {3000.0, 5.0, -990.0}, 1.0f, true, east, 0},
         {"at the radius", {2010.5, 4.0, -990.0}, 1.0f, true, west, 0},
         {"beyond the radius", {2012.0, 5.0, -990.0}, 1.0f, false, 0, 0},
         {"height counts", {2010.5, 6.5, -990.0}, 1.0f, false, 0, 0},
@@ -67,14 +66,14 @@ TEST(TreeIgnition, TheNearestTreeWithinTheRadiusCatches)
         plant(trees);
         EXPECT_EQ(trees.ignite_nearest_tree(c.flare, c.radius), c.ignites);
         std::uint32_t burning = 0;
-        for (const auto& group : trees.groups)
+        for (const auto& group : trees.groups())
             burning += group->burning.size();
         EXPECT_EQ(burning, c.ignites ? 1u : 0u);
         if (c.ignites)
         {
             EXPECT_TRUE(burns(trees, c.tile, c.tree));
-            ASSERT_EQ(trees.burning_groups.size(), 1u);
-            EXPECT_EQ(trees.burning_groups.at(0), c.tile);
+            ASSERT_EQ(trees.burning_groups().size(), 1u);
+            EXPECT_EQ(trees.burning_groups().at(0)->key, c.tile);
         }
     }
 }
@@ -88,7 +87,7 @@ TEST(TreeIgnition, ABurningNearestTreeLeavesTheNextOneStanding)
     EXPECT_FALSE(trees.ignite_nearest_tree({2010.0, 5.0, -990.0}, 1.0f));
     EXPECT_TRUE(burns(trees, west, 0));
     EXPECT_FALSE(burns(trees, west, 1));
-    EXPECT_EQ(trees.burning_groups.size(), 1u);
+    EXPECT_EQ(trees.burning_groups().size(), 1u);
 }
 
 TEST(TreeFireExposure, FallsFromTheFootOutToTheLevelsShareOfTheReach)

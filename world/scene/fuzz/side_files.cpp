@@ -1,6 +1,7 @@
 // Fuzz target: the save's side files, "tree_state.bin" and "oil_spill_state.bin", read into a scene
-// whose trees stand on three tiles. The tree stream never changes how many trees a tile has, a
-// stream that reads writes one that reads again to the same bytes; the oil map takes each of its
+// whose trees stand in three cells. The tree stream never changes how many trees a cell has nor
+// sets a bit outside the state's fields, and a stream that reads writes one that reads again to
+// the same bytes; the oil map takes each of its
 // two buffers exactly when the bytes hold it, and writes both back as they were read, amounts that
 // are not finite or below 0 as 0 and those above the cell maximum as that maximum.
 
@@ -19,7 +20,9 @@
 namespace
 {
 
-constexpr std::uint32_t tile_tree_counts[] = {0, 5, 17};
+constexpr std::uint32_t cell_tree_counts[] = {1, 5, 17};
+constexpr std::int32_t cell_xs[] = {0, 1, -1};
+constexpr std::int32_t cell_zs[] = {0, 0, 2};
 constexpr std::size_t oil_array_bytes =
     std::size_t{c_world_oil_map::cells_per_side} * c_world_oil_map::cells_per_side * 4;
 
@@ -29,18 +32,17 @@ c_scene& scene_with_trees(int which)
     static const std::unique_ptr<c_scene> scenes[2] = {std::make_unique<c_scene>(c_scene::without_workers),
                                                        std::make_unique<c_scene>(c_scene::without_workers)};
     c_scene& scene = *scenes[which];
-    scene.trees.groups.destroy();
-    std::uint64_t key = 1;
-    for (const std::uint32_t count : tile_tree_counts)
+    scene.trees.destroy();
+    for (std::size_t g = 0; g < std::size(cell_tree_counts); ++g)
     {
-        vx_owned_ptr<tree_group> group = vx_make_owned<tree_group>();
-        group->key = key++;
-        for (std::uint32_t i = 0; i < count; ++i)
-        {
-            group->trees.push_back(vx_vec4{});
-            group->states.push_back({static_cast<std::uint8_t>(i)});
-        }
-        scene.trees.groups.push_back(std::move(group));
+        for (std::uint32_t i = 0; i < cell_tree_counts[g]; ++i)
+            scene.trees.add_tree({500.0 * cell_xs[g] + i, 2.0, 500.0 * cell_zs[g]}, 1.0f);
+    }
+    scene.trees.fit_tree_states();
+    for (const vx_owned_ptr<tree_group>& group : scene.trees.groups())
+    {
+        for (std::uint32_t i = 0; i < group->states.size(); ++i)
+            group->states.at(i) = static_cast<tree_state>(i);
     }
     for (oil_map_buffer& buffer : scene.oil.buffers)
         buffer.values.destroy();
@@ -49,9 +51,13 @@ c_scene& scene_with_trees(int which)
 
 void check_tree_counts(const c_scene& scene)
 {
-    fuzz_require(scene.trees.groups.size() == std::size(tile_tree_counts));
-    for (std::uint32_t i = 0; i < scene.trees.groups.size(); ++i)
-        fuzz_require(scene.trees.groups.at(i)->states.size() == tile_tree_counts[i]);
+    fuzz_require(scene.trees.groups().size() == std::size(cell_tree_counts));
+    for (std::uint32_t i = 0; i < scene.trees.groups().size(); ++i)
+    {
+        fuzz_require(scene.trees.groups().at(i)->states.size() == cell_tree_counts[i]);
+        for (std::uint32_t k = 0; k < cell_tree_counts[i]; ++k)
+            fuzz_require((scene.trees.groups().at(i)->states.at(k) & ~tree_state_stream_mask) == 0);
+    }
 }
 
 } // namespace

@@ -245,7 +245,7 @@ TEST_F(SessionStartLayout, OneSeedOneLayoutInTwoStartsAndFromItsSave)
     // The ocean path graph waits for its first route.
     EXPECT_TRUE(scene->tiles.ocean_paths.nodes().empty());
     EXPECT_GT(scene->tiles.built_ocean_paths().nodes().size(), 0u);
-    const tree_group* trees = scene->trees.find_group(make_tile_key(0, 0));
+    const tree_group* trees = scene->trees.find_group(tree_cell_key(0, 0));
     ASSERT_NE(trees, nullptr);
     EXPECT_EQ(trees->states.size(), 2u);
     // The start island's fast-travel point, bought.

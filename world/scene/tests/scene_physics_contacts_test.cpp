@@ -263,25 +263,26 @@ TEST_F(SceneContacts, AFellingStopsTheManifoldsRecordsAndTheQueueRefusesWhenFull
     tree_group group;
     group.key = 9;
     contact_tree_owner tree;
-    tree.group.store(&group);
+    tree.group = &group;
     tree.tree_index = 4;
     other.user_data.store(&tree);
+    scene.trees.set_authority(true);
     feed(body_object(1), &other, {20000.0f});
     EXPECT_TRUE(scene.pending_vehicle_contacts.empty());
     ASSERT_EQ(scene.trees.felling_queue().size(), 1u);
-    EXPECT_EQ(scene.trees.felling_queue()[0].key, 9u);
+    EXPECT_EQ(scene.trees.felling_queue()[0].group, &group);
     EXPECT_EQ(scene.trees.felling_queue()[0].tree_index, 4u);
 
     // A tree without its group is not felled: the hit is an impact as any other.
-    tree.group.store(nullptr);
+    tree.group = nullptr;
     feed(body_object(1), &other, {20000.0f});
     EXPECT_EQ(scene.pending_vehicle_contacts.size(), 1u);
     EXPECT_EQ(scene.trees.felling_queue().size(), 1u);
     other.user_data.store(nullptr);
 
     for (std::uint32_t i = 1; i < c_tree_manager::felling_queue_limit; ++i)
-        EXPECT_TRUE(scene.trees.fell_tree(1, i));
-    EXPECT_FALSE(scene.trees.fell_tree(1, 99)) << "busy";
+        EXPECT_TRUE(scene.trees.on_tree_contact(&group, i));
+    EXPECT_FALSE(scene.trees.on_tree_contact(&group, 99)) << "busy";
 }
 
 TEST_F(SceneContacts, NonFiniteAndIgnoredContactsAreSkipped)
@@ -367,8 +368,9 @@ TEST(SceneContactsWorld, AFelledTreeLeavesTheWorldSteppingOn)
         tree_group group;
         group.key = 3;
         contact_tree_owner tree;
-        tree.group.store(&group);
+        tree.group = &group;
         tree.tree_index = 1;
+        scene.trees.set_authority(true);
         vx_physics_scene_object_box* trunk =
             scene.physics.create_box({0, 0, 0}, {2, 2, 2}, 0.0f, 0, 0, false, false);
         trunk->user_data.store(&tree);
@@ -383,7 +385,7 @@ TEST(SceneContactsWorld, AFelledTreeLeavesTheWorldSteppingOn)
             EXPECT_TRUE(scene.read_back_physics_step());
         }
         EXPECT_GE(scene.trees.felling_queue().size(), 1u);
-        EXPECT_EQ(scene.trees.felling_queue()[0].key, 3u);
+        EXPECT_EQ(scene.trees.felling_queue()[0].group, &group);
         trunk->user_data.store(nullptr);
     }
     network_roles_reset_for_tests();

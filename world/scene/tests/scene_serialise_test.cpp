@@ -177,13 +177,12 @@ TEST_F(SceneLoad, GoodSceneLoadsAndRebuildsClockAndTransponders)
 TEST_F(SceneLoad, TreeGroupWithAnotherCountIsSkippedAndLaterGroupsRead)
 {
     auto scene = std::make_unique<c_scene>(c_scene::without_workers);
-    for (std::uint32_t count : {2u, 3u})
-    {
-        auto& group = *scene->trees.groups.push_back(vx_make_owned<tree_group>());
-        group.key = scene->trees.groups.size() - 1;
-        for (std::uint32_t i = 0; i < count; ++i)
-            group.states.emplace_back();
-    }
+    // Cell (0, 0) holds two trees, cell (1, 0) three.
+    for (std::uint32_t i = 0; i < 2; ++i)
+        scene->trees.add_tree({10.0 + i, 0.0, 0.0}, 1.0f);
+    for (std::uint32_t i = 0; i < 3; ++i)
+        scene->trees.add_tree({510.0 + i, 0.0, 0.0}, 1.0f);
+    scene->trees.fit_tree_states();
     // Group 0 says 3 trees (the world has 2), group 1 says 3 trees.
     std::vector<std::uint8_t> file{2, 0, 0, 0};
     const auto group = [&](std::uint64_t key, std::vector<std::uint16_t> states)
@@ -196,16 +195,17 @@ TEST_F(SceneLoad, TreeGroupWithAnotherCountIsSkippedAndLaterGroupsRead)
         for (std::uint16_t s : states)
             file.insert(file.end(), {static_cast<std::uint8_t>(s), 0});
     };
-    group(0, {5, 5, 5});
-    group(1, {1, 2, 3});
+    group(tree_cell_key(0, 0), {5, 5, 5});
+    group(tree_cell_key(1, 0), {1, 2, 3});
     put(user("working_server/tree_state.bin"), std::string(file.begin(), file.end()));
     ASSERT_TRUE(scene->load_tree_state(lock));
-    EXPECT_EQ(scene->trees.groups.at(0)->states.at(0).state, 0);
-    EXPECT_EQ(scene->trees.groups.at(1)->states.at(2).state, 3);
+    EXPECT_EQ(scene->trees.groups().at(0)->states.at(0), 0);
+    EXPECT_EQ(scene->trees.groups().at(1)->states.at(2), 3);
 
     vx_array<std::uint8_t> written;
     scene->write_tree_states(written);
     EXPECT_EQ(written.size(), 4u + (12 + 4) + (12 + 6));
+    EXPECT_EQ(written.size(), scene->trees.stream_size());
 }
 
 // The dedicated server's roles for one test.

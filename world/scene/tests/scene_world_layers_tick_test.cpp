@@ -166,10 +166,10 @@ TEST_F(SceneLayersTick, SoundPointsAgeOutAndExplosionsAreDropped)
 
 TEST_F(SceneLayersTick, OnlyABurningFlareWithoutSmokeSetsTheTreeBesideItAlight)
 {
-    const std::uint64_t tile = make_tile_key(0, 0);
-    scene.trees.add_tree({10.0, 2.0, 10.0}, 1.0f, tile);
-    scene.trees.add_tree({30.0, 2.0, 10.0}, 1.0f, tile);
-    scene.trees.add_tree({50.0, 2.0, 10.0}, 1.0f, tile);
+    const std::uint64_t cell = tree_cell_key(0, 0);
+    scene.trees.add_tree({10.0, 2.0, 10.0}, 1.0f);
+    scene.trees.add_tree({30.0, 2.0, 10.0}, 1.0f);
+    scene.trees.add_tree({50.0, 2.0, 10.0}, 1.0f);
     scene.trees.fit_tree_states();
     struct flare_case
     {
@@ -188,10 +188,10 @@ TEST_F(SceneLayersTick, OnlyABurningFlareWithoutSmokeSetsTheTreeBesideItAlight)
                             flares[i].state, flares[i].smoke, false, false, false);
     }
     tick();
-    const tree_group* group = scene.trees.find_tile_group(tile);
+    const tree_group* group = scene.trees.find_group(cell);
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->burning.size(), 1u);
-    EXPECT_EQ(group->burning.at(0), 2u);
+    EXPECT_EQ(group->burning.at(0).tree_index, 2u);
     // A dropped flare leaves at the next sweep and lights nothing more.
     held.clear();
     tick();

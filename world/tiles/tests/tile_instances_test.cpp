@@ -23,13 +23,19 @@ std::vector<vx_vec4> as_vector(const vx_ring_array<vx_vec4>& trees)
 
 using TileInstances = tile_folder;
 
-TEST_F(TileInstances, ProjectIslandHasThreeTrees)
+TEST_F(TileInstances, ProjectIslandHasThreeTreesAndTheGrove)
 {
     vx_ring_array<vx_vec4> trees;
     tile_instances_load(file_lock, tile_instances_path(vx_string("data/tiles/island12.xml")), trees);
-    ASSERT_EQ(trees.size(), 3u);
+    ASSERT_EQ(trees.size(), 403u);
     EXPECT_EQ(trees.at(0), (vx_vec4{-60.0f, 4.0f, 35.0f, 1.0f}));
     EXPECT_EQ(trees.at(2), (vx_vec4{70.0f, 3.0f, -20.0f, 0.8f}));
+    // The grove: 20 x 20 from (40, 1.5, 40) to (135, 1.5, 135), row by row.
+    EXPECT_EQ(trees.at(3), (vx_vec4{40.0f, 1.5f, 40.0f, 0.8f}));
+    EXPECT_EQ(trees.at(402).x, 135.0f);
+    EXPECT_EQ(trees.at(402).z, 135.0f);
+    for (const vx_vec4& tree : trees)
+        EXPECT_TRUE(tree.w >= 0.8f - 1e-6f && tree.w <= 1.25f + 1e-6f) << tree.w;
 }
 
 struct instances_case

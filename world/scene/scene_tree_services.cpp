@@ -1,0 +1,42 @@
+#include "world/scene/scene_tree_services.h"
+
+#include "engine/physics/vx_physics_scene_object.h"
+#include "net/messages/server_to_client_events.h"
+#include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "vehicle/scene/c_scene_vehicle.h"
+#include "world/scene/c_scene_peer_session.h"
+#include "world/scene/c_vehicle_local_container.h"
+
+void scene_tree_services::visit_simulating_bodies(tree_body_visitor& visitor) const
+{
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : m_vehicles.entries)
+    {
+        if (entry->state != vehicle_state_ready || !entry->vehicle)
+            continue;
+        for (const vx_owned_ptr<c_scene_vehicle_body>& body : entry->vehicle->bodies)
+        {
+            const vx_physics_scene_object* object = body->physics_object;
+            if (object == nullptr)
+                continue;
+            visitor.body_box(vx_aabbd_transform(object->get_transform(),
+                                                vx_aabbd{object->local_aabb_min, object->local_aabb_max}));
+        }
+    }
+}
+
+void scene_tree_services::announce_tree_fall(std::uint64_t cell_key, std::uint32_t tree_index,
+                                             std::int32_t dynamic_id)
+{
+    if (session == nullptr)
+        return;
+    announce_to_remote_peers<c_server_to_client_event_update_tree>(
+        *session,
+        [&](c_server_to_client_event_update_tree& e)
+        {
+            e.action = 0;
+            e.tile_group = cell_key;
+            e.tree_index = tree_index;
+            e.dynamic_id = static_cast<std::uint32_t>(dynamic_id);
+            e.tree_state = 0;
+        });
+}

@@ -1,0 +1,26 @@
+#pragma once
+// scene_tree_services: the scene's side of what the tree manager reaches: the simulating vehicles'
+// body boxes (state 5, every body with a physics object, its local bounds through its transform)
+// and the authority's fall announcements (event 60 of kind 0 to every remote peer).
+
+#include "world/environment/c_tree_manager.h"
+
+class c_scene_peer_session;
+class c_vehicle_local_container;
+
+class scene_tree_services final : public tree_vehicle_bodies, public tree_peers
+{
+public:
+    explicit scene_tree_services(const c_vehicle_local_container& vehicles) : m_vehicles(vehicles) {}
+
+    void visit_simulating_bodies(tree_body_visitor& visitor) const override;
+    // Nothing without a session.
+    void announce_tree_fall(std::uint64_t cell_key, std::uint32_t tree_index,
+                            std::int32_t dynamic_id) override;
+
+    // The tick's session (null: no peers).
+    c_scene_peer_session* session = nullptr;
+
+private:
+    const c_vehicle_local_container& m_vehicles;
+};
