@@ -41,8 +41,7 @@ void draw_tile_zones(vx_debug_drawer& drawer, c_scene_tile_definition& tile)
                                                    vx_color{255, 129, 45, 75}};
     for (const vx_owned_ptr<c_scene_object_tile_zone>& zone : tile.mission_zones)
     {
-        if (zone->zone_type < 0 || zone->zone_type >= static_cast<std::int32_t>(zone_colours.size()) ||
-            !transform_is_finite(zone->transform))
+        if (zone->zone_type >= zone_colours.size() || !transform_is_finite(zone->transform))
             continue;
         const vx_color& colour = zone_colours[static_cast<std::size_t>(zone->zone_type)];
         const vx_vec3d half{zone->size.x * 0.5, zone->size.y * 0.5, zone->size.z * 0.5};
