@@ -139,8 +139,10 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     particle_quads_create_geometry_4096(particle_quads, effect_resources);
     resources.create_geometry(wind_particles.geometry);
     ambient_particle_field_create(phase_layers, effect_resources);
-    if (settings.meshes)
-        wildlife.load_meshes();
+    // Active with or without meshes: the server makes fish too.
+    fish_spawn_rate = settings.fish_spawn_rate;
+    if (settings.wildlife_enabled)
+        wildlife.load_meshes(settings.meshes ? &resources : nullptr, &file_lock);
 
     // 17: the item table's definitions.
     inventory_item_table_resolve_definitions(definitions);
@@ -175,8 +177,7 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
     last_projectile_hits.destroy();
     objects.clear(physics);
     local_player = nullptr;
-    if (settings.meshes)
-        wildlife.release();
+    wildlife.release(settings.meshes ? &resources : nullptr, &physics);
     tiles.release(tile_activation_context{physics, ladders, *this, &tiles.tile_inventories,
                                           game_settings_get().unlock_all_islands, &audio_context.table.bank,
                                           &audio_context},
@@ -222,7 +223,8 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
 
 void c_scene::on_tile_activated(c_simulating_tile& tile)
 {
-    wildlife.spawn_tile_birds(tile);
+    (void)tile;
+    wildlife.spawn_birds_on_tile(0.0f);
 }
 
 void c_scene::add_tile_weather_zone(std::uint64_t key, const c_scene_object_tile_zone& zone)

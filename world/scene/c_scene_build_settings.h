@@ -23,4 +23,7 @@ struct c_scene_build_settings
     vx_http_port_policy addon_http_ports = addon_http_default_ports;
     // The microcontroller caps of every vehicle load and the logic's share of the tick.
     vehicle_logic_limits logic;
+    // The configuration's "wildlife_enabled" and "fish_spawn_rate" (0..3).
+    bool wildlife_enabled = true;
+    std::uint32_t fish_spawn_rate = 2;
 };
