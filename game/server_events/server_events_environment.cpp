@@ -6,6 +6,7 @@
 
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/rate_limited_log.h"
+#include "engine/serialise/vx_archive.h"
 #include "game/logic/c_game_logic.h"
 #include "game/server_events/c_server_event_applier.h"
 #include "net/messages/server_to_client_events.h"
@@ -228,6 +229,22 @@ void apply_fish_event(server_event_context& context, c_server_to_client_event& e
     }
 }
 
+// 62 on a client: the join snapshot's wildlife (the authority keeps its own).
+void apply_join_wildlife(server_event_context& context, const c_server_to_client_event_load_env_state& e)
+{
+    c_scene* scene = context.state.scene;
+    if (scene == nullptr || context.state.is_authority || e.birds_state.size() == 0)
+        return;
+    vx_archive archive(e_archive_mode::binary, false);
+    if (!archive.load_input(e.birds_state))
+        return;
+    // The fish that were there give their capsules back first; the activation stays.
+    const bool active = scene->wildlife.active;
+    scene->wildlife.release(nullptr, &scene->physics);
+    scene->wildlife.active = active;
+    scene->wildlife.serialise(archive, archive.root());
+}
+
 // 129 on a client: the fish's replicated transform.
 void apply_fish_motion(server_event_context& context, const c_server_to_client_event_set_wildlife_motion_state& e)
 {
@@ -250,6 +267,9 @@ bool apply_environment_event(server_event_context& context, c_server_to_client_e
     case c_server_to_client_event_sync_fish::kind_id:
     case c_server_to_client_event_damage_fish::kind_id:
         apply_fish_event(context, event);
+        return true;
+    case c_server_to_client_event_load_env_state::kind_id:
+        apply_join_wildlife(context, server_event_as<c_server_to_client_event_load_env_state>(event));
         return true;
     case c_server_to_client_event_set_wildlife_enabled::kind_id:
         apply_wildlife_enabled(context, server_event_as<c_server_to_client_event_set_wildlife_enabled>(event).enabled);

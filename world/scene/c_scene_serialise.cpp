@@ -125,7 +125,8 @@ void c_scene::serialise(const vx_serialise_context& context, vx_archive& archive
                             });
     archive.serialise_child(node, "mineral_manager",
                             [&](vx_xml_node* child) { minerals.serialise(archive, child); });
-    archive.serialise_child(node, "wildlife", [&](vx_xml_node* child) { wildlife.serialise(archive, child); });
+    archive.serialise_child(
+        node, "wildlife", [&](vx_xml_node* child) { wildlife.serialise(archive, child); }, false);
     archive.serialise_child(node, "oil_spill",
                             [&](vx_xml_node* child) { oil.sync_chunk_state(archive, child); });
     serialise_child_test_location(archive, node, test_location);
