@@ -518,3 +518,182 @@ TEST_F(FishBehaviour, StrandedFishDieAndDeadFishFloat)
     EXPECT_EQ(manager.fish.size(), 0u);
     EXPECT_FALSE(manager.active);
 }
+
+namespace
+{
+
+// Water held by a vehicle: a box of compartment around the origin, level 10, moving along x.
+struct flooded_vehicle final : wildlife_vehicles
+{
+    void add_scare_sources(vx_ring_array<wildlife_scare_source>&) const override {}
+    bool water_at(const vx_vec3d& point, double, double& level, vx_vec3& velocity) const override
+    {
+        if (std::fabs(point.x - 300.0) > 5.0 || point.y < 5.0 || point.y > 15.0 || std::fabs(point.z) > 5.0)
+            return false;
+        level = 10.0;
+        velocity = {4.0f, 0.0f, 0.0f};
+        return true;
+    }
+};
+
+struct behaviour_world
+{
+    explicit behaviour_world(vx_physics_scene& physics)
+    {
+        manager.active = true;
+        peers.peers = {player_at({0.0, 0.0, 0.0})};
+        context.authority = true;
+        context.physics = &physics;
+        context.sea = &sea;
+        context.tiles = &tiles;
+        context.peers = &peers;
+    }
+    c_wildlife_manager manager;
+    fixture_sea sea;
+    fixture_tiles tiles;
+    fixture_peers peers;
+    wildlife_tick_context context;
+};
+
+} // namespace
+
+TEST_F(FishBehaviour, AFishInAFloodedCompartmentMovesWithTheVehicle)
+{
+    behaviour_world world(physics);
+    flooded_vehicle vehicle;
+    world.context.vehicles = &vehicle;
+    world.peers.peers = {player_at({300.0, 0.0, 0.0})};
+    // 9 m up, in the air over the sea but 1 m under the compartment's water.
+    c_fish* inside = world.manager.spawn_fish(9, {300.0, 8.5, 0.0}, {0.0f, 0.0f, 1.0f}, 1.0f);
+    c_fish* outside = world.manager.spawn_fish(9, {300.0, -8.5, 30.0}, {0.0f, 0.0f, 1.0f}, 1.0f);
+    for (int i = 0; i < 60; ++i)
+    {
+        world.manager.tick(world.context);
+        physics.tick_synchronous(nullptr, 60, true);
+    }
+    EXPECT_GT(inside->immersion, 0.9f);
+    EXPECT_NE(inside->fish_state, e_fish_state_stranded);
+    EXPECT_GT(inside->body->linear_velocity.x, 1.0f);
+    EXPECT_LT(std::fabs(outside->body->linear_velocity.x), 1.0f);
+}
+
+TEST_F(FishBehaviour, AStrandedFishJumpsOnlyOverADeck)
+{
+    behaviour_world world(physics);
+    // Over the default box (top at 0.5) and high in the air.
+    c_fish* deck = world.manager.spawn_fish(9, {0.0, 0.8, 0.0}, {0.0f, 0.0f, 1.0f}, 1.0f);
+    c_fish* air = world.manager.spawn_fish(9, {40.0, 400.0, 0.0}, {0.0f, 0.0f, 1.0f}, 1.0f);
+    float deck_peak = 0.0f;
+    float air_peak = -1.0f;
+    for (int i = 0; i < 200; ++i)
+    {
+        world.manager.tick(world.context);
+        physics.tick_synchronous(nullptr, 60, true);
+        if (i < 178)
+        {
+            EXPECT_LT(deck->body->linear_velocity.y, 5.0f) << i;
+            continue;
+        }
+        deck_peak = std::max(deck_peak, deck->body->linear_velocity.y);
+        air_peak = std::max(air_peak, air->body->linear_velocity.y);
+    }
+    EXPECT_EQ(deck->fish_state, e_fish_state_stranded);
+    EXPECT_EQ(deck->jump_timer, 180 - 20);
+    EXPECT_GT(deck_peak, 5.0f) << "the jump on the 180th tick";
+    EXPECT_LT(air_peak, 0.0f) << "nothing below: no jump, it falls";
+}
+
+TEST(FishReplication, AClientFedTheAuthoritysEventsHoldsTheSameFish)
+{
+    // The authority's events go to a client manager as the session would send them: spawns to
+    // every peer (the host's own applies them to the authority), despawns and syncs to the others.
+    struct relay final : wildlife_peers
+    {
+        std::vector<wildlife_peer> peers;
+        c_wildlife_manager* host = nullptr;
+        c_wildlife_manager* client = nullptr;
+        std::uint32_t peer_count() const override { return static_cast<std::uint32_t>(peers.size()); }
+        wildlife_peer peer_at(std::uint32_t index) const override { return peers[index]; }
+        void spawn_fish(std::int32_t species, const vx_vec3d& position, const vx_vec3& heading, float scale) override
+        {
+            (void)host->spawn_fish(species, position, heading, scale);
+            (void)client->spawn_fish(species, position, heading, scale);
+        }
+        void despawn_fish(std::uint32_t uid) override { (void)client->remove_fish(nullptr, uid); }
+        void sync_fish(std::uint32_t, const c_fish& fish) override
+        {
+            c_fish* mirror = client->find_fish(fish.uid);
+            ASSERT_NE(mirror, nullptr);
+            mirror->set_state(fish.fish_state, false);
+            mirror->turn_factor = fish.turn_factor;
+            mirror->door_stuck = fish.door_stuck;
+            mirror->target_heading = fish.target_heading;
+            mirror->scare_timer = fish.scare_timer;
+            mirror->jump_timer = fish.jump_timer;
+            mirror->out_of_water_timer = fish.out_of_water_timer;
+        }
+    };
+    c_wildlife_manager host;
+    c_wildlife_manager client;
+    host.active = true;
+    client.active = true;
+    relay peers;
+    peers.host = &host;
+    peers.client = &client;
+    peers.peers = {player_at({0.0, 0.0, 0.0}, true), player_at({0.0, -20.0, 0.0})};
+    fixture_sea sea;
+    fixture_tiles tiles;
+    wildlife_tick_context host_context;
+    host_context.authority = true;
+    host_context.fish_spawn_rate = 1;
+    host_context.sea = &sea;
+    host_context.tiles = &tiles;
+    host_context.peers = &peers;
+    wildlife_tick_context client_context;
+    client_context.sea = &sea;
+    const auto same = [&]
+    {
+        ASSERT_EQ(host.fish.size(), client.fish.size());
+        for (std::uint32_t i = 0; i < host.fish.size(); ++i)
+        {
+            EXPECT_EQ(host.fish.at(i)->uid, client.fish.at(i)->uid);
+            EXPECT_EQ(host.fish.at(i)->fish_type, client.fish.at(i)->fish_type);
+        }
+    };
+    for (int i = 0; i < 40; ++i)
+    {
+        host.tick(host_context);
+        client.tick(client_context);
+    }
+    same();
+    EXPECT_EQ(host.fish.size(), 32u);
+    // A scare on the authority reaches the mirrors of the fish within 50 m of the remote peer
+    // with their next sync; the others stay as they were.
+    const vx_vec3d remote = host.fish.at(5)->position();
+    peers.peers[1].reported_position = remote;
+    host.add_scare_source({1, {0.0, -30.0, 0.0}, 500.0f, 0.0f});
+    for (int i = 0; i < 33; ++i)
+    {
+        host.tick(host_context);
+        client.tick(client_context);
+    }
+    std::uint32_t near = 0;
+    for (std::uint32_t i = 0; i < host.fish.size(); ++i)
+    {
+        EXPECT_EQ(host.fish.at(i)->fish_state, e_fish_state_fleeing) << i;
+        const bool in_range = (host.fish.at(i)->position() - remote).length() - 1.0 < 50.0;
+        near += in_range ? 1 : 0;
+        EXPECT_EQ(client.fish.at(i)->fish_state, in_range ? e_fish_state_fleeing : e_fish_state_swimming) << i;
+    }
+    EXPECT_GE(near, 1u);
+    // The player goes: every fish goes on both sides, one a tick.
+    peers.peers = {player_at({0.0, 200.0, 0.0}, true)};
+    for (int i = 0; i < 40; ++i)
+    {
+        host.tick(host_context);
+        client.tick(client_context);
+    }
+    same();
+    EXPECT_EQ(client.fish.size(), 0u);
+    EXPECT_EQ(client.fish_uid, 32u);
+}
