@@ -395,7 +395,8 @@ public:
     // Fish (the list holds at most c_wildlife_manager::fish_limit; a species outside the table or
     // a value that is not finite makes none), tornadoes, lightning, flares and the handheld
     // reload. A tornado spawn waits for a posted physics step before its ray.
-    void apply_spawn_fish(std::int32_t species, const vx_vec3d& position, const vx_vec3& heading, float scale);
+    void apply_spawn_fish(std::int32_t species, const vx_vec3d& position, const vx_vec3& heading,
+                          float scale);
     void apply_despawn_fish(std::uint32_t uid);
     // A state outside 0..3 reads 0, the timers are clamped; a value that is not finite drops it.
     void apply_sync_fish(std::uint32_t uid, std::int32_t state, float turn_factor, float door_stuck,

@@ -428,8 +428,8 @@ void c_game_logic::apply_sync_fish(std::uint32_t uid, std::int32_t state, float 
     c_fish* fish = scene != nullptr ? scene->wildlife.find_fish(uid) : nullptr;
     if (fish == nullptr)
         return;
-    fish->set_state(state >= e_fish_state_swimming && state <= e_fish_state_dead ? state : e_fish_state_swimming,
-                    false);
+    fish->set_state(
+        state >= e_fish_state_swimming && state <= e_fish_state_dead ? state : e_fish_state_swimming, false);
     fish->turn_factor = turn_factor;
     fish->door_stuck = door_stuck;
     fish->target_heading = heading;
@@ -438,8 +438,8 @@ void c_game_logic::apply_sync_fish(std::uint32_t uid, std::int32_t state, float 
     fish->out_of_water_timer = std::min<std::int32_t>(timers[2], fish_dry_ticks);
 }
 
-void c_game_logic::apply_damage_fish(std::uint32_t uid, float amount, bool destroy, const vx_vec3& local_point,
-                                     const vx_vec3& direction)
+void c_game_logic::apply_damage_fish(std::uint32_t uid, float amount, bool destroy,
+                                     const vx_vec3& local_point, const vx_vec3& direction)
 {
     if (!std::isfinite(amount) || !vx_vec3_is_finite(local_point) || !vx_vec3_is_finite(direction))
         return;

@@ -246,7 +246,8 @@ void apply_join_wildlife(server_event_context& context, const c_server_to_client
 }
 
 // 129 on a client: the fish's replicated transform.
-void apply_fish_motion(server_event_context& context, const c_server_to_client_event_set_wildlife_motion_state& e)
+void apply_fish_motion(server_event_context& context,
+                       const c_server_to_client_event_set_wildlife_motion_state& e)
 {
     if (context.state.logic == nullptr || !vx_vec3_is_finite(e.position))
         return;
@@ -272,10 +273,12 @@ bool apply_environment_event(server_event_context& context, c_server_to_client_e
         apply_join_wildlife(context, server_event_as<c_server_to_client_event_load_env_state>(event));
         return true;
     case c_server_to_client_event_set_wildlife_enabled::kind_id:
-        apply_wildlife_enabled(context, server_event_as<c_server_to_client_event_set_wildlife_enabled>(event).enabled);
+        apply_wildlife_enabled(context,
+                               server_event_as<c_server_to_client_event_set_wildlife_enabled>(event).enabled);
         return true;
     case c_server_to_client_event_set_wildlife_motion_state::kind_id:
-        apply_fish_motion(context, server_event_as<c_server_to_client_event_set_wildlife_motion_state>(event));
+        apply_fish_motion(context,
+                          server_event_as<c_server_to_client_event_set_wildlife_motion_state>(event));
         if (context.state.motion_states != nullptr)
         {
             return context.state.motion_states->apply_motion_state(event) != e_motion_state_result::stale;

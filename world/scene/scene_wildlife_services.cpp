@@ -73,7 +73,8 @@ bool scene_wildlife_services::water_at(const vx_vec3d& point, double reach, doub
     return false;
 }
 
-void scene_wildlife_services::character_sources::add_scare_sources(vx_ring_array<wildlife_scare_source>& out) const
+void scene_wildlife_services::character_sources::add_scare_sources(
+    vx_ring_array<wildlife_scare_source>& out) const
 {
     for (const c_object_record* record : m_objects.live_records())
     {
@@ -107,13 +108,13 @@ wildlife_peer scene_wildlife_services::peer_at(std::uint32_t index) const
     {
         result.has_character = true;
         result.character_position = record->live_object ? record->live_object->transform.translation()
-                                                         : record->transform.translation();
+                                                        : record->transform.translation();
     }
     return result;
 }
 
-void scene_wildlife_services::spawn_fish(std::int32_t species, const vx_vec3d& position, const vx_vec3& heading,
-                                         float scale)
+void scene_wildlife_services::spawn_fish(std::int32_t species, const vx_vec3d& position,
+                                         const vx_vec3& heading, float scale)
 {
     if (session == nullptr)
         return;
@@ -132,8 +133,8 @@ void scene_wildlife_services::despawn_fish(std::uint32_t uid)
 {
     if (session == nullptr)
         return;
-    announce_to_remote_peers<c_server_to_client_event_despawn_fish>(*session,
-                                                                    [&](auto& event) { event.fish_id = uid; });
+    announce_to_remote_peers<c_server_to_client_event_despawn_fish>(*session, [&](auto& event)
+                                                                    { event.fish_id = uid; });
 }
 
 void scene_wildlife_services::sync_fish(std::uint32_t index, const c_fish& fish)
@@ -143,7 +144,8 @@ void scene_wildlife_services::sync_fish(std::uint32_t index, const c_fish& fish)
     c_scene_peer& peer = session->peer_at(index);
     if (!peer.is_joined() || !peer.has_update())
         return;
-    vx_owned_ptr<c_server_to_client_event_sync_fish> event = vx_make_owned<c_server_to_client_event_sync_fish>();
+    vx_owned_ptr<c_server_to_client_event_sync_fish> event =
+        vx_make_owned<c_server_to_client_event_sync_fish>();
     event->fish_id = fish.uid;
     event->value_a = vx_x32::of(fish.fish_state);
     event->value_b = fish.turn_factor;

@@ -31,7 +31,8 @@ public:
     bool water_at(const vx_vec3d& point, double reach, double& level, vx_vec3& velocity) const override;
     [[nodiscard]] std::uint32_t peer_count() const override;
     [[nodiscard]] wildlife_peer peer_at(std::uint32_t index) const override;
-    void spawn_fish(std::int32_t species, const vx_vec3d& position, const vx_vec3& heading, float scale) override;
+    void spawn_fish(std::int32_t species, const vx_vec3d& position, const vx_vec3& heading,
+                    float scale) override;
     void despawn_fish(std::uint32_t uid) override;
     void sync_fish(std::uint32_t index, const c_fish& fish) override;
     bool tile_at(const vx_vec3d& position, bool& open_sea, float& floor_height) const override;

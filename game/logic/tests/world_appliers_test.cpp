@@ -362,9 +362,10 @@ std::string fish_state(const c_scene& scene)
     {
         const vx_vec3d p = f->position();
         out << f->uid << " k" << f->fish_type << " p" << p.x << "," << p.y << "," << p.z << " h"
-            << f->target_heading.x << "," << f->target_heading.y << "," << f->target_heading.z << " sc" << f->scale
-            << " s" << f->fish_state << " t" << f->turn_factor << "," << f->door_stuck << " w" << f->scare_timer
-            << "," << f->jump_timer << "," << f->out_of_water_timer << " blend" << f->swim_blend.target << "\n";
+            << f->target_heading.x << "," << f->target_heading.y << "," << f->target_heading.z << " sc"
+            << f->scale << " s" << f->fish_state << " t" << f->turn_factor << "," << f->door_stuck << " w"
+            << f->scare_timer << "," << f->jump_timer << "," << f->out_of_water_timer << " blend"
+            << f->swim_blend.target << "\n";
     }
     return out.str();
 }
@@ -384,22 +385,57 @@ TEST_F(WorldAppliers, FishAreSpawnedSyncedHitAndRemovedByTheirUids)
     const char* hit = "next 2\n0 k3 p10,-4,2 h0,0,1 sc0.5 s2 t0.25,0.5 w12,34,1999 blend0.5\n"
                       "1 k1 p0,-1,0 h0,0,0 sc2 s3 t0,0 w300,180,2000 blend0\n";
     const std::vector<fish_case> cases = {
-        {"spawn", [&] { rig.logic.apply_spawn_fish(3, {10.0, -4.0, 2.0}, {1.0f, 0.0f, -1.0f}, 0.5f); }, one},
-        {"spawn not finite", [&] { rig.logic.apply_spawn_fish(3, {10.0, -4.0, 2.0}, {nan, 0.0f, 0.0f}, 0.5f); },
+        {"spawn",
+         [&] {
+             rig.logic.apply_spawn_fish(3, {10.0, -4.0, 2.0}, {1.0f, 0.0f, -1.0f}, 0.5f);
+         },
          one},
-        {"species 43", [&] { rig.logic.apply_spawn_fish(43, {0.0, -1.0, 0.0}, {}, 1.0f); }, one},
-        {"species -1", [&] { rig.logic.apply_spawn_fish(-1, {0.0, -1.0, 0.0}, {}, 1.0f); }, one},
-        {"second spawn", [&] { rig.logic.apply_spawn_fish(1, {0.0, -1.0, 0.0}, {}, 2.0f); },
+        {"spawn not finite",
+         [&] {
+             rig.logic.apply_spawn_fish(3, {10.0, -4.0, 2.0}, {nan, 0.0f, 0.0f}, 0.5f);
+         },
+         one},
+        {"species 43",
+         [&] {
+             rig.logic.apply_spawn_fish(43, {0.0, -1.0, 0.0}, {}, 1.0f);
+         },
+         one},
+        {"species -1",
+         [&] {
+             rig.logic.apply_spawn_fish(-1, {0.0, -1.0, 0.0}, {}, 1.0f);
+         },
+         one},
+        {"second spawn",
+         [&] {
+             rig.logic.apply_spawn_fish(1, {0.0, -1.0, 0.0}, {}, 2.0f);
+         },
          "next 2\n0 k3 p10,-4,2 h1,0,-1 sc0.5 s0 t0,0 w300,180,2000 blend1\n"
          "1 k1 p0,-1,0 h0,0,0 sc2 s0 t0,0 w300,180,2000 blend1\n"},
-        {"sync", [&] { rig.logic.apply_sync_fish(0, 2, 0.25f, 0.5f, {0.0f, 0.0f, 1.0f}, {12, 34, 1999}); },
+        {"sync",
+         [&] {
+             rig.logic.apply_sync_fish(0, 2, 0.25f, 0.5f, {0.0f, 0.0f, 1.0f}, {12, 34, 1999});
+         },
          two_synced},
-        {"sync not finite", [&] { rig.logic.apply_sync_fish(0, 1, nan, 0.0f, {}, {1, 2, 3}); }, two_synced},
-        {"sync of a missing fish", [&] { rig.logic.apply_sync_fish(9, 1, 0.0f, 0.0f, {}, {1, 2, 3}); },
+        {"sync not finite",
+         [&] {
+             rig.logic.apply_sync_fish(0, 1, nan, 0.0f, {}, {1, 2, 3});
+         },
          two_synced},
-        {"hit", [&] { rig.logic.apply_damage_fish(1, 30.0f, false, {0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}); },
+        {"sync of a missing fish",
+         [&] {
+             rig.logic.apply_sync_fish(9, 1, 0.0f, 0.0f, {}, {1, 2, 3});
+         },
+         two_synced},
+        {"hit",
+         [&] {
+             rig.logic.apply_damage_fish(1, 30.0f, false, {0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+         },
          hit},
-        {"hit not finite", [&] { rig.logic.apply_damage_fish(0, nan, false, {}, {0.0f, 0.0f, 1.0f}); }, hit},
+        {"hit not finite",
+         [&] {
+             rig.logic.apply_damage_fish(0, nan, false, {}, {0.0f, 0.0f, 1.0f});
+         },
+         hit},
         {"kill", [&] { rig.logic.apply_damage_fish(0, 80.0f, true, {}, {}); },
          "next 2\n1 k1 p0,-1,0 h0,0,0 sc2 s3 t0,0 w300,180,2000 blend0\n"},
         {"despawn of a missing fish", [&] { rig.logic.apply_despawn_fish(0); },
@@ -412,7 +448,9 @@ TEST_F(WorldAppliers, FishAreSpawnedSyncedHitAndRemovedByTheirUids)
          "next 4\n2 k0 p0,0,0 h0,0,0 sc1 s0 t0,0 w300,180,2000 blend1\n"
          "3 k0 p0,0,0 h0,0,0 sc10 s0 t0,0 w300,180,2000 blend1\n"},
         {"sync state out of range reads 0, timers clamped",
-         [&] { rig.logic.apply_sync_fish(3, 7, 0.0f, 0.0f, {}, {65535, 65535, 65535}); },
+         [&] {
+             rig.logic.apply_sync_fish(3, 7, 0.0f, 0.0f, {}, {65535, 65535, 65535});
+         },
          "next 4\n2 k0 p0,0,0 h0,0,0 sc1 s0 t0,0 w300,180,2000 blend1\n"
          "3 k0 p0,0,0 h0,0,0 sc10 s0 t0,0 w300,180,2000 blend1\n"},
     };

@@ -90,7 +90,8 @@ struct bench_peers final : wildlife_peers
         p.reported_position = anchor_at(index);
         return p;
     }
-    void spawn_fish(std::int32_t species, const vx_vec3d& position, const vx_vec3& heading, float scale) override
+    void spawn_fish(std::int32_t species, const vx_vec3d& position, const vx_vec3& heading,
+                    float scale) override
     {
         (void)manager->spawn_fish(species, position, heading, scale);
     }
@@ -133,7 +134,8 @@ void BM_WildlifeTick(benchmark::State& state)
     const auto add_blasts = [&]
     {
         for (std::uint32_t i = 0; i < blast_count; ++i)
-            manager->add_scare_source({wildlife_scare_source::kind_body, anchor_at(i % anchor_count), 5.0f, 0.0f});
+            manager->add_scare_source(
+                {wildlife_scare_source::kind_body, anchor_at(i % anchor_count), 5.0f, 0.0f});
     };
     // Fill the population and settle the lists' storage.
     for (std::uint32_t i = 0; i < 240; ++i)

@@ -62,7 +62,8 @@ struct fixture_peers final : wildlife_peers
 
     std::uint32_t peer_count() const override { return static_cast<std::uint32_t>(peers.size()); }
     wildlife_peer peer_at(std::uint32_t index) const override { return peers[index]; }
-    void spawn_fish(std::int32_t species, const vx_vec3d& position, const vx_vec3& heading, float scale) override
+    void spawn_fish(std::int32_t species, const vx_vec3d& position, const vx_vec3& heading,
+                    float scale) override
     {
         ++spawns;
         spawn_positions.push_back(position);
@@ -166,8 +167,8 @@ TEST(FishSpecies, TheGridHoldsTheSpeciesOfItsBands)
         {
             const std::int32_t k = grid.draw(i, j, value);
             ASSERT_TRUE(fish_species_valid(k));
-            const bool in_rows = ((grid.cell(i, 8) | grid.cell(i, 9) | grid.cell(i + 1, 8) | grid.cell(i + 1, 9)) >>
-                                  k) & 1u;
+            const bool in_rows =
+                ((grid.cell(i, 8) | grid.cell(i, 9) | grid.cell(i + 1, 8) | grid.cell(i + 1, 9)) >> k) & 1u;
             EXPECT_TRUE(in_rows) << k;
         }
     }
@@ -273,7 +274,8 @@ TEST(FishPopulation, SpawnsDespawnsAndSyncs)
         const char* what;
         vx_vec3d at;
     };
-    for (const anchor_case& c : {anchor_case{"flying", {0.0, 100.0, 0.0}}, anchor_case{"island", {5000.0, 0.0, 0.0}}})
+    for (const anchor_case& c :
+         {anchor_case{"flying", {0.0, 100.0, 0.0}}, anchor_case{"island", {5000.0, 0.0, 0.0}}})
     {
         population world;
         world.tiles.island_from = 4000.0;
@@ -400,7 +402,8 @@ TEST(FishRecords, RoundTripsAndRepairs)
          "<wildlife fish_uid=\"7\">"
          "<fish fish_type=\"9999\" uid=\"1\"/>"
          "<fish fish_type=\"-1\" uid=\"2\"/>"
-         "<fish fish_type=\"4\" uid=\"3\" fish_state=\"9\" scale=\"nan\" scare_timer=\"5000\" jump_timer=\"-4\""
+         "<fish fish_type=\"4\" uid=\"3\" fish_state=\"9\" scale=\"nan\" scare_timer=\"5000\" "
+         "jump_timer=\"-4\""
          " out_of_water_timer=\"99999\" turn_factor=\"inf\"/>"
          "<fish fish_type=\"4\" uid=\"4\" scale=\"1e9\"><transform pos=\"nan 0 0\"/></fish>"
          "</wildlife>");
@@ -458,8 +461,9 @@ TEST_F(FishBehaviour, ImmersionFollowsTheSamplePoint)
         float immersion;
     };
     // Sample point at the surface: 0.5; L above: 0; L below: 1.
-    for (const immersion_case c : {immersion_case{-0.5, 0.5f}, immersion_case{0.5, 0.0f}, immersion_case{-1.5, 1.0f},
-                                   immersion_case{3.0, 0.0f}, immersion_case{-40.0, 1.0f}})
+    for (const immersion_case c :
+         {immersion_case{-0.5, 0.5f}, immersion_case{0.5, 0.0f}, immersion_case{-1.5, 1.0f},
+          immersion_case{3.0, 0.0f}, immersion_case{-40.0, 1.0f}})
     {
         c_fish fish;
         fish.fish_type = 9;
@@ -614,7 +618,8 @@ TEST(FishReplication, AClientFedTheAuthoritysEventsHoldsTheSameFish)
         c_wildlife_manager* client = nullptr;
         std::uint32_t peer_count() const override { return static_cast<std::uint32_t>(peers.size()); }
         wildlife_peer peer_at(std::uint32_t index) const override { return peers[index]; }
-        void spawn_fish(std::int32_t species, const vx_vec3d& position, const vx_vec3& heading, float scale) override
+        void spawn_fish(std::int32_t species, const vx_vec3d& position, const vx_vec3& heading,
+                        float scale) override
         {
             (void)host->spawn_fish(species, position, heading, scale);
             (void)client->spawn_fish(species, position, heading, scale);
@@ -683,7 +688,8 @@ TEST(FishReplication, AClientFedTheAuthoritysEventsHoldsTheSameFish)
         EXPECT_EQ(host.fish.at(i)->fish_state, e_fish_state_fleeing) << i;
         const bool in_range = (host.fish.at(i)->position() - remote).length() - 1.0 < 50.0;
         near += in_range ? 1 : 0;
-        EXPECT_EQ(client.fish.at(i)->fish_state, in_range ? e_fish_state_fleeing : e_fish_state_swimming) << i;
+        EXPECT_EQ(client.fish.at(i)->fish_state, in_range ? e_fish_state_fleeing : e_fish_state_swimming)
+            << i;
     }
     EXPECT_GE(near, 1u);
     // The player goes: every fish goes on both sides, one a tick.

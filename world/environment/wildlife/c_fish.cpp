@@ -15,7 +15,6 @@
 namespace
 {
 
-
 float clamp01(float v)
 {
     return std::clamp(v, 0.0f, 1.0f);
@@ -301,7 +300,8 @@ void c_fish::tick_swimming(const fish_tick_context& context)
     }
     target_heading = turn_heading(target_heading, turn_factor + door_stuck);
     const float theta = std::acos(std::clamp(forward.dot(target_heading), -1.0f, 1.0f));
-    const float strength = (1.0f - theta / std::numbers::pi_v<float>) * immersion * 250.0f * speed_factor * speed_factor;
+    const float strength =
+        (1.0f - theta / std::numbers::pi_v<float>)*immersion * 250.0f * speed_factor * speed_factor;
     vx_vec3 flat(target_heading.x, 0.0f, target_heading.z);
     if (flat.length_squared() > 1e-12f)
     {

@@ -127,7 +127,9 @@ void c_wildlife_manager::tick(const wildlife_tick_context& context)
     m_tick_sources.clear_keeping_storage();
 }
 
-void c_wildlife_manager::tick_birds(const vx_ring_array<wildlife_scare_source>&, const wildlife_tick_context&) {}
+void c_wildlife_manager::tick_birds(const vx_ring_array<wildlife_scare_source>&, const wildlife_tick_context&)
+{
+}
 
 void c_wildlife_manager::spawn_birds_on_tile(float) {}
 
@@ -276,8 +278,8 @@ void c_wildlife_manager::draw_debug(vx_debug_drawer& drawer) const
         const vx_vec3d at = one->position();
         if (!finite3(at))
             continue;
-        drawer.draw_box_min_max(identity, {at.x - 0.5, at.y - 0.5, at.z - 0.5}, {at.x + 0.5, at.y + 0.5, at.z + 0.5},
-                                white);
+        drawer.draw_box_min_max(identity, {at.x - 0.5, at.y - 0.5, at.z - 0.5},
+                                {at.x + 0.5, at.y + 0.5, at.z + 0.5}, white);
         const vx_vec3& t = one->target_heading;
         drawer.draw_line(identity, at, at + vx_vec3d(t.x, t.y, t.z) * 5.0, target_colour);
         if (one->fish_state == e_fish_state_fleeing)

@@ -91,7 +91,8 @@ public:
     void draw_debug(vx_debug_drawer& drawer) const;
 
     // Birds: empty seams until birds exist.
-    void tick_birds(const vx_ring_array<wildlife_scare_source>& sources, const wildlife_tick_context& context);
+    void tick_birds(const vx_ring_array<wildlife_scare_source>& sources,
+                    const wildlife_tick_context& context);
     void spawn_birds_on_tile(float bird_value);
 
     vx_ring_array<vx_owned_ptr<c_scene_bird>> birds;

@@ -117,9 +117,9 @@ void c_wildlife_manager::create_body(c_fish& one, const wildlife_tick_context& c
     if (context.physics == nullptr)
         return;
     const float l = one.length();
-    one.body = context.physics->create_capsule(one.position(), std::max(0.2f, 0.25f * l), l, 10.0f,
-                                               fish_collision_group, -1, !context.authority, false,
-                                               capsule_axis_y);
+    one.body =
+        context.physics->create_capsule(one.position(), std::max(0.2f, 0.25f * l), l, 10.0f,
+                                        fish_collision_group, -1, !context.authority, false, capsule_axis_y);
     context.physics->set_transform(one.body, one.transform);
     if (!context.authority)
     {
@@ -204,7 +204,8 @@ void c_wildlife_manager::tick_fish(const vx_ring_array<wildlife_scare_source>& s
             check_despawns(context);
         }
     }
-    const fish_tick_context fish_context{context.physics, context.sea, context.vehicles, context.effects, &sources};
+    const fish_tick_context fish_context{context.physics, context.sea, context.vehicles, context.effects,
+                                         &sources};
     std::uint32_t i = 0;
     while (i < fish.size())
     {
