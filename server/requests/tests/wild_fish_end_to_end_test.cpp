@@ -120,6 +120,28 @@ TEST_F(ServerWildFish, FishComeAroundAPlayerAtSeaAndTheirUidsGoOnAfterARestart)
                                                                EXPECT_TRUE(std::isfinite(v.as<float>()));
                                                        });
     EXPECT_EQ(count_events<c_server_to_client_event_sync_fish>(visitor), 0u);
+    // Their motion reaches the players by uid (a fish m metres away every 10 m ticks).
+    ASSERT_TRUE(server_test::pump_claiming_until(
+        admin, sea_spot,
+        [&]
+        {
+            visitor.pump();
+            return count_events<c_server_to_client_event_set_wildlife_motion_state>(admin) > 0;
+        },
+        fish_answer_limit));
+    std::set<std::uint32_t> moved;
+    for_each_event<c_server_to_client_event_set_wildlife_motion_state>(
+        admin,
+        [&](const c_server_to_client_event_set_wildlife_motion_state& e)
+        {
+            moved.insert(e.object_id);
+            EXPECT_TRUE(std::isfinite(e.position.x) && std::isfinite(e.position.y) &&
+                        std::isfinite(e.position.z));
+            EXPECT_LE(e.position.y, 1.0);
+        });
+    EXPECT_FALSE(moved.empty());
+    if (!moved.empty())
+        EXPECT_LT(*moved.rbegin(), 64u);
 
     // The save holds the 64 fish with uids 0 to 63 and the next uid.
     ASSERT_TRUE(save(admin));

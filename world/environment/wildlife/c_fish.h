@@ -8,6 +8,7 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/serialise/xml_library.h"
 #include "world/environment/wildlife/wildlife_world.h"
+#include "world/objects/motion_record.h"
 #include "world/objects/transform_track.h"
 
 #include <cstdint>
@@ -96,6 +97,8 @@ public:
     vx_physics_scene_object_capsule* body = nullptr;
     fish_physics_tag tag;
     transform_track<> track;
+    // The authority's motion state and what each peer was last sent (event 129).
+    motion_record motion;
     c_math_blend_value<float> swim_blend{1.0f, 20.0f, e_blend_mode_out, e_blend_kind_power};
     float speed_factor = 1.0f;
     float swim_phase = 0.0f;
