@@ -137,7 +137,7 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     projectile_effect_sink.resources = effect_resources;
     particle_quads_create_geometry_1024(spray_strips, effect_resources);
     particle_quads_create_geometry_4096(particle_quads, effect_resources);
-    resources.create_geometry(wind_particles.geometry);
+    wind_particle_buffers_create(effect_resources, wind_particles);
     ambient_particle_field_create(phase_layers, effect_resources);
     // Active with or without meshes: the server makes fish too.
     fish_spawn_rate = settings.fish_spawn_rate;

@@ -3,8 +3,10 @@
 
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
+#include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/serialise/vx_archive.h"
 #include "world/environment/wildlife/c_wildlife_manager.h"
+#include "world/environment/wind_particle_record.h"
 
 #include <gtest/gtest.h>
 
@@ -702,4 +704,19 @@ TEST(FishReplication, AClientFedTheAuthoritysEventsHoldsTheSameFish)
     same();
     EXPECT_EQ(client.fish.size(), 0u);
     EXPECT_EQ(client.fish_uid, 32u);
+}
+
+TEST(WildlifeManager, WindParticleBuffersOnlyWhereAResourceManagerExists)
+{
+    wind_particle_record set;
+    wind_particle_buffers_create(nullptr, set);
+    EXPECT_TRUE(set.geometry.empty());
+    EXPECT_TRUE(set.texture.empty());
+    c_resource_manager_deferred resources;
+    wind_particle_buffers_create(&resources, set);
+    EXPECT_FALSE(set.geometry.empty());
+    EXPECT_FALSE(set.texture.empty());
+    resources.queue_destroy_object(set.geometry);
+    resources.queue_destroy_object(set.texture);
+    resources.destroy();
 }

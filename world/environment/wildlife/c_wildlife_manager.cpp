@@ -5,9 +5,11 @@
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
+#include "engine/platform/gpu/vx_geometry_data.h"
 #include "engine/serialise/vx_archive.h"
 #include "engine/serialise/vx_binary_stream.h"
 #include "engine/serialise/vx_xml_document.h"
+#include "world/environment/wind_particle_record.h"
 
 #include <array>
 #include <cmath>
@@ -42,6 +44,19 @@ bool finite3(const vx_vec3d& v)
 }
 
 } // namespace
+
+void wind_particle_buffers_create(c_resource_manager_deferred* resources, wind_particle_record& set)
+{
+    if (resources == nullptr)
+        return;
+    constexpr std::uint32_t quads_per_block = 400;
+    resources->create_geometry(set.geometry);
+    const std::uint32_t quads = quads_per_block * set.count;
+    vx_geometry_data<44> data(4 * quads, 6 * quads);
+    data.fill_quad_indices(quads);
+    resources->queue_update_geometry(set.geometry, data);
+    resources->create_texture(vx_string("graphics/effects/wind_particle_2.txtr"), set.texture, 1);
+}
 
 c_wildlife_manager::c_wildlife_manager()
 {

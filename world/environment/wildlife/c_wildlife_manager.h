@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class c_resource_manager_deferred;
+struct wind_particle_record;
 class rate_limited_log;
 class vx_archive;
 class vx_debug_drawer;
@@ -34,6 +35,11 @@ struct bird_kind_range
     float low = 0.0f;
     float high = 0.0f;
 };
+
+// The wind particle set's render buffers: its geometry of 400 zeroed quads per block (44-byte
+// vertices, indices b+1, b, b+3, b+3, b+2, b+1 for b = 4q) and its streak texture. Nothing
+// without a resource manager (the server draws nothing).
+void wind_particle_buffers_create(c_resource_manager_deferred* resources, wind_particle_record& set);
 
 class c_wildlife_manager
 {
