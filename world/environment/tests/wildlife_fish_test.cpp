@@ -720,3 +720,18 @@ TEST(WildlifeManager, WindParticleBuffersOnlyWhereAResourceManagerExists)
     resources.queue_destroy_object(set.texture);
     resources.destroy();
 }
+
+TEST_F(FishBehaviour, AFishWhoseReadBackIsNotFiniteIsDespawned)
+{
+    behaviour_world world(physics);
+    c_fish* fish = world.manager.spawn_fish(9, {10.0, -20.0, 0.0}, {0.0f, 0.0f, 1.0f}, 1.0f);
+    (void)world.manager.spawn_fish(9, {20.0, -20.0, 0.0}, {0.0f, 0.0f, 1.0f}, 1.0f);
+    world.manager.tick(world.context);
+    physics.tick_synchronous(nullptr, 60, true);
+    ASSERT_NE(fish->body, nullptr);
+    fish->body->transform[13] = std::numeric_limits<double>::quiet_NaN();
+    world.manager.tick(world.context);
+    EXPECT_EQ(world.peers.despawns, std::vector<std::uint32_t>{0});
+    ASSERT_EQ(world.manager.fish.size(), 1u);
+    EXPECT_EQ(world.manager.fish.at(0)->uid, 1u);
+}
