@@ -83,6 +83,8 @@ struct c_join_environment
     // The world layers' saved lists and the oil map's pass state, binary, for the same event.
     vx_array<std::uint8_t> layers_state;
     vx_array<std::uint8_t> oil_map_state;
+    // The wildlife element (fish uid and fish), binary, for the same event's birds block.
+    vx_array<std::uint8_t> birds_state;
 };
 
 // A research in progress as a join snapshot sends it: its kind, tech id, component name and

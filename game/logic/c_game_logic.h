@@ -395,14 +395,19 @@ public:
     // An explosion and light; a large one also shakes the view and, at sea, splashes and may start
     // a tsunami unless one runs.
     void apply_meteor_impact(const vx_vec3d& position, float magnitude, bool is_large);
-    // Fish (the list holds at most c_bird_manager::fish_limit), tornadoes, lightning, flares and
-    // the handheld reload. A tornado spawn waits for a posted physics step before its ray.
-    void apply_spawn_fish(std::uint32_t kind, const vx_vec3d& position, const vx_vec3& velocity, float value);
-    void apply_despawn_fish(std::uint32_t fish_id);
-    void apply_sync_fish(std::uint32_t fish_id, std::int32_t state, float value_a, std::uint32_t value_b,
-                         const vx_vec3& position, const std::array<std::int16_t, 3>& values);
-    void apply_damage_fish(std::uint32_t fish_id, float damage, bool is_kill, const vx_vec3& hit_position,
-                           const vx_vec3& hit_direction);
+    // Fish (the list holds at most c_wildlife_manager::fish_limit; a species outside the table or
+    // a value that is not finite makes none), tornadoes, lightning, flares and the handheld
+    // reload. A tornado spawn waits for a posted physics step before its ray.
+    void apply_spawn_fish(std::int32_t species, const vx_vec3d& position, const vx_vec3& heading,
+                          float scale);
+    void apply_despawn_fish(std::uint32_t uid);
+    // A state outside 0..3 reads 0, the timers are clamped; a value that is not finite drops it.
+    void apply_sync_fish(std::uint32_t uid, std::int32_t state, float turn_factor, float door_stuck,
+                         const vx_vec3& heading, const std::array<std::uint16_t, 3>& timers);
+    void apply_damage_fish(std::uint32_t uid, float amount, bool destroy, const vx_vec3& local_point,
+                           const vx_vec3& direction);
+    // Clients: the fish's replicated transform from its motion state (event 129).
+    void apply_fish_motion(std::uint32_t uid, const vx_mat4d& transform);
     void apply_spawn_tornado(const vx_vec3d& position);
     void apply_despawn_tornado();
     void apply_strike_lightning(const vx_vec3d& position);

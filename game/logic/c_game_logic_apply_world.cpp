@@ -393,71 +393,74 @@ void c_game_logic::apply_meteor_impact(const vx_vec3d& position, float magnitude
 
 // ---- fish
 
-void c_game_logic::apply_spawn_fish(std::uint32_t kind, const vx_vec3d& position, const vx_vec3& velocity,
-                                    float value)
+void c_game_logic::apply_spawn_fish(std::int32_t species, const vx_vec3d& position, const vx_vec3& heading,
+                                    float scale)
 {
-    if (!vx_vec3_is_finite(position) || !vx_vec3_is_finite(velocity) || !std::isfinite(value))
-        return;
     c_scene* scene = m_world.scene();
     if (scene == nullptr)
         return;
-    c_bird_manager& wildlife = scene->wildlife;
-    if (wildlife.fish.size() >= c_bird_manager::fish_limit)
+    c_wildlife_manager& wildlife = scene->wildlife;
+    if (wildlife.fish.size() >= c_wildlife_manager::fish_limit)
     {
         if (applier_log != nullptr)
             applier_log->write("fish", "fish spawn dropped: the fish list is full");
         return;
     }
-    fish_record& fish = wildlife.fish.emplace_back();
-    fish.id = wildlife.next_fish_id++;
-    fish.kind = static_cast<std::int32_t>(kind);
-    fish.transform.set_rotation_x(-std::numbers::pi / 2.0);
-    fish.transform.set_translation(position);
-    fish.velocity = velocity;
-    fish.value = value;
+    (void)wildlife.spawn_fish(species, position, heading, scale);
 }
 
-void c_game_logic::apply_despawn_fish(std::uint32_t fish_id)
+void c_game_logic::apply_despawn_fish(std::uint32_t uid)
 {
     if (c_scene* scene = m_world.scene())
-        scene->wildlife.remove_fish(fish_id);
+        scene->wildlife.remove_fish(&scene->physics, uid);
 }
 
-void c_game_logic::apply_sync_fish(std::uint32_t fish_id, std::int32_t state, float value_a,
-                                   std::uint32_t value_b, const vx_vec3& position,
-                                   const std::array<std::int16_t, 3>& values)
+void c_game_logic::apply_sync_fish(std::uint32_t uid, std::int32_t state, float turn_factor, float door_stuck,
+                                   const vx_vec3& heading, const std::array<std::uint16_t, 3>& timers)
 {
-    if (!std::isfinite(value_a) || !vx_vec3_is_finite(position))
+    if (!std::isfinite(turn_factor) || !std::isfinite(door_stuck) || !vx_vec3_is_finite(heading))
+    {
+        if (applier_log != nullptr)
+            applier_log->write("fish", "fish sync dropped: a value is not finite");
         return;
+    }
     c_scene* scene = m_world.scene();
-    fish_record* fish = scene != nullptr ? scene->wildlife.find_fish(fish_id) : nullptr;
+    c_fish* fish = scene != nullptr ? scene->wildlife.find_fish(uid) : nullptr;
     if (fish == nullptr)
         return;
-    fish->state = state;
-    fish->value_a = value_a;
-    fish->value_b = value_b;
-    fish->transform.set_translation(vx_vec3d(position.x, position.y, position.z));
-    fish->values = values;
+    fish->set_state(
+        state >= e_fish_state_swimming && state <= e_fish_state_dead ? state : e_fish_state_swimming, false);
+    fish->turn_factor = turn_factor;
+    fish->door_stuck = door_stuck;
+    fish->target_heading = heading;
+    fish->scare_timer = std::min<std::int32_t>(timers[0], fish_scare_ticks);
+    fish->jump_timer = std::min<std::int32_t>(timers[1], fish_jump_ticks);
+    fish->out_of_water_timer = std::min<std::int32_t>(timers[2], fish_dry_ticks);
 }
 
-void c_game_logic::apply_damage_fish(std::uint32_t fish_id, float damage, bool is_kill,
-                                     const vx_vec3& hit_position, const vx_vec3& hit_direction)
+void c_game_logic::apply_damage_fish(std::uint32_t uid, float amount, bool destroy,
+                                     const vx_vec3& local_point, const vx_vec3& direction)
 {
-    if (!std::isfinite(damage) || !vx_vec3_is_finite(hit_position) || !vx_vec3_is_finite(hit_direction))
+    if (!std::isfinite(amount) || !vx_vec3_is_finite(local_point) || !vx_vec3_is_finite(direction))
         return;
     c_scene* scene = m_world.scene();
-    fish_record* fish = scene != nullptr ? scene->wildlife.find_fish(fish_id) : nullptr;
+    c_fish* fish = scene != nullptr ? scene->wildlife.find_fish(uid) : nullptr;
     if (fish == nullptr)
         return;
     // The blood burst is only counted here: its place, direction and strength are the drawer's.
     ++effect_bursts;
-    if (fish->state != 3)
-    {
-        fish->state = 3;
-        fish->swim_blend.set_target(0.0f);
-    }
-    if (is_kill)
-        scene->wildlife.remove_fish(fish_id);
+    fish->set_state(e_fish_state_dead, false);
+    if (destroy)
+        scene->wildlife.remove_fish(&scene->physics, uid);
+}
+
+void c_game_logic::apply_fish_motion(std::uint32_t uid, const vx_mat4d& transform)
+{
+    if (m_role.is_authority || !transform_is_finite(transform))
+        return;
+    c_scene* scene = m_world.scene();
+    if (c_fish* fish = scene != nullptr ? scene->wildlife.find_fish(uid) : nullptr)
+        fish->track.transform = transform;
 }
 
 // ---- tornadoes, lightning and flares

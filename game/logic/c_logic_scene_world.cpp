@@ -357,6 +357,19 @@ vx_vec3d c_logic_scene_world::seat_body_position(const c_scene_object_character&
     return {};
 }
 
+std::uint32_t c_logic_scene_world::animal_count()
+{
+    return m_scene.wildlife.fish.size();
+}
+
+logic_motion_source c_logic_scene_world::animal_at(std::uint32_t index)
+{
+    c_fish& fish = *m_scene.wildlife.fish.at(index);
+    fish.motion.state.position = fish.transform.translation();
+    fish.motion.state.rotation = fish.transform.to_mat3();
+    return {fish.uid, &fish.motion, fish.scale};
+}
+
 void c_logic_scene_world::post_physics_step(std::uint32_t rate)
 {
     m_scene.post_physics_step(rate);

@@ -190,8 +190,9 @@ public:
                                            vx_mat4d& transform) override;
     [[nodiscard]] std::uint32_t dynamic_count() override { return 0; }
     [[nodiscard]] logic_motion_source dynamic_at(std::uint32_t) override { return {}; }
-    [[nodiscard]] std::uint32_t animal_count() override { return 0; }
-    [[nodiscard]] logic_motion_source animal_at(std::uint32_t) override { return {}; }
+    // The wildlife's motion states: the fish, by uid.
+    [[nodiscard]] std::uint32_t animal_count() override;
+    [[nodiscard]] logic_motion_source animal_at(std::uint32_t index) override;
 
 private:
     // The oil map's queued requests (added to the map) and its changes of the tick (to the

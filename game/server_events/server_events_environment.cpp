@@ -6,6 +6,7 @@
 
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/rate_limited_log.h"
+#include "engine/serialise/vx_archive.h"
 #include "game/logic/c_game_logic.h"
 #include "game/server_events/c_server_event_applier.h"
 #include "net/messages/client_to_server_requests.h"
@@ -180,6 +181,84 @@ void apply_weather_stepping(server_event_context& context, bool stepping, bool c
     game_settings_get().*setting = !stepping;
 }
 
+// 160: meshes and activation follow the value only when it differs from the manager's state.
+void apply_wildlife_enabled(server_event_context& context, bool enabled)
+{
+    c_scene* scene = context.state.scene;
+    if (scene == nullptr || enabled == scene->wildlife.active)
+        return;
+    if (enabled)
+        scene->wildlife.load_meshes(nullptr, nullptr);
+    else
+        scene->wildlife.release(nullptr, &scene->physics);
+}
+
+void apply_fish_event(server_event_context& context, c_server_to_client_event& event)
+{
+    c_game_logic* logic = context.state.logic;
+    if (logic == nullptr)
+        return;
+    switch (event.type_id)
+    {
+    case c_server_to_client_event_spawn_fish::kind_id:
+    {
+        const auto& e = server_event_as<c_server_to_client_event_spawn_fish>(event);
+        logic->apply_spawn_fish(static_cast<std::int32_t>(e.value_a), e.position,
+                                {e.vector[0].as<float>(), e.vector[1].as<float>(), e.vector[2].as<float>()},
+                                e.value_b);
+        return;
+    }
+    case c_server_to_client_event_despawn_fish::kind_id:
+        logic->apply_despawn_fish(server_event_as<c_server_to_client_event_despawn_fish>(event).fish_id);
+        return;
+    case c_server_to_client_event_sync_fish::kind_id:
+    {
+        const auto& e = server_event_as<c_server_to_client_event_sync_fish>(event);
+        logic->apply_sync_fish(e.fish_id, e.value_a.as<std::int32_t>(), e.value_b, e.value_c.as<float>(),
+                               {e.vector[0].as<float>(), e.vector[1].as<float>(), e.vector[2].as<float>()},
+                               {static_cast<std::uint16_t>(e.value_d), static_cast<std::uint16_t>(e.value_e),
+                                static_cast<std::uint16_t>(e.value_f)});
+        return;
+    }
+    case c_server_to_client_event_damage_fish::kind_id:
+    {
+        const auto& e = server_event_as<c_server_to_client_event_damage_fish>(event);
+        logic->apply_damage_fish(e.fish_id, e.amount, e.flag, e.vector_a, e.vector_b);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+// 62 on a client: the join snapshot's wildlife (the authority keeps its own).
+void apply_join_wildlife(server_event_context& context, const c_server_to_client_event_load_env_state& e)
+{
+    c_scene* scene = context.state.scene;
+    if (scene == nullptr || context.state.is_authority || e.birds_state.size() == 0)
+        return;
+    vx_archive archive(e_archive_mode::binary, false);
+    if (!archive.load_input(e.birds_state))
+        return;
+    // The fish that were there give their capsules back first; the activation stays.
+    const bool active = scene->wildlife.active;
+    scene->wildlife.release(nullptr, &scene->physics);
+    scene->wildlife.active = active;
+    scene->wildlife.serialise(archive, archive.root());
+}
+
+// 129 on a client: the fish's replicated transform.
+void apply_fish_motion(server_event_context& context,
+                       const c_server_to_client_event_set_wildlife_motion_state& e)
+{
+    if (context.state.logic == nullptr || !vx_vec3_is_finite(e.position))
+        return;
+    vx_mat4d transform;
+    e.rotation.to_mat4d_rotation(transform);
+    transform.set_translation(e.position);
+    context.state.logic->apply_fish_motion(e.object_id, transform);
+}
+
 } // namespace
 
 namespace
@@ -232,9 +311,29 @@ bool apply_environment_event(server_event_context& context, c_server_to_client_e
 {
     switch (event.type_id)
     {
+    case c_server_to_client_event_spawn_fish::kind_id:
+    case c_server_to_client_event_despawn_fish::kind_id:
+    case c_server_to_client_event_sync_fish::kind_id:
+    case c_server_to_client_event_damage_fish::kind_id:
+        apply_fish_event(context, event);
+        return true;
+    case c_server_to_client_event_load_env_state::kind_id:
+        apply_join_wildlife(context, server_event_as<c_server_to_client_event_load_env_state>(event));
+        return true;
+    case c_server_to_client_event_set_wildlife_enabled::kind_id:
+        apply_wildlife_enabled(context,
+                               server_event_as<c_server_to_client_event_set_wildlife_enabled>(event).enabled);
+        return true;
+    case c_server_to_client_event_set_wildlife_motion_state::kind_id:
+        apply_fish_motion(context,
+                          server_event_as<c_server_to_client_event_set_wildlife_motion_state>(event));
+        if (context.state.motion_states != nullptr)
+        {
+            return context.state.motion_states->apply_motion_state(event) != e_motion_state_result::stale;
+        }
+        return true;
     case c_server_to_client_event_set_dynamic_motion_state::kind_id:
     case c_server_to_client_event_set_dynamic_motion_state_grounded_vehicle::kind_id:
-    case c_server_to_client_event_set_wildlife_motion_state::kind_id:
         if (context.state.motion_states != nullptr)
         {
             return context.state.motion_states->apply_motion_state(event) != e_motion_state_result::stale;

@@ -97,6 +97,7 @@ void queue_join_world_objects(c_server_to_client_event_list& events, const c_joi
     env_state.ropes_state = std::move(environment.rope_states);
     env_state.layers_state = std::move(environment.layers_state);
     env_state.oil_map_state = std::move(environment.oil_map_state);
+    env_state.birds_state = std::move(environment.birds_state);
     if (world.objects)
     {
         for (c_join_object& object : world.objects())

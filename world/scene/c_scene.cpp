@@ -140,10 +140,12 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     vehicles.scene_links.monitor_quality = settings.monitor_quality;
     particle_quads_create_geometry_1024(spray_strips, effect_resources);
     particle_quads_create_geometry_4096(particle_quads, effect_resources);
-    resources.create_geometry(wind_particles.geometry);
+    wind_particle_buffers_create(effect_resources, wind_particles);
     ambient_particle_field_create(phase_layers, effect_resources);
-    if (settings.meshes)
-        wildlife.load_meshes();
+    // Active with or without meshes: the server makes fish too.
+    fish_spawn_rate = settings.fish_spawn_rate;
+    if (settings.wildlife_enabled)
+        wildlife.load_meshes(settings.meshes ? &resources : nullptr, &file_lock);
 
     // 17: the item table's definitions.
     inventory_item_table_resolve_definitions(definitions);
@@ -180,8 +182,7 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
     addon_zones.destroy();
     objects.clear(physics);
     local_player = nullptr;
-    if (settings.meshes)
-        wildlife.release();
+    wildlife.release(settings.meshes ? &resources : nullptr, &physics);
     tiles.release(tile_activation_context{physics, ladders, *this, &tiles.tile_inventories,
                                           game_settings_get().unlock_all_islands, &audio_context.table.bank,
                                           &audio_context},
@@ -229,7 +230,8 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
 
 void c_scene::on_tile_activated(c_simulating_tile& tile)
 {
-    wildlife.spawn_tile_birds(tile);
+    (void)tile;
+    wildlife.spawn_birds_on_tile(0.0f);
 }
 
 void c_scene::add_tile_weather_zone(std::uint64_t key, const c_scene_object_tile_zone& zone)

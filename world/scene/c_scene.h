@@ -39,7 +39,6 @@
 #include "vehicle/geometry/ladder_segment.h"
 #include "vehicle/microcontroller/library/c_microprocessor_library.h"
 #include "world/characters/character_sound_names.h"
-#include "world/environment/c_bird_manager.h"
 #include "world/environment/c_clouds.h"
 #include "world/environment/c_scene_ocean.h"
 #include "world/environment/c_scene_weather.h"
@@ -52,6 +51,7 @@
 #include "world/environment/lightning_record.h"
 #include "world/environment/sun_moon_record.h"
 #include "world/environment/volcano_record.h"
+#include "world/environment/wildlife/c_wildlife_manager.h"
 #include "world/environment/wind_particle_record.h"
 #include "world/objects/c_mineral_manager.h"
 #include "world/objects/c_object_registry.h"
@@ -78,6 +78,7 @@
 #include "world/scene/scene_vehicle_component_services.h"
 #include "world/scene/scene_vehicle_request_queue.h"
 #include "world/scene/scene_vehicle_wind.h"
+#include "world/scene/scene_wildlife_services.h"
 #include "world/scene/scene_world_layer_services.h"
 #include "world/scene/test_location_record.h"
 #include "world/scene/vehicle_registry.h"
@@ -337,7 +338,9 @@ public:
     c_water_effects water_effects;
     // The ambient particle field: 512 points drifting around the viewer.
     ambient_particle_field phase_layers;
-    c_bird_manager wildlife;
+    c_wildlife_manager wildlife;
+    // The configuration's "fish_spawn_rate", from the build settings.
+    std::uint32_t fish_spawn_rate = 2;
     // The sound table with the bank of every sound name, and the shared audio state.
     c_audio_context audio_context;
     c_audio_positional_manager audio;
@@ -457,6 +460,7 @@ public:
     scene_world_layer_services world_services{vehicles, ocean, vehicle_wind};
     // What the trees reach of this world: the vehicles' bodies and the peers.
     scene_tree_services tree_services{vehicles};
+    scene_wildlife_services wildlife_services{ocean, vehicles, objects, tiles, water_effects};
     c_mission_state missions;
     c_microprocessor_library microprocessors;
     c_component_definition_library definitions;

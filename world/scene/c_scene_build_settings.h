@@ -25,4 +25,7 @@ struct c_scene_build_settings
     vehicle_logic_limits logic;
     // The graphics setting "Monitor Quality" (1-3): the monitors' picture scale.
     std::int32_t monitor_quality = 2;
+    // The configuration's "wildlife_enabled" and "fish_spawn_rate" (0..3).
+    bool wildlife_enabled = true;
+    std::uint32_t fish_spawn_rate = 2;
 };

@@ -156,14 +156,8 @@ void c_scene::serialise(const vx_serialise_context& context, vx_archive& archive
                             });
     archive.serialise_child(node, "mineral_manager",
                             [&](vx_xml_node* child) { minerals.serialise(archive, child); });
-    serialise_child_wildlife(archive, node, wildlife.next_fish_id, wildlife.fish,
-                             [&](fish_record& fish, vx_xml_node* item)
-                             {
-                                 vx_vec3d position = fish.transform.translation();
-                                 archive.serialise_vec3d(item, "pos", position, {});
-                                 fish.transform.set_translation(position);
-                                 archive.serialise_s32(item, "kind", fish.kind, 0);
-                             });
+    archive.serialise_child(
+        node, "wildlife", [&](vx_xml_node* child) { wildlife.serialise(archive, child); }, false);
     archive.serialise_child(node, "oil_spill",
                             [&](vx_xml_node* child) { oil.sync_chunk_state(archive, child); });
     serialise_child_test_location(archive, node, test_location);

@@ -167,7 +167,6 @@ void c_scene::tick_map_data(c_scene_tick_state&) {}
 void c_scene::tick_weather_particles_and_clouds(c_scene_tick_state&) {}
 void c_scene::tick_volcanoes(c_scene_tick_state&) {}
 void c_scene::tick_explosion_effects(c_scene_tick_state&) {}
-void c_scene::tick_wildlife(c_scene_tick_state&) {}
 // The tornadoes tick inside the weather (step 14); this step is left empty so they tick once.
 void c_scene::tick_storms(c_scene_tick_state&) {}
 void c_scene::tick_debris(c_scene_tick_state&) {}
@@ -311,6 +310,23 @@ void c_scene::tick_particles(c_scene_tick_state& state)
 }
 
 // ---- steps built here
+
+void c_scene::tick_wildlife(c_scene_tick_state& state)
+{
+    wildlife_services.session = state.arguments.session;
+    wildlife_tick_context context;
+    context.fish_spawn_rate = fish_spawn_rate;
+    context.authority = state.authority;
+    context.viewer = state.viewer;
+    context.physics = &physics;
+    context.sea = &wildlife_services;
+    context.vehicles = &wildlife_services;
+    context.characters = &wildlife_services.characters();
+    context.peers = &wildlife_services;
+    context.tiles = &wildlife_services;
+    context.effects = &wildlife_services;
+    wildlife.tick(context);
+}
 
 namespace
 {

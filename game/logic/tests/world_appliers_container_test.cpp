@@ -145,7 +145,7 @@ TEST_F(WorldAppliersOnTheWorldContainer, TheSavedWorldIsTheSameAfterASecondAppli
         },
         [&] { logic.apply_spawn_volcanic_eruption(3, -4); },
         [&] {
-            logic.apply_sync_fish(0, 2, 0.25f, 7, {31.0f, -6.5f, 12.5f}, {1, 2, 3});
+            logic.apply_sync_fish(0, 2, 0.25f, 0.5f, {0.0f, 0.0f, 1.0f}, {1, 2, 3});
         },
         [&] {
             logic.apply_teleport_dynamic_object(events, crate.id, {64.0, 3.0, -12.0}, 0);

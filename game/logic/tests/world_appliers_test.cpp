@@ -357,19 +357,20 @@ TEST_F(WorldAppliers, MeteorsJoinTheListUpToItsLimit)
 std::string fish_state(const c_scene& scene)
 {
     std::ostringstream out;
-    out << "next " << scene.wildlife.next_fish_id << "\n";
-    for (const fish_record& f : scene.wildlife.fish)
+    out << "next " << scene.wildlife.fish_uid << "\n";
+    for (const vx_owned_ptr<c_fish>& f : scene.wildlife.fish)
     {
-        const vx_vec3d p = f.transform.translation();
-        out << f.id << " k" << f.kind << " p" << p.x << "," << p.y << "," << p.z << " v" << f.velocity.x
-            << "," << f.velocity.y << "," << f.velocity.z << " val" << f.value << " s" << f.state << " a"
-            << f.value_a << " b" << f.value_b << " w" << f.values[0] << "," << f.values[1] << ","
-            << f.values[2] << " blend" << f.swim_blend.target << "\n";
+        const vx_vec3d p = f->position();
+        out << f->uid << " k" << f->fish_type << " p" << p.x << "," << p.y << "," << p.z << " h"
+            << f->target_heading.x << "," << f->target_heading.y << "," << f->target_heading.z << " sc"
+            << f->scale << " s" << f->fish_state << " t" << f->turn_factor << "," << f->door_stuck << " w"
+            << f->scare_timer << "," << f->jump_timer << "," << f->out_of_water_timer << " blend"
+            << f->swim_blend.target << "\n";
     }
     return out.str();
 }
 
-TEST_F(WorldAppliers, FishAreSpawnedSyncedHitAndRemovedByTheirIds)
+TEST_F(WorldAppliers, FishAreSpawnedSyncedHitAndRemovedByTheirUids)
 {
     const float nan = std::nanf("");
     struct fish_case
@@ -378,55 +379,80 @@ TEST_F(WorldAppliers, FishAreSpawnedSyncedHitAndRemovedByTheirIds)
         std::function<void()> apply;
         const char* expected;
     };
+    const char* one = "next 1\n0 k3 p10,-4,2 h1,0,-1 sc0.5 s0 t0,0 w300,180,2000 blend1\n";
+    const char* two_synced = "next 2\n0 k3 p10,-4,2 h0,0,1 sc0.5 s2 t0.25,0.5 w12,34,1999 blend0.5\n"
+                             "1 k1 p0,-1,0 h0,0,0 sc2 s0 t0,0 w300,180,2000 blend1\n";
+    const char* hit = "next 2\n0 k3 p10,-4,2 h0,0,1 sc0.5 s2 t0.25,0.5 w12,34,1999 blend0.5\n"
+                      "1 k1 p0,-1,0 h0,0,0 sc2 s3 t0,0 w300,180,2000 blend0\n";
     const std::vector<fish_case> cases = {
         {"spawn",
          [&] {
              rig.logic.apply_spawn_fish(3, {10.0, -4.0, 2.0}, {1.0f, 0.0f, -1.0f}, 0.5f);
          },
-         "next 1\n0 k3 p10,-4,2 v1,0,-1 val0.5 s0 a0 b0 w0,0,0 blend1\n"},
+         one},
         {"spawn not finite",
          [&] {
              rig.logic.apply_spawn_fish(3, {10.0, -4.0, 2.0}, {nan, 0.0f, 0.0f}, 0.5f);
          },
-         "next 1\n0 k3 p10,-4,2 v1,0,-1 val0.5 s0 a0 b0 w0,0,0 blend1\n"},
+         one},
+        {"species 43",
+         [&] {
+             rig.logic.apply_spawn_fish(43, {0.0, -1.0, 0.0}, {}, 1.0f);
+         },
+         one},
+        {"species -1",
+         [&] {
+             rig.logic.apply_spawn_fish(-1, {0.0, -1.0, 0.0}, {}, 1.0f);
+         },
+         one},
         {"second spawn",
          [&] {
              rig.logic.apply_spawn_fish(1, {0.0, -1.0, 0.0}, {}, 2.0f);
          },
-         "next 2\n0 k3 p10,-4,2 v1,0,-1 val0.5 s0 a0 b0 w0,0,0 blend1\n1 k1 p0,-1,0 v0,0,0 val2 s0 a0 b0 "
-         "w0,0,0 "
-         "blend1\n"},
+         "next 2\n0 k3 p10,-4,2 h1,0,-1 sc0.5 s0 t0,0 w300,180,2000 blend1\n"
+         "1 k1 p0,-1,0 h0,0,0 sc2 s0 t0,0 w300,180,2000 blend1\n"},
         {"sync",
          [&] {
-             rig.logic.apply_sync_fish(0, 2, 0.25f, 7, {11.0f, -5.0f, 3.0f}, {1, -2, 3});
+             rig.logic.apply_sync_fish(0, 2, 0.25f, 0.5f, {0.0f, 0.0f, 1.0f}, {12, 34, 1999});
          },
-         "next 2\n0 k3 p11,-5,3 v1,0,-1 val0.5 s2 a0.25 b7 w1,-2,3 blend1\n1 k1 p0,-1,0 v0,0,0 val2 s0 a0 b0 "
-         "w0,0,0 blend1\n"},
+         two_synced},
+        {"sync not finite",
+         [&] {
+             rig.logic.apply_sync_fish(0, 1, nan, 0.0f, {}, {1, 2, 3});
+         },
+         two_synced},
         {"sync of a missing fish",
          [&] {
-             rig.logic.apply_sync_fish(9, 2, 0.25f, 7, {}, {1, 2, 3});
+             rig.logic.apply_sync_fish(9, 1, 0.0f, 0.0f, {}, {1, 2, 3});
          },
-         "next 2\n0 k3 p11,-5,3 v1,0,-1 val0.5 s2 a0.25 b7 w1,-2,3 blend1\n1 k1 p0,-1,0 v0,0,0 val2 s0 a0 b0 "
-         "w0,0,0 blend1\n"},
+         two_synced},
         {"hit",
          [&] {
              rig.logic.apply_damage_fish(1, 30.0f, false, {0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
          },
-         "next 2\n0 k3 p11,-5,3 v1,0,-1 val0.5 s2 a0.25 b7 w1,-2,3 blend1\n1 k1 p0,-1,0 v0,0,0 val2 s3 a0 b0 "
-         "w0,0,0 blend0\n"},
+         hit},
         {"hit not finite",
          [&] {
              rig.logic.apply_damage_fish(0, nan, false, {}, {0.0f, 0.0f, 1.0f});
          },
-         "next 2\n0 k3 p11,-5,3 v1,0,-1 val0.5 s2 a0.25 b7 w1,-2,3 blend1\n1 k1 p0,-1,0 v0,0,0 val2 s3 a0 b0 "
-         "w0,0,0 blend0\n"},
+         hit},
         {"kill", [&] { rig.logic.apply_damage_fish(0, 80.0f, true, {}, {}); },
-         "next 2\n1 k1 p0,-1,0 v0,0,0 val2 s3 a0 b0 w0,0,0 blend0\n"},
+         "next 2\n1 k1 p0,-1,0 h0,0,0 sc2 s3 t0,0 w300,180,2000 blend0\n"},
         {"despawn of a missing fish", [&] { rig.logic.apply_despawn_fish(0); },
-         "next 2\n1 k1 p0,-1,0 v0,0,0 val2 s3 a0 b0 w0,0,0 blend0\n"},
+         "next 2\n1 k1 p0,-1,0 h0,0,0 sc2 s3 t0,0 w300,180,2000 blend0\n"},
         {"despawn", [&] { rig.logic.apply_despawn_fish(1); }, "next 2\n"},
-        {"spawn after removals takes the next id", [&] { rig.logic.apply_spawn_fish(0, {}, {}, 0.0f); },
-         "next 3\n2 k0 p0,0,0 v0,0,0 val0 s0 a0 b0 w0,0,0 blend1\n"},
+        {"spawn after removals takes the next uid; scale 0 reads 1",
+         [&] { rig.logic.apply_spawn_fish(0, {}, {}, 0.0f); },
+         "next 3\n2 k0 p0,0,0 h0,0,0 sc1 s0 t0,0 w300,180,2000 blend1\n"},
+        {"a huge scale is clamped", [&] { rig.logic.apply_spawn_fish(0, {}, {}, 1e30f); },
+         "next 4\n2 k0 p0,0,0 h0,0,0 sc1 s0 t0,0 w300,180,2000 blend1\n"
+         "3 k0 p0,0,0 h0,0,0 sc10 s0 t0,0 w300,180,2000 blend1\n"},
+        {"sync state out of range reads 0, timers clamped",
+         [&] {
+             rig.logic.apply_sync_fish(3, 7, 0.0f, 0.0f, {}, {65535, 65535, 65535});
+         },
+         "next 4\n2 k0 p0,0,0 h0,0,0 sc1 s0 t0,0 w300,180,2000 blend1\n"
+         "3 k0 p0,0,0 h0,0,0 sc10 s0 t0,0 w300,180,2000 blend1\n"},
     };
     for (const fish_case& c : cases)
     {
@@ -434,7 +460,7 @@ TEST_F(WorldAppliers, FishAreSpawnedSyncedHitAndRemovedByTheirIds)
         EXPECT_EQ(fish_state(scene), c.expected) << c.what;
     }
     // A spawned fish faces down its swimming axis: -90 degrees about x.
-    const vx_mat4d& spawned = scene.wildlife.fish.at(0).transform;
+    const vx_mat4d& spawned = scene.wildlife.fish.at(0)->transform;
     vx_mat4d expected;
     expected.set_rotation_x(-std::numbers::pi / 2.0);
     for (int i = 0; i < 12; ++i)
@@ -445,10 +471,10 @@ TEST_F(WorldAppliers, FishAreSpawnedSyncedHitAndRemovedByTheirIds)
 
 TEST_F(WorldAppliers, TheFishListStopsAtItsLimit)
 {
-    for (std::uint32_t i = 0; i < c_bird_manager::fish_limit + 3; ++i)
-        rig.logic.apply_spawn_fish(1, {0.0, -2.0, 0.0}, {}, 0.0f);
-    EXPECT_EQ(scene.wildlife.fish.size(), c_bird_manager::fish_limit);
-    EXPECT_EQ(scene.wildlife.next_fish_id, c_bird_manager::fish_limit);
+    for (std::uint32_t i = 0; i < c_wildlife_manager::fish_limit + 3; ++i)
+        rig.logic.apply_spawn_fish(1, {0.0, -2.0, 0.0}, {}, 1.0f);
+    EXPECT_EQ(scene.wildlife.fish.size(), c_wildlife_manager::fish_limit);
+    EXPECT_EQ(scene.wildlife.fish_uid, c_wildlife_manager::fish_limit);
 }
 
 TEST_F(WorldAppliers, ATornadoStandsOverTheGroundBelowItAfterThePostedStep)

@@ -67,6 +67,8 @@ void c_scene_server_hooks::build(vx_platform* platform, c_resource_manager_defer
     m_scene->vehicles.tick_share = application.vehicle_tick_share;
     m_offline_limit = application.offline_character_limit;
     m_settings.audio_volume = application.preferences.volumes[0];
+    m_settings.wildlife_enabled = application.preferences.wildlife_enabled;
+    m_settings.fish_spawn_rate = application.preferences.fish_spawn_rate;
     m_settings.scripts.http_port_first =
         static_cast<std::int32_t>(application.microcontroller_http_port_first);
     m_settings.scripts.http_port_last = static_cast<std::int32_t>(application.microcontroller_http_port_last);
@@ -426,6 +428,10 @@ c_join_environment c_scene_server_hooks::join_environment()
         m_scene->oil.sync_chunk_state(oil, oil.root());
         if (!oil.copy_output(environment.oil_map_state))
             environment.oil_map_state.destroy();
+        vx_archive wildlife(e_archive_mode::binary, true);
+        m_scene->wildlife.serialise(wildlife, wildlife.root());
+        if (!wildlife.copy_output(environment.birds_state))
+            environment.birds_state.destroy();
     }
     // The rope lists need no built world.
     vx_archive ropes(e_archive_mode::binary, true);

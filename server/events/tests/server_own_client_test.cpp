@@ -404,6 +404,22 @@ std::string saved_form(c_scene& scene)
     return std::string(text.begin(), text.end());
 }
 
+// The saved form without its "wildlife" element.
+std::string without_wildlife(std::string form)
+{
+    const std::size_t from = form.find("<wildlife");
+    if (from == std::string::npos)
+        return form;
+    const std::size_t self_closed = form.find("/>", from);
+    const std::size_t closing = form.find("</wildlife>", from);
+    const std::size_t tag_end = form.find('>', from);
+    const std::size_t to = (self_closed != std::string::npos && self_closed < tag_end + 1)
+                               ? self_closed + 2
+                               : (closing == std::string::npos ? form.size() : closing + 11);
+    form.erase(from, to - from);
+    return form;
+}
+
 TEST_F(ServerOwnClient, PeerZerosEventsLeaveTheWorldsSavedFormAsTheServerMadeIt)
 {
     c_scene& scene = *events->state().scene;
@@ -417,12 +433,16 @@ TEST_F(ServerOwnClient, PeerZerosEventsLeaveTheWorldsSavedFormAsTheServerMadeIt)
             events->apply(platform_, application_, list);
             const std::string after = saved_form(scene);
             std::string listed;
+            bool fish_spawned = false;
             for (std::uint32_t i = 0; i < list.size(); ++i)
             {
                 types.insert(list.at(i)->type_id);
                 listed += std::to_string(list.at(i)->type_id) + " ";
+                fish_spawned =
+                    fish_spawned || list.at(i)->type_id == c_server_to_client_event_spawn_fish::kind_id;
             }
-            if (before != after)
+            // The one exception: a fish comes into being when peer 0 applies its spawn event.
+            if (fish_spawned ? without_wildlife(before) != without_wildlife(after) : before != after)
             {
                 changed.push_back(listed);
             }

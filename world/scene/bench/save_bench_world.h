@@ -26,9 +26,8 @@ inline void fill_save_bench_world(c_scene& scene)
     }
     for (int i = 0; i < 3000; ++i)
     {
-        fish_record& fish = scene.wildlife.fish.emplace_back();
-        fish.transform.set_translation({i * 1.0, -5.0, i * 2.0});
-        fish.kind = i % 4;
+        c_fish* fish = scene.wildlife.spawn_fish(i % 4, {i * 1.0, -5.0, i * 2.0}, {0.0f, 0.0f, 1.0f}, 1.0f);
+        (void)fish;
     }
     for (int i = 0; i < 1000; ++i)
     {

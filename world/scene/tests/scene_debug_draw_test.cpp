@@ -97,9 +97,9 @@ protected:
         (void)scene.tiles.ocean_paths.find_or_add_node({1000.0f, 2000.0f});
         scene.trees.add_tree({100.0, 5.0, 100.0}, 1.0f, make_tile_key(0, 0));
         add_ground();
-        scene.wildlife.birds.push_back({{3.0, 30.0, 3.0}, 0});
-        scene.wildlife.birds.push_back({{debug_nan, 30.0, 3.0}, 0});
-        scene.wildlife.fish.emplace_back().transform = debug_at({4.0, -5.0, 4.0});
+        scene.wildlife.birds.push_back(vx_make_owned<c_scene_bird>(c_scene_bird{{3.0, 30.0, 3.0}, 0}));
+        scene.wildlife.birds.push_back(vx_make_owned<c_scene_bird>(c_scene_bird{{debug_nan, 30.0, 3.0}, 0}));
+        scene.wildlife.fish.push_back(vx_make_owned<c_fish>())->transform = debug_at({4.0, -5.0, 4.0});
         scene.oil.buffers[0].construct();
         scene.oil.buffers[1].construct();
         scene.oil.set_at({1500.0, 0.0, 2500.0}, 100.0f);
@@ -220,7 +220,8 @@ TEST_F(SceneDebugDraw, EachFlagDrawsItsLayerInItsColour)
         {0x8000, {{"quad", 0xffffff00u, 1}, {"box", 0xffffff00u, 1}}},
         {0x100000, {{"line", 0xff0080ffu, 1}, {"sphere", 0xff0080ffu, 1}}},
         {0x200000, {{"filled", 0xff161616u, 1}, {"line", 0xff00c0ffu, 12}, {"line", 0xffff00ffu, 1}}},
-        {0x80000, {{"box", 0xffffffffu, 2}}},
+        // The bird and the fish, and the fish's target heading.
+        {0x80000, {{"box", 0xffffffffu, 2}, {"line", 0xffff00ffu, 1}}},
     };
     const int oil = oil_cells();
     ASSERT_GT(oil, 0);
