@@ -87,7 +87,7 @@ protected:
         add_component(harbour, addon_component_zone, 2, "Zone B", "probe,b")
             .spawn_transform.set_translation({100.0f, 0.0f, 0.0f});
         add_component(harbour, addon_component_cargo_zone, 3, "cargo", "probe,a,b");
-        add_component(harbour, addon_component_vehicle, 4, "Raft", "raft");
+        add_component(harbour, addon_component_vehicle, 4, "Raft", "raft").vehicle_is_transponder_active = true;
         add_component(harbour, addon_component_fire, 5, "Fire", "").vehicle_parent_id = 4;
         add_component(harbour, addon_component_button, 6, "Horn", "").vehicle_parent_id = 4;
         c_mission_location_descriptor& north = add_location(*probe, 2, "north", "arctic_ocean");
@@ -261,6 +261,8 @@ TEST_F(AddonApi, ParentsOfALocationAndOfASingleFire)
     ASSERT_EQ(run("return second(server.spawnAddonLocation(matrix.translation(10, 0, 10), 1, 0))"), "true");
     ASSERT_EQ(scene->vehicle_registry.records.size(), 1u);
     const std::uint32_t raft = scene->vehicle_registry.records.at(0)->id;
+    ASSERT_EQ(scene->layers.transponders.size(), 1u) << "the raft's transponder joins the world's layer";
+    EXPECT_EQ(scene->layers.transponders.at(0)->vehicle_global_id, raft);
     ASSERT_EQ(scene->objects.records().size(), 1u) << "the fire";
     EXPECT_EQ(scene->objects.records().at(0)->fire_vehicle_parent_id, static_cast<std::int32_t>(raft));
 
