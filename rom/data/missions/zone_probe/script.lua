@@ -1,47 +1,52 @@
 -- Zone probe: looks itself and its locations up, spawns them and asks about their zones, and
--- keeps every answer in g_savedata.
+-- keeps every answer in g_savedata as text (values joined by spaces, zone names by "|").
 
-local function matrix_xyz(m)
-	local x, y, z = matrix.position(m)
-	return { x = x, y = y, z = z }
+local function text(...)
+	local values = table.pack(...)
+	local out = {}
+	for i = 1, values.n do
+		out[i] = tostring(values[i])
+	end
+	return table.concat(out, " ")
 end
 
-local function zone_names(zones)
-	local names = {}
+local function place(m, ok)
+	local x, y, z = matrix.position(m)
+	return text(ok, x, y, z)
+end
+
+local function names(zones)
+	local out = {}
 	for _, zone in ipairs(zones) do
-		names[#names + 1] = zone.name
+		out[#out + 1] = zone.name
 	end
-	return names
+	return #zones .. " " .. table.concat(out, "|")
 end
 
 local function probe()
-	local r = {}
-	r.own_index, r.own_found = server.getAddonIndex()
-	r.nope_index, r.nope_found = server.getAddonIndex("nope")
-	r.current = server.getPlaylistIndexCurrent()
-	local own = r.own_index
-	r.harbour_index, r.harbour_found = server.getLocationIndex(own, "harbour")
-	r.north_index = server.getLocationIndex(own, "north")
-	r.addon_past_end = server.getAddonData(server.getAddonCount()) == nil
-	local _, component_found = server.getLocationComponentData(own, r.harbour_index, 6)
-	r.component_past_end_found = component_found
-
-	local at, ok = server.spawnAddonLocation(matrix.translation(2000, 0, 3000), own, r.harbour_index)
-	r.harbour_spawned, r.harbour_at = ok, matrix_xyz(at)
-	at, ok = server.spawnAddonLocation(matrix.identity(), own, r.north_index)
-	r.north_spawned, r.north_at = ok, matrix_xyz(at)
-
-
-	r.all = zone_names(server.getZones())
-	r.probe_a = zone_names(server.getZones("probe,a"))
-	r.a_comma = zone_names(server.getZones("a,"))
-	r.filtered = zone_names(server.getZones(function(tags)
-		if tags[2] == "b" then error("not this one") end
+	local own, own_found = server.getAddonIndex()
+	g_savedata.own = text(own, own_found)
+	g_savedata.nope = text(server.getAddonIndex("nope"))
+	g_savedata.current = text(server.getPlaylistIndexCurrent())
+	local harbour, harbour_found = server.getLocationIndex(own, "harbour")
+	g_savedata.harbour = text(harbour, harbour_found)
+	local north = server.getLocationIndex(own, "north")
+	g_savedata.past_end = text(server.getAddonData(server.getAddonCount()),
+		server.getLocationComponentData(own, harbour, 6))
+	g_savedata.harbour_at = place(server.spawnAddonLocation(matrix.translation(2000, 0, 3000), own, harbour))
+	g_savedata.north_at = place(server.spawnAddonLocation(matrix.identity(), own, north))
+	g_savedata.zones_all = names(server.getZones())
+	g_savedata.zones_probe_a = names(server.getZones("probe,a"))
+	g_savedata.zones_a_comma = names(server.getZones("a,"))
+	g_savedata.zones_filtered = names(server.getZones(function(tags)
+		if tags[2] == "b" then
+			error("not this one")
+		end
 		return true
 	end))
-	r.centre_inside, r.centre_found = server.isInZone(matrix.translation(2000, 0, 3000), "Zone A")
-	r.away_inside, r.away_found = server.isInZone(matrix.translation(2050, 0, 3000), "Zone A")
-	return r
+	g_savedata.centre = text(server.isInZone(matrix.translation(2000, 0, 3000), "Zone A"))
+	g_savedata.away = text(server.isInZone(matrix.translation(2050, 0, 3000), "Zone A"))
+	g_savedata.harbour_index = harbour
 end
 
 function onVehicleSpawn(vehicle_id, peer_id, x, y, z, cost)
@@ -50,19 +55,15 @@ function onVehicleSpawn(vehicle_id, peer_id, x, y, z, cost)
 	end
 end
 
-function onCreate(is_world_create)
-	g_savedata.created = is_world_create
-end
-
 function onTick(game_ticks)
 	g_savedata.ticks = (g_savedata.ticks or 0) + 1
 	if g_savedata.ticks == 1 then
-		g_savedata.first = probe()
+		probe()
 	elseif g_savedata.ticks == 3 then
 		-- The raft was announced by now: the fire alone, riding it.
-		local first = g_savedata.first
-		local fire, ok = server.spawnAddonComponent(matrix.identity(), first.own_index, first.harbour_index, 4,
+		local own = server.getAddonIndex()
+		local fire, ok = server.spawnAddonComponent(matrix.identity(), own, g_savedata.harbour_index, 4,
 			g_savedata.raft_id or 0)
-		first.fire_spawned, first.fire_id = ok, fire and fire.id or 0
+		g_savedata.fire = text(ok, fire and fire.id, g_savedata.raft_id)
 	end
 end
