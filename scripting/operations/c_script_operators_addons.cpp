@@ -231,45 +231,45 @@ void c_script_operators::push_all_zones(lua_State* state)
 
 void c_script_operators::push_zones_matching(lua_State* state)
 {
-    // The choice is kept in a Lua table of zone positions, so this call holds no memory of its own.
+    // The choice is kept in a Lua table of list positions, so this call holds no memory of its own.
+    // The predicate may change the list (a spawn, a despawn): positions are read by index, each
+    // zone of the list as it was at the start is asked at most once, and one gone by the end is
+    // left out.
     const int predicate = lua_gettop(state);
     lua_newtable(state);
     const int chosen = lua_gettop(state);
     lua_Integer count = 0;
-    if (world != nullptr)
+    const std::uint32_t asked = world != nullptr ? world->addon_zones.size() : 0;
+    for (std::uint32_t position = 0; position < asked && position < world->addon_zones.size(); ++position)
     {
-        lua_Integer position = 0;
-        for (vx_owned_ptr<addon_zone_record>& zone : world->addon_zones)
+        addon_zone_record* zone = world->addon_zones.at(position).get();
+        if (zone == nullptr || lua_type(state, predicate) != LUA_TFUNCTION)
+            continue;
+        lua_pushvalue(state, predicate);
+        lua_createtable(state, static_cast<int>(zone->tag_list.size()), 0);
+        lua_Integer key = 0;
+        for (const vx_string& tag : zone->tag_list)
         {
-            ++position;
-            if (!zone || lua_type(state, predicate) != LUA_TFUNCTION)
-                continue;
-            lua_pushvalue(state, predicate);
-            lua_newtable(state);
-            lua_Integer key = 0;
-            for (const vx_string& tag : zone->tag_list)
-            {
-                lua_pushlstring(state, tag.c_str(), tag.length());
-                lua_rawseti(state, -2, ++key);
-            }
-            const bool called = lua_pcall(state, 1, 1, 0) == LUA_OK;
-            if (called && lua_type(state, -1) == LUA_TBOOLEAN && lua_toboolean(state, -1) != 0)
-            {
-                lua_pushinteger(state, position);
-                lua_rawseti(state, chosen, ++count);
-            }
-            lua_pop(state, 1);
+            lua_pushlstring(state, tag.c_str(), tag.length());
+            lua_rawseti(state, -2, ++key);
         }
+        const bool called = lua_pcall(state, 1, 1, 0) == LUA_OK;
+        if (called && lua_type(state, -1) == LUA_TBOOLEAN && lua_toboolean(state, -1) != 0)
+        {
+            lua_pushinteger(state, position);
+            lua_rawseti(state, chosen, ++count);
+        }
+        lua_pop(state, 1);
     }
     lua_createtable(state, static_cast<int>(count), 0);
+    lua_Integer key = 0;
     for (lua_Integer i = 1; i <= count; ++i)
     {
         lua_rawgeti(state, chosen, i);
-        const lua_Integer position = lua_tointeger(state, -1);
+        const auto position = static_cast<std::uint32_t>(lua_tointeger(state, -1));
         lua_pop(state, 1);
-        vx_owned_ptr<addon_zone_record>& zone =
-            world->addon_zones.at(static_cast<std::uint32_t>(position - 1));
-        push_zone_entry(state, *zone, i);
+        if (position < world->addon_zones.size() && world->addon_zones.at(position))
+            push_zone_entry(state, *world->addon_zones.at(position), ++key);
     }
     lua_remove(state, chosen);
 }
@@ -415,17 +415,24 @@ bool c_script_operators::spawn_addon_component(lua_State* state, const script_op
                                              world->vehicle_registry,
                                              *lock,
                                              &world->tiles,
-                                             links.log,
+                                             &addon_spawn_log(links.log),
                                              this,
                                              context.platform,
                                              addon->folder_path.view(),
                                              addon->file_store,
                                              location->id};
-    (void)addon_zone_record_spawn_component(*owned, services, component, *placement, addon->file_store,
-                                            static_cast<std::int32_t>(addon_index), false);
+    if (addon_zone_record_spawn_component(*owned, services, component, *placement, addon->file_store,
+                                          static_cast<std::int32_t>(addon_index),
+                                          false) != e_addon_zone_spawn::reported)
+        return false;
     addon_zone_record* zone = owned.get();
-    if (is_zone_kind(kind))
-        zone = addon_zone_list_append(world->addon_zones, std::move(owned));
+    // The scripts told of the spawn may have filled the list meanwhile.
+    if (is_zone_kind(kind) &&
+        (zone = addon_zone_list_append(world->addon_zones, std::move(owned))) == nullptr)
+    {
+        say_zone_list_full(*this, addon->folder_path.view());
+        return false;
+    }
     const std::uint32_t id =
         kind == addon_zone_kind_vehicle ? zone->global_vehicle_id : zone->dynamic_object_id;
     if (takes_parent(kind) && parent_vehicle_id != 0)
@@ -481,7 +488,7 @@ bool c_script_operators::spawn_addon_location(lua_State* /*state*/, const script
     if (!placement)
         return false;
     out_transform = *placement;
-    const addon_spawn_context spawn_context{*lock, true, links.log};
+    const addon_spawn_context spawn_context{*lock, true, &addon_spawn_log(links.log)};
     addon_location_spawn_requested(*world, spawn_context, *addon, static_cast<std::int32_t>(addon_index),
                                    *location, *placement);
     return true;

@@ -87,7 +87,8 @@ protected:
         add_component(harbour, addon_component_zone, 2, "Zone B", "probe,b")
             .spawn_transform.set_translation({100.0f, 0.0f, 0.0f});
         add_component(harbour, addon_component_cargo_zone, 3, "cargo", "probe,a,b");
-        add_component(harbour, addon_component_vehicle, 4, "Raft", "raft").vehicle_is_transponder_active = true;
+        add_component(harbour, addon_component_vehicle, 4, "Raft", "raft").vehicle_is_transponder_active =
+            true;
         add_component(harbour, addon_component_fire, 5, "Fire", "").vehicle_parent_id = 4;
         add_component(harbour, addon_component_button, 6, "Horn", "").vehicle_parent_id = 4;
         c_mission_location_descriptor& north = add_location(*probe, 2, "north", "arctic_ocean");
@@ -258,6 +259,9 @@ TEST_F(AddonApi, IdentityLetsTheWorldChooseARotationDoesNot)
 TEST_F(AddonApi, ParentsOfALocationAndOfASingleFire)
 {
     ASSERT_TRUE(ready);
+    // A file named outside the add-on is replaced by its own before the spawn.
+    probe->locations.at(0)->components.at(3)->vehicle_file_name =
+        vx_string("data/missions/other/vehicle_4.xml");
     ASSERT_EQ(run("return second(server.spawnAddonLocation(matrix.translation(10, 0, 10), 1, 0))"), "true");
     ASSERT_EQ(scene->vehicle_registry.records.size(), 1u);
     const std::uint32_t raft = scene->vehicle_registry.records.at(0)->id;
@@ -290,6 +294,23 @@ TEST_F(AddonApi, ParentsOfALocationAndOfASingleFire)
     EXPECT_EQ(scene->addon_zones.at(4)->parent_vehicle, nullptr);
     EXPECT_EQ(probe->locations.at(0)->components.at(3)->vehicle_file_name.view(),
               std::string(probe_folder) + "/vehicle_4.xml");
+}
+
+// A filter that spawns zones while the list is walked: each zone of the list as it was is asked
+// once, and the walk survives the list growing under it.
+TEST_F(AddonApi, AFilterThatSpawnsIsAskedOncePerZoneOfTheList)
+{
+    ASSERT_TRUE(ready);
+    ASSERT_EQ(run("return second(server.spawnAddonLocation(matrix.translation(10, 0, 10), 1, 0))"), "true");
+    EXPECT_EQ(run("local asked = 0\n"
+                  "local zones = server.getZones(function(tags)\n"
+                  "  asked = asked + 1\n"
+                  "  for i = 1, 20 do server.spawnAddonLocation(matrix.translation(i, 0, 0), 1, 1) end\n"
+                  "  return tags[2] ~= 'north'\n"
+                  "end)\n"
+                  "return t(asked, #zones)"),
+              "3 3");
+    EXPECT_GT(zone_count(), 3u);
 }
 
 TEST_F(AddonApi, ValuesThatAreNotFiniteSpawnNothing)
