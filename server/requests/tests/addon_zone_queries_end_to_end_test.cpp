@@ -22,10 +22,10 @@
 namespace
 {
 
-constexpr std::chrono::milliseconds queries_answer_limit{60000};
+constexpr std::chrono::milliseconds zone_queries_answer_limit{60000};
 
 // The saved text of one g_savedata value, or "" when absent.
-std::string saved_value(const std::string& data, const std::string& name)
+std::string probe_saved_value(const std::string& data, const std::string& name)
 {
     const std::regex pattern("<v[^>]* name=\"" + name + "\"[^>]* value=\"([^\"]*)\"");
     std::smatch found;
@@ -35,7 +35,7 @@ std::string saved_value(const std::string& data, const std::string& name)
     return std::regex_search(data, found, reversed) ? found[1].str() : std::string();
 }
 
-std::vector<std::string> words(const std::string& text)
+std::vector<std::string> probe_words(const std::string& text)
 {
     std::istringstream in(text);
     std::vector<std::string> out;
@@ -44,7 +44,7 @@ std::vector<std::string> words(const std::string& text)
     return out;
 }
 
-std::size_t count_of(const std::string& text, const std::string& part)
+std::size_t probe_count_of(const std::string& text, const std::string& part)
 {
     std::size_t count = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -53,7 +53,7 @@ std::size_t count_of(const std::string& text, const std::string& part)
 }
 
 // The "cargo" element's text.
-std::string cargo_of(const std::string& scene)
+std::string probe_cargo_of(const std::string& scene)
 {
     const std::size_t from = scene.find("<cargo>");
     const std::size_t to = scene.find("</cargo>");
@@ -65,14 +65,14 @@ class ServerAddonZoneQueries : public server_test::vehicle_end_to_end_server
 {
 protected:
     const char* server_binary() const override { return server_test::gameplay_server_binary(); }
-    ServerAddonZoneQueries() : vehicle_end_to_end_server(queries_answer_limit) {}
+    ServerAddonZoneQueries() : vehicle_end_to_end_server(zone_queries_answer_limit) {}
 
     void start_with(const char* addon)
     {
         open_folder("mv_server_zone_queries_");
         std::ofstream(m_folder + "server_config.xml", std::ios::binary)
             << "<server_data port=\"" << m_port
-            << "\" password=\"Probe\" max_players=\"4\"><admins><id value=\""
+            << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\""
             << static_cast<std::int64_t>(player.player_id())
             << "\"/></admins><playlists><path path=\"rom/data/missions/" << addon
             << "\"/></playlists></server_data>";
@@ -127,32 +127,32 @@ TEST_F(ServerAddonZoneQueries, TheProbeSeesItsAnswersZonesAndTheFiresParentInThe
     const std::string data = script_data();
     ASSERT_FALSE(data.empty()) << m_server->output();
 
-    EXPECT_EQ(saved_value(data, "own"), "0 true") << data;
-    EXPECT_EQ(saved_value(data, "nope"), "4294967295 false");
-    EXPECT_EQ(saved_value(data, "current"), "0");
-    EXPECT_EQ(saved_value(data, "harbour"), "0 true");
-    EXPECT_EQ(saved_value(data, "past_end"), "nil nil false");
-    EXPECT_EQ(saved_value(data, "harbour_at"), "true 2000.0 0.0 3000.0");
-    const std::vector<std::string> north = words(saved_value(data, "north_at"));
-    ASSERT_EQ(north.size(), 4u) << saved_value(data, "north_at");
+    EXPECT_EQ(probe_saved_value(data, "own"), "0 true") << data;
+    EXPECT_EQ(probe_saved_value(data, "nope"), "4294967295 false");
+    EXPECT_EQ(probe_saved_value(data, "current"), "0");
+    EXPECT_EQ(probe_saved_value(data, "harbour"), "0 true");
+    EXPECT_EQ(probe_saved_value(data, "past_end"), "nil nil false");
+    EXPECT_EQ(probe_saved_value(data, "harbour_at"), "true 2000.0 0.0 3000.0");
+    const std::vector<std::string> north = probe_words(probe_saved_value(data, "north_at"));
+    ASSERT_EQ(north.size(), 4u) << probe_saved_value(data, "north_at");
     EXPECT_EQ(north[0], "true");
     const double x = std::stod(north[1]);
     const double z = std::stod(north[3]);
     EXPECT_EQ(std::fmod(x, 1000.0), 0.0);
     EXPECT_EQ(std::fmod(z, 1000.0), 0.0);
     EXPECT_LE(std::hypot(x, z - 114000.0), 8000.0);
-    EXPECT_EQ(saved_value(data, "zones_all"), "4 Zone A|Zone B|Cargo dock|North zone");
-    EXPECT_EQ(saved_value(data, "zones_probe_a"), "2 Zone A|Cargo dock");
-    EXPECT_EQ(saved_value(data, "zones_a_comma"), "0 ");
-    EXPECT_EQ(saved_value(data, "zones_filtered"), "3 Zone A|Cargo dock|North zone");
-    EXPECT_EQ(saved_value(data, "centre"), "true true");
-    EXPECT_EQ(saved_value(data, "away"), "false true");
+    EXPECT_EQ(probe_saved_value(data, "zones_all"), "4 Zone A|Zone B|Cargo dock|North zone");
+    EXPECT_EQ(probe_saved_value(data, "zones_probe_a"), "2 Zone A|Cargo dock");
+    EXPECT_EQ(probe_saved_value(data, "zones_a_comma"), "0 ");
+    EXPECT_EQ(probe_saved_value(data, "zones_filtered"), "3 Zone A|Cargo dock|North zone");
+    EXPECT_EQ(probe_saved_value(data, "centre"), "true true");
+    EXPECT_EQ(probe_saved_value(data, "away"), "false true");
 
     // The four zones in "cargo"; the fire spawned alone rides the raft.
-    const std::string cargo = cargo_of(scene);
-    EXPECT_EQ(count_of(cargo, "<zone "), 4u) << cargo;
-    const std::vector<std::string> fire = words(saved_value(data, "fire"));
-    ASSERT_EQ(fire.size(), 3u) << saved_value(data, "fire");
+    const std::string cargo = probe_cargo_of(scene);
+    EXPECT_EQ(probe_count_of(cargo, "<zone "), 4u) << cargo;
+    const std::vector<std::string> fire = probe_words(probe_saved_value(data, "fire"));
+    ASSERT_EQ(fire.size(), 3u) << probe_saved_value(data, "fire");
     EXPECT_EQ(fire[0], "true");
     const std::string fire_id = fire[1];
     const std::string raft_id = fire[2];
@@ -175,11 +175,11 @@ TEST_F(ServerAddonZoneQueries, AStormOfLocationSpawnsKeepsTheZoneListWithinItsCa
     ASSERT_TRUE(wait_ticks(120)) << m_server->output();
     const std::string scene = save();
     const std::string data = script_data();
-    const std::string zones = saved_value(data, "zones");
+    const std::string zones = probe_saved_value(data, "zones");
     ASSERT_FALSE(zones.empty()) << data;
     EXPECT_LE(std::stod(zones), static_cast<double>(addon_zone_list_limit));
-    EXPECT_LE(count_of(cargo_of(scene), "<zone "), addon_zone_list_limit);
-    EXPECT_GT(std::stod(saved_value(data, "made")), 0.0);
+    EXPECT_LE(probe_count_of(probe_cargo_of(scene), "<zone "), addon_zone_list_limit);
+    EXPECT_GT(std::stod(probe_saved_value(data, "made")), 0.0);
     for (const char* bad : {"nan", "inf"})
         EXPECT_EQ(scene.find(std::string("\"") + bad), std::string::npos) << bad;
     EXPECT_NE(m_server->output().find("zone_storm"), std::string::npos) << "the refusals name the add-on";
