@@ -17,12 +17,12 @@
 namespace
 {
 
-constexpr double tick_budget_seconds = 1.0 / 60.0;
-constexpr std::uint32_t zone_count = 2000;
-constexpr int vehicle_count = 64;
-constexpr int calls_per_tick = 100;
+constexpr double zone_query_tick_seconds = 1.0 / 60.0;
+constexpr std::uint32_t query_zone_count = 2000;
+constexpr int query_vehicle_count = 64;
+constexpr int query_calls_per_tick = 100;
 
-vx_mat4d at(double x, double y, double z)
+vx_mat4d zone_query_at(double x, double y, double z)
 {
     vx_mat4d m;
     m.set_translation({x, y, z});
@@ -36,20 +36,21 @@ struct zone_world
     {
         scene->addons = &holder;
         operators.world = scene.get();
-        for (int i = 0; i < vehicle_count; ++i)
-            (void)scene->vehicle_registry.add_record(at(100.0 * i, 0.0, 0.0));
-        for (std::uint32_t i = 0; i < zone_count; ++i)
+        for (int i = 0; i < query_vehicle_count; ++i)
+            (void)scene->vehicle_registry.add_record(zone_query_at(100.0 * i, 0.0, 0.0));
+        for (std::uint32_t i = 0; i < query_zone_count; ++i)
         {
             auto zone = vx_make_owned<addon_zone_record>();
             addon_zone_record_init(*zone);
             zone->unique_id = i + 1;
             zone->display_name = vx_string(i % 50 == 0 ? "Zone A" : "Zone");
-            zone->set_tags(i % (zone_count / matching) == 0 ? "probe,a" : "probe,b,harbour");
+            zone->set_tags(i % (query_zone_count / matching) == 0 ? "probe,a" : "probe,b,harbour");
             zone->zone_box = vx_aabbd({-5.0, -2.5, -2.5}, {5.0, 2.5, 2.5});
-            zone->transform = at(static_cast<double>(i), 0.0, 0.0);
+            zone->transform = zone_query_at(static_cast<double>(i), 0.0, 0.0);
             if (i % 4 == 1)
             {
-                vehicle_registry_record& parent = *scene->vehicle_registry.records.at(i % vehicle_count);
+                vehicle_registry_record& parent =
+                    *scene->vehicle_registry.records.at(i % query_vehicle_count);
                 zone->vehicle_parent_id = parent.id;
                 zone->parent_vehicle = &parent;
             }
@@ -61,7 +62,7 @@ struct zone_world
                                           "  local n = 0\n"
                                           "  local m = matrix.translation(50, 0, 0)\n"
                                           "  for i = 1, " +
-                                          std::to_string(calls_per_tick) +
+                                          std::to_string(query_calls_per_tick) +
                                           " do\n"
                                           "    n = n + #server.getZones('probe,a')\n"
                                           "    if server.isInZone(m, 'Zone A') then n = n + 1 end\n"
@@ -77,7 +78,7 @@ struct zone_world
     // The vehicles move as a tick moves them.
     void move_vehicles(int tick)
     {
-        for (int i = 0; i < vehicle_count; ++i)
+        for (int i = 0; i < query_vehicle_count; ++i)
             scene->vehicle_registry.records.at(static_cast<std::uint32_t>(i))->transform =
                 at(100.0 * i + tick % 7, 0.0, static_cast<double>(tick % 11));
     }
@@ -122,9 +123,10 @@ void BM_ZoneQueriesOfOneScriptTick(benchmark::State& state)
     }
     state.counters["zones_found_per_tick"] = static_cast<double>(found);
     state.counters["heap_allocations_per_call"] =
-        static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * 2.0 * calls_per_tick);
+        static_cast<double>(allocations) /
+        (static_cast<double>(state.iterations()) * 2.0 * query_calls_per_tick);
     state.counters["tick_percent"] =
-        benchmark::Counter(tick_budget_seconds / 100.0,
+        benchmark::Counter(zone_query_tick_seconds / 100.0,
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 // A few zones of the tag (what a mission looks up) and half the list (every result a large table).
