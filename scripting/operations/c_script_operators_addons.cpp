@@ -411,15 +411,9 @@ bool c_script_operators::spawn_addon_component(lua_State* state, const script_op
         set_vehicle_file(component, *addon);
     auto owned = vx_make_owned<addon_zone_record>();
     addon_zone_record_init(*owned);
-    const addon_zone_spawn_services services{world->objects,
-                                             world->vehicle_registry,
-                                             *lock,
-                                             &world->tiles,
-                                             &addon_spawn_log(links.log),
-                                             this,
-                                             context.platform,
-                                             addon->folder_path.view(),
-                                             addon->file_store,
+    const addon_zone_spawn_services services{world->objects,   world->vehicle_registry,     *lock,
+                                             &world->tiles,    &addon_spawn_log(links.log), this,
+                                             context.platform, addon->folder_path.view(),   addon->file_store,
                                              location->id};
     if (addon_zone_record_spawn_component(*owned, services, component, *placement, addon->file_store,
                                           static_cast<std::int32_t>(addon_index),
