@@ -17,6 +17,7 @@
 
 #include <lua.hpp>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -52,12 +53,44 @@ void push_tag_array(lua_State* state, std::string_view text)
                  });
 }
 
-bool zone_has_every_tag(const addon_zone_record& zone, std::string_view required)
+// The required tags of one query, cut once: up to `kept` pieces side by side, a longer list read
+// from the text each time.
+class required_tags
 {
-    bool every = true;
-    for_each_tag(required, [&](std::string_view tag) { every = every && zone.has_tag(tag); });
-    return every;
-}
+public:
+    explicit required_tags(std::string_view text) : m_text(text)
+    {
+        for_each_tag(text,
+                     [&](std::string_view tag)
+                     {
+                         if (m_count < kept)
+                             m_tags[m_count] = tag;
+                         ++m_count;
+                     });
+    }
+
+    [[nodiscard]] bool all_in(const addon_zone_record& zone) const
+    {
+        if (m_count > kept)
+        {
+            bool every = true;
+            for_each_tag(m_text, [&](std::string_view tag) { every = every && zone.has_tag(tag); });
+            return every;
+        }
+        for (std::size_t i = 0; i < m_count; ++i)
+        {
+            if (!zone.has_tag(m_tags[i]))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kept = 16;
+    std::string_view m_text;
+    std::array<std::string_view, kept> m_tags{};
+    std::size_t m_count = 0;
+};
 
 void push_zone_entry(lua_State* state, addon_zone_record& zone, lua_Integer key)
 {
@@ -207,11 +240,12 @@ void c_script_operators::push_zones_with_tags(lua_State* state, const vx_string&
     lua_newtable(state);
     if (world == nullptr)
         return;
-    const std::string_view required = tags.view();
+    const bool every_zone = tags.is_empty();
+    const required_tags required(tags.view());
     lua_Integer key = 0;
     for (vx_owned_ptr<addon_zone_record>& zone : world->addon_zones)
     {
-        if (zone && (required.empty() || zone_has_every_tag(*zone, required)))
+        if (zone && (every_zone || required.all_in(*zone)))
             push_zone_entry(state, *zone, ++key);
     }
 }
