@@ -282,8 +282,11 @@ TEST_F(DrillRodRequests, AWeldMovesBsJointsToAWithTheirDirectionAgainstAsAxis)
     request->value_a = 1;
     request->value_b = 1;
     send(server_peer, std::move(request));
+    // The joint's remaking runs in the physics scene.
+    scene.physics.execute_events();
 
     EXPECT_EQ(slider_rig.held, a.drill_rod_state.get());
+    EXPECT_EQ(slider_rig.slider_constraint->object_a, a.live_object->as_movable()->body);
     EXPECT_NE(slider_rig.slider_constraint, nullptr);
     EXPECT_TRUE(rod_lists(a, slider_rig));
     EXPECT_FALSE(rod_lists(b, slider_rig));
