@@ -977,7 +977,7 @@ TEST(HandheldTick, TheHeldItemsSoundFollowsItsUseAndIsHeardWhenNothingElseIs)
         rig.handheld.nothing_else_heard = c.nothing_else_heard;
         rig.tick();
         const sound_source& sound = rig.player.equipment_loop_sound;
-        EXPECT_EQ(sound.state == e_sound_source_state::playing, c.plays);
+        EXPECT_EQ(sound.state == e_sound_source_state::start, c.plays);
         ASSERT_EQ(rig.handheld.heard.size(), c.heard ? 1u : 0u);
         if (c.heard)
         {
@@ -991,10 +991,10 @@ TEST(HandheldTick, TheHeldItemsSoundFollowsItsUseAndIsHeardWhenNothingElseIs)
     equipment_rig rig(torch, true, true);
     rig.slot().is_active = true;
     rig.tick();
-    ASSERT_EQ(rig.player.equipment_loop_sound.state, e_sound_source_state::playing);
+    ASSERT_EQ(rig.player.equipment_loop_sound.state, e_sound_source_state::start);
     rig.slot().is_active = false;
     rig.tick();
-    EXPECT_EQ(rig.player.equipment_loop_sound.state, e_sound_source_state::ending);
+    EXPECT_EQ(rig.player.equipment_loop_sound.state, e_sound_source_state::end);
 }
 
 } // namespace
