@@ -126,7 +126,8 @@ void sound_source::select_loop_variant(std::uint32_t layer)
     {
     case e_sound_source_state::start:
         sound_fader_retarget(level_fader, 1.0f);
-        state = kind == e_sound_source_kind::looping ? e_sound_source_state::loop : e_sound_source_state::idle;
+        state =
+            kind == e_sound_source_kind::looping ? e_sound_source_state::loop : e_sound_source_state::idle;
         break;
     case e_sound_source_state::loop:
         sound_fader_retarget(level_fader, 1.0f);
@@ -144,7 +145,8 @@ void sound_source::select_loop_variant(std::uint32_t layer)
     sound_fader_step(level_fader);
 }
 
-void sound_source::update(bool on, const vx_vec3d& at, float new_volume, float new_pitch, float intensity_target)
+void sound_source::update(bool on, const vx_vec3d& at, float new_volume, float new_pitch,
+                          float intensity_target)
 {
     set_playing(on, at);
     position = at;

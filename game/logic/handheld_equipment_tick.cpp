@@ -146,7 +146,8 @@ void tick_held_item_sound(c_scene_object_character& character, const c_inventory
         sound.bind(sound.audio_binding, entry);
     sound.set_playing(entry != nullptr && active_slot->is_active, position);
     // Heard while started or looping; its end part is not.
-    const bool running = sound.state == e_sound_source_state::start || sound.state == e_sound_source_state::loop;
+    const bool running =
+        sound.state == e_sound_source_state::start || sound.state == e_sound_source_state::loop;
     if (entry == nullptr || !running || world == nullptr || !world->heard_sounds_empty())
         return;
     world->add_heard_sound(position, held_item_sound_reach(*entry));

@@ -4,8 +4,8 @@
 #include "engine/core/math/scalar.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/serialise/vx_serialise_context.h"
-#include "vehicle/components/c_scene_vehicle_component_light.h"
 #include "vehicle/components/c_named_part_context.h"
+#include "vehicle/components/c_scene_vehicle_component_light.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 #include "vehicle/components/component_error_icon.h"
@@ -296,7 +296,8 @@ bool c_scene_vehicle_component_composite::has_animated_parts() const
 
 void c_scene_vehicle_component_composite::bind_named_parts(c_named_part_context& context)
 {
-    click.bind(context.audio_device, definition != nullptr ? definition->find_sfx_data(vx_string("button")) : nullptr);
+    click.bind(context.audio_device,
+               definition != nullptr ? definition->find_sfx_data(vx_string("button")) : nullptr);
 }
 
 void c_scene_vehicle_component_composite::unbind_named_parts()

@@ -4,8 +4,8 @@
 
 #include "definitions/c_component_definition.h"
 #include "engine/physics/vx_physics_scene_object.h"
-#include "vehicle/components/c_vehicle_link_network.h"
 #include "vehicle/components/c_named_part_context.h"
+#include "vehicle/components/c_vehicle_link_network.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 #include "vehicle/components/component_error_icon.h"
@@ -313,8 +313,9 @@ void c_scene_vehicle_component_electric::bind_named_parts(c_named_part_context& 
         entry = "motor";
     else if (is_kind(e_electric_kind::circuit_breaker))
         entry = "breaker";
-    sound.bind(context.audio_device, entry != nullptr && definition != nullptr ? definition->find_sfx_data(vx_string(entry))
-                                                         : nullptr);
+    sound.bind(context.audio_device, entry != nullptr && definition != nullptr
+                                         ? definition->find_sfx_data(vx_string(entry))
+                                         : nullptr);
 }
 
 void c_scene_vehicle_component_electric::unbind_named_parts()

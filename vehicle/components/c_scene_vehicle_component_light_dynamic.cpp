@@ -82,7 +82,8 @@ void c_scene_vehicle_component_light_dynamic::serialise(std::uint32_t flags, vx_
 
 void c_scene_vehicle_component_light_dynamic::bind_named_parts(c_named_part_context& context)
 {
-    sound.bind(context.audio_device, definition != nullptr ? definition->find_sfx_data(vx_string("light_dynamic")) : nullptr);
+    sound.bind(context.audio_device,
+               definition != nullptr ? definition->find_sfx_data(vx_string("light_dynamic")) : nullptr);
 }
 
 void c_scene_vehicle_component_light_dynamic::unbind_named_parts()

@@ -232,7 +232,8 @@ bool c_scene_vehicle_component_monitor::has_animated_parts() const
 
 void c_scene_vehicle_component_monitor::bind_named_parts(c_named_part_context& context)
 {
-    hum.bind(context.audio_device, definition != nullptr ? definition->find_sfx_data(vx_string("monitor")) : nullptr);
+    hum.bind(context.audio_device,
+             definition != nullptr ? definition->find_sfx_data(vx_string("monitor")) : nullptr);
 }
 
 void c_scene_vehicle_component_monitor::unbind_named_parts()

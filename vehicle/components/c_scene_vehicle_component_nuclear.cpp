@@ -217,8 +217,10 @@ vx_string c_scene_vehicle_component_nuclear::format_value(float /*argument*/, st
 void c_scene_vehicle_component_nuclear::bind_named_parts(c_named_part_context& context)
 {
     named_parts = &context;
-    reaction_sound.bind(context.audio_device, definition != nullptr ? definition->find_sfx_data(vx_string("nuclear")) : nullptr);
-    connector_sound.bind(context.audio_device, definition != nullptr ? definition->find_sfx_data(vx_string("connector")) : nullptr);
+    reaction_sound.bind(context.audio_device,
+                        definition != nullptr ? definition->find_sfx_data(vx_string("nuclear")) : nullptr);
+    connector_sound.bind(context.audio_device,
+                         definition != nullptr ? definition->find_sfx_data(vx_string("connector")) : nullptr);
 }
 
 void c_scene_vehicle_component_nuclear::unbind_named_parts()

@@ -261,7 +261,8 @@ void c_scene_vehicle_component_oil_rig::bind_named_parts(c_named_part_context& c
                                                             {&strike_sound, "strike"}};
     for (const auto& [sound, name] : sounds)
     {
-        sound->bind(context.audio_device, definition != nullptr ? definition->find_sfx_data(vx_string(name)) : nullptr);
+        sound->bind(context.audio_device,
+                    definition != nullptr ? definition->find_sfx_data(vx_string(name)) : nullptr);
     }
 }
 

@@ -244,7 +244,8 @@ void c_scene_vehicle_component_torque::bind_named_parts(c_named_part_context& co
     for (const char* name : {"gear1", "gear2", "gear3", "gear4"})
     {
         sound_source& source = gear_sounds.emplace_back();
-        source.bind(context.audio_device, definition != nullptr ? definition->find_sfx_data(vx_string(name)) : nullptr);
+        source.bind(context.audio_device,
+                    definition != nullptr ? definition->find_sfx_data(vx_string(name)) : nullptr);
     }
 }
 

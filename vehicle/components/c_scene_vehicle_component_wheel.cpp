@@ -11,8 +11,8 @@
 #include "engine/physics/vx_physics_scene_object.h"
 #include "engine/serialise/formats/physics_object_state.h"
 #include "engine/serialise/vx_serialise_context.h"
-#include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
 #include "vehicle/components/c_named_part_context.h"
+#include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 #include "vehicle/components/component_slot_forms.h"
@@ -400,7 +400,8 @@ void c_scene_vehicle_component_wheel::reset_runtime()
 
 void c_scene_vehicle_component_wheel::bind_named_parts(c_named_part_context& context)
 {
-    sound.bind(context.audio_device, definition != nullptr ? definition->find_sfx_data(vx_string("wheel")) : nullptr);
+    sound.bind(context.audio_device,
+               definition != nullptr ? definition->find_sfx_data(vx_string("wheel")) : nullptr);
 }
 
 void c_scene_vehicle_component_wheel::unbind_named_parts()

@@ -421,7 +421,8 @@ void c_scene_vehicle_component_wheel_advanced::reset_runtime()
 
 void c_scene_vehicle_component_wheel_advanced::bind_named_parts(c_named_part_context& context)
 {
-    sound.bind(context.audio_device, definition != nullptr ? definition->find_sfx_data(vx_string("wheel")) : nullptr);
+    sound.bind(context.audio_device,
+               definition != nullptr ? definition->find_sfx_data(vx_string("wheel")) : nullptr);
 }
 
 void c_scene_vehicle_component_wheel_advanced::unbind_named_parts()

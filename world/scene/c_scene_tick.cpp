@@ -490,6 +490,9 @@ void c_scene::tick_weather_and_ocean(c_scene_tick_state& state)
     audio_environment_update_intensities(
         environment_audio, sample.wind_strength, sample.rain, weather.get_temperature(state.viewer, false),
         (game_settings_seasonal_event_flags() & seasonal_flag_christmas) != 0);
+    // The viewer's plunge into the sea and the loop heard below it.
+    underwater_audio.update(state.viewer,
+                            state.viewer.y < ocean_get_surface(ocean, state.viewer).wave_height);
     water_effects.tick();
 }
 

@@ -80,8 +80,8 @@ TEST(SoundSource, TransitionsRowByRow)
         {"start, step, looping", on, step, state::loop, kind::looping, true},
         {"start, step, one-shot", one_shot, step, state::idle, kind::one_shot, true},
         {"end, step", ending, step, state::idle, kind::looping, true},
-        {"loop, step past the layers", looping, [](sound_source& s) { s.select_loop_variant(1); }, state::idle,
-         kind::none, true},
+        {"loop, step past the layers", looping, [](sound_source& s) { s.select_loop_variant(1); },
+         state::idle, kind::none, true},
         {"loop, unbind", looping, [](sound_source& s) { s.unbind(); }, state::idle, kind::looping, false},
     };
     for (const transition_case& c : cases)
@@ -97,8 +97,9 @@ TEST(SoundSource, TransitionsRowByRow)
 
     // Unbound, the starts leave the source idle and the steps stop it.
     sound_source unbound;
-    for (const auto& event : {std::function<void(sound_source&)>(on), std::function<void(sound_source&)>(one_shot),
-                              std::function<void(sound_source&)>(step)})
+    for (const auto& event :
+         {std::function<void(sound_source&)>(on), std::function<void(sound_source&)>(one_shot),
+          std::function<void(sound_source&)>(step)})
     {
         event(unbound);
         EXPECT_EQ(unbound.state, state::idle);

@@ -2,9 +2,9 @@
 #include "vehicle/components/c_scene_vehicle_component_light_dynamic.h"
 #include "vehicle/components/c_vehicle_link_network.h"
 #include "vehicle/components/component_flicker.h"
-#include "vehicle/components/testing/test_sound_binding.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/components/testing/recording_vehicle_services.h"
+#include "vehicle/components/testing/test_sound_binding.h"
 #include "vehicle/components/tests/byte_text.h"
 
 #include <gtest/gtest.h>

@@ -7,10 +7,10 @@
 #include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
 #include "vehicle/components/c_scene_vehicle_component_multibody.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
-#include "vehicle/components/testing/test_sound_binding.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/components/testing/queued_physics_commands.h"
 #include "vehicle/components/testing/recording_vehicle_services.h"
+#include "vehicle/components/testing/test_sound_binding.h"
 #include "vehicle/components/tests/byte_text.h"
 
 #include <gtest/gtest.h>
