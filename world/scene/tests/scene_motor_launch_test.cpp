@@ -148,7 +148,7 @@ TEST_F(SceneMotorLaunch, TheEnginesSoundLoopsWhileItRunsAndEndsWithItsFuel)
     bool heard_while_looping = false;
     for (int t = 0; t < 600; ++t)
     {
-        scene.layers.noise_points.clear();
+        scene.layers.noise_points.clear_keeping_storage();
         tick();
         if (sound.state == e_sound_source_state::loop)
         {
@@ -164,13 +164,23 @@ TEST_F(SceneMotorLaunch, TheEnginesSoundLoopsWhileItRunsAndEndsWithItsFuel)
     EXPECT_FLOAT_EQ(sound.level_fader.get(), 1.0f);
     EXPECT_GT(sound.intensity, 0.0f);
 
-    // The fuel ends: the engine slows, its sound ends and goes idle, and the layers stop hearing it.
-    launch.tank->contained_volume.vol(e_fluid_type::diesel) = 0.0f;
-    launch.tank->contained_volume.recompute_total();
+    // The fuel ends, and the battery with it (else the starter keeps turning the engine): the
+    // engine slows, its sound ends and goes idle, and the layers stop hearing it.
+    // The tank, the diesel already in its pipes, and the battery.
+    const auto drain = [&]
+    {
+        launch.battery->set_battery_level(0.0f);
+        for (c_fluid_contents* contents :
+             {&launch.tank->contained_volume, &launch.engine->fuel_port.network->contents})
+        {
+            contents->vol(e_fluid_type::diesel) = 0.0f;
+            contents->recompute_total();
+        }
+    };
     int idle_at = -1;
     for (int t = 0; t < 3000 && idle_at < 0; ++t)
     {
-        launch.tank->contained_volume.vol(e_fluid_type::diesel) = 0.0f;
+        drain();
         tick();
         if (sound.state == e_sound_source_state::idle)
             idle_at = t;
@@ -180,7 +190,7 @@ TEST_F(SceneMotorLaunch, TheEnginesSoundLoopsWhileItRunsAndEndsWithItsFuel)
     EXPECT_FLOAT_EQ(sound.loop_fader.target, 0.0f);
     for (int t = 0; t < 30; ++t)
     {
-        scene.layers.noise_points.clear();
+        scene.layers.noise_points.clear_keeping_storage();
         tick();
         EXPECT_EQ(sound.state, e_sound_source_state::idle);
         EXPECT_EQ(engine_points(), 0u);
