@@ -4,6 +4,7 @@
 
 #include "definitions/inventory_item_table.h"
 #include "definitions/testing/source_definitions.h"
+#include "effects_audio/records/sfx_data.h"
 #include "game/logic/handheld_equipment.h"
 #include "game/logic/tests/character_applier_rig.h"
 #include "net/messages/client_to_server_requests.h"
@@ -826,6 +827,11 @@ TEST(HandheldTick, HosesAndExtinguishersSprayAlongTheAim)
         rig.hold(c.item, c.item == hose ? c.mode : 0, 100.0f);
         rig.slot().is_active = c.item == hose || c.mode == 1;
         rig.handheld.hose = c.draw;
+        // Our hose has no sound of its own: a bound source shows the levels the spray sets, before
+        // the held item's sound step rebinds it to the item's (none).
+        sfx_data hose_sound;
+        hose_sound.layers.emplace_back();
+        rig.player.equipment_loop_sound.bind(nullptr, &hose_sound);
         rig.tick();
         EXPECT_EQ(rig.handheld.spray_rounds, 1u);
         EXPECT_EQ(rig.handheld.draws, c.item == hose && c.mode == 1 ? 1u : 0u);
