@@ -21,17 +21,6 @@ void sound_fader_set_duration(c_math_blend_value<float>& fader, float duration)
     fader.duration = sound_fader_checked_duration(duration);
 }
 
-void sound_fader_retarget(c_math_blend_value<float>& fader, float t)
-{
-    fader.set_target(t);
-}
-
-float sound_fader_step(c_math_blend_value<float>& fader)
-{
-    fader.update();
-    return fader.get();
-}
-
 void sound_fader_reset(c_math_blend_value<float>& fader)
 {
     fader.target = 0.0f;

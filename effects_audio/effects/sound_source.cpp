@@ -55,12 +55,12 @@ std::uint32_t sound_source::layer_count() const
 std::uint32_t sound_source::selected_layer() const
 {
     const std::uint32_t n = layer_count();
-    if (n == 0)
+    if (n == 0 || !(intensity > 0.0f))
         return 0;
-    const float top = static_cast<float>(n - 1);
-    const float scaled = std::floor(top * intensity);
-    // Checked: the intensity is kept finite in 0..1, and the layer stays below the count anyway.
-    return std::isfinite(scaled) ? static_cast<std::uint32_t>(std::clamp(scaled, 0.0f, top)) : 0;
+    // Checked: the intensity is kept finite in 0..1, where truncation is the floor; the layer stays
+    // below the count whatever it holds.
+    const float scaled = static_cast<float>(n - 1) * std::min(intensity, 1.0f);
+    return std::min(static_cast<std::uint32_t>(scaled), n - 1);
 }
 
 void sound_source::set_playing(bool on, const vx_vec3d& at)

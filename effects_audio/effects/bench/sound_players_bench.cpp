@@ -1,7 +1,8 @@
 // The sound players against the 16.7 ms world tick: 10,000 bound layered sources of three layers,
 // each driven every tick by its owner's set_playing and set_levels (on/off and intensity varying
 // by source), plus 1,000 switched and 1,000 triggered sounds switching on and off. Goal: at most
-// 0.5 % of the tick, and no allocation per tick in steady state.
+// 0.5 % of the tick, and no allocation per tick in steady state. The second run, with a tenth of
+// the layered sources, shows the share that stays once the sources sit in the cache.
 
 #include "bench_allocation_counter.h"
 #include "effects_audio/effects/sound_source.h"
@@ -18,12 +19,12 @@
 namespace
 {
 
-constexpr std::uint32_t layered_count = 10000;
 constexpr std::uint32_t small_count = 1000;
 
 struct sound_world
 {
-    sound_world() : sources(layered_count), switched(small_count), triggered(small_count)
+    explicit sound_world(std::uint32_t layered_count)
+        : sources(layered_count), switched(small_count), triggered(small_count)
     {
         data.name = "engine";
         for (int i = 0; i < 3; ++i)
@@ -37,7 +38,7 @@ struct sound_world
     void step()
     {
         ++tick;
-        for (std::uint32_t i = 0; i < layered_count; ++i)
+        for (std::uint32_t i = 0; i < sources.size(); ++i)
         {
             // Each source runs 240 ticks out of 300, with an intensity that sweeps its layers.
             const std::uint32_t phase = (tick + i * 7) % 300;
@@ -67,7 +68,7 @@ struct sound_world
 
 void sound_players_tick(benchmark::State& state)
 {
-    auto world = std::make_unique<sound_world>();
+    auto world = std::make_unique<sound_world>(static_cast<std::uint32_t>(state.range(0)));
     for (int i = 0; i < 600; ++i)
         world->step();
     const std::uint64_t before = bench_allocation_count();
@@ -88,6 +89,6 @@ void sound_players_tick(benchmark::State& state)
     state.counters["budget_%"] = benchmark::Counter(
         (1.0 / 60.0) / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(sound_players_tick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(sound_players_tick)->Arg(10000)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

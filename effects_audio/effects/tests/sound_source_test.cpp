@@ -324,3 +324,27 @@ TEST(SoundSource, DestroyResetsTheFadersAndEmptiesTheHandles)
     EXPECT_FLOAT_EQ(source.loop_fader.get(), 0.0f);
     EXPECT_FALSE(source.start_handles[1].voice);
 }
+
+TEST(SoundFader, StepsAndRetargetsExactlyAsTheBlendValue)
+{
+    // Targets by step: rises, a small retarget that keeps the count, a large one that restarts it,
+    // the same target again, and a fall to 0.
+    const float targets[] = {1.0f, 1.0f, 1.0f, 0.95f, 0.95f, 0.2f, 0.2f, 0.2f, 0.2f, 0.0f, 0.0f, 0.0f};
+    for (const float duration : {1.0f, 3.0f, 10.0f})
+    {
+        c_math_blend_value<float> ours = sound_fader_make(duration);
+        c_math_blend_value<float> engine(0.0f, duration, e_blend_mode_linear, e_blend_kind_power);
+        for (int round = 0; round < 3; ++round)
+        {
+            for (const float t : targets)
+            {
+                sound_fader_retarget(ours, t);
+                engine.set_target(t);
+                EXPECT_EQ(sound_fader_step(ours), (engine.update(), engine.get())) << duration;
+                EXPECT_EQ(ours.step, engine.step);
+                EXPECT_EQ(ours.change, engine.change);
+                EXPECT_EQ(ours.start, engine.start);
+            }
+        }
+    }
+}
