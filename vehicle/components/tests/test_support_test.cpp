@@ -1,5 +1,3 @@
-#include "effects_audio/effects/sound_source.h"
-#include "effects_audio/records/sfx_data.h"
 #include "engine/physics/vx_physics_commands_create.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
