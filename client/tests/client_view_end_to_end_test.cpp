@@ -155,6 +155,8 @@ TEST_F(ClientViewEndToEnd, TheGameViewIsTheFramePipelinesAndFTwosPhysicsViewRead
     // The pass's own line: it found the world readable.
     EXPECT_EQ(client_output_count(debug_log(), "a physics step is running"), 0u) << debug_log();
     std::printf("physics debug pixels in %s: %d\n", debug.c_str(), shapes);
+    // The local character's bodies and ghosts, in front of the camera that follows it.
+    EXPECT_GE(shapes, 100) << debug_log();
 
     const std::string console = server_console();
     EXPECT_NE(console.find("joined"), std::string::npos) << console;
