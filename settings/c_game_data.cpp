@@ -124,7 +124,8 @@ void c_game_data::apply_reward(std::uint32_t type, std::int64_t amount,
 
 void c_game_data::unlock_reward_component(const c_component_definition& definition)
 {
-    unlock_component(definition.name);
+    // The unlock list holds definitions by their file name ("winch"), as the library reads it.
+    unlock_component(definition.file_name);
 }
 
 void c_game_data::serialise(vx_archive& archive, vx_xml_node* node)

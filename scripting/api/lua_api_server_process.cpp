@@ -72,7 +72,7 @@ int lua_api_server_save(lua_State* state)
         {
             operations.script_save_refusal_written = true;
             operations.script_save_refusal_line_ms = now;
-            host->session->console_line("[warning] Add-on \"" + std::string(host->path.view()) +
+            host->session->console_line("[WARNING] Add-on \"" + std::string(host->path.view()) +
                                         "\": server.save dropped: scripts may save once every " +
                                         std::to_string(host->application->script_save_interval_s) + " s");
         }

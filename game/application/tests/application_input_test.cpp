@@ -114,6 +114,9 @@ protected:
         parts.states = std::move(provider);
         parts.ui = std::move(ui);
         m_state = std::make_unique<c_application_state_game>(std::move(parts));
+        // The input is read on this thread alone: a running update thread would take game-to-logic
+        // events off the queue before drop_events sees them.
+        m_state->use_update_thread = false;
         m_state->build(nullptr, m_application);
         // The build asks for the spawning state; the simulation follows it.
         m_state->switch_state(nullptr, m_application);
