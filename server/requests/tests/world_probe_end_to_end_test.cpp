@@ -5,6 +5,7 @@
 // the saved world agrees, and the client heard each disaster once. The flood asks for 10,000
 // showers a tick and the client hears at most the budget's meteors in any update.
 
+#include "server/requests/tests/saved_scene_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 
 #include <gtest/gtest.h>
@@ -233,6 +234,11 @@ TEST_F(ServerWorldProbe, TheProbeSeesAndChangesTheWorldAndTheClientHearsEachDisa
     EXPECT_EQ(value("sunrise_after_set"), value("settings_sunrise"));
     const double sunrise = server_test::attribute_after(scene, 0, "game_mode_settings", "sunrise");
     EXPECT_NEAR(std::isnan(sunrise) ? 0.25 : sunrise, number("settings_sunrise"), 1e-6);
+    // Saved off (the key is left out when false).
+    const std::size_t mode_settings = scene.find("<game_mode_settings");
+    ASSERT_NE(mode_settings, std::string::npos);
+    EXPECT_NE(attribute_in_tag(scene, mode_settings, "lightning"), "true")
+        << scene.substr(mode_settings, scene.find('>', mode_settings) - mode_settings);
     const std::size_t told = update_telling(12345u, 67u);
     ASSERT_LT(told, player.rings().server_updates.size()) << "event 95 with 12345 and 67";
     const double currency = server_test::attribute_after(scene, 0, "game_data", "currency");
