@@ -111,9 +111,12 @@ const std::vector<std::uint32_t>* fewest_zones(const addon_zone_index& index, st
     return missing ? nullptr : fewest;
 }
 
+// The fields of a zone's table (addon_zone_record::push_lua_table).
+constexpr int zone_table_fields = 9;
+
 void push_zone_entry(lua_State* state, addon_zone_record& zone, lua_Integer key)
 {
-    lua_newtable(state);
+    lua_createtable(state, 0, zone_table_fields);
     zone.push_lua_table(state);
     lua_rawseti(state, -2, key);
 }
@@ -261,9 +264,9 @@ void c_script_operators::push_zones_with_tags(lua_State* state, const vx_string&
         push_all_zones(state);
         return;
     }
-    lua_newtable(state);
     zone_index.refresh(world->addon_zones);
     const std::vector<std::uint32_t>* candidates = fewest_zones(zone_index, tags.view());
+    lua_createtable(state, candidates == nullptr ? 0 : static_cast<int>(candidates->size()), 0);
     if (candidates == nullptr)
         return;
     // Pushing a table may run a script's collector, which may change the list: the walk stops if

@@ -1,6 +1,7 @@
 // Zone queries through the tag and name index give what a plain walk over the zone list gives,
 // over random zone lists with tags edited, zones added and removed between queries.
 
+#include "engine/core/math/vx_mat.h"
 #include "scripting/operations/c_script_operators.h"
 #include "world/scene/addon_zone_edits.h"
 #include "world/scene/c_scene.h"
@@ -181,19 +182,30 @@ TEST(ZoneIndexQueries, AgreeWithAPlainWalkOverRandomListsAndEdits)
     lua_close(state);
 }
 
-// A world replaced by another at the same address, holding as many zones, is not answered from
-// the old one's index.
-TEST(ZoneIndexQueries, ARereadListOfTheSameSizeIsIndexedAgain)
+// A zone list read back from a save, as long as the one it replaces, is indexed again.
+TEST(ZoneIndexQueries, AListReadFromASaveIsIndexedAgain)
 {
     lua_State* state = luaL_newstate();
     zone_lists lists(7);
     for (int i = 0; i < 5; ++i)
         lists.add_zone();
-    (void)queried_zones(lists.operations, state, "a");
+    for (vx_owned_ptr<addon_zone_record>& zone : lists.world.addon_zones)
+        zone->set_tags("a");
+    vx_archive writing(e_archive_mode::xml, true, e_binary_format::snapshot);
+    lists.world.serialise_addon_zones(writing, writing.root());
+    vx_array<std::uint8_t> bytes;
+    ASSERT_TRUE(writing.copy_output(bytes));
+    for (vx_owned_ptr<addon_zone_record>& zone : lists.world.addon_zones)
+        zone->set_tags("b");
+    EXPECT_TRUE(queried_zones(lists.operations, state, "a").empty());
+
+    vx_archive reading(e_archive_mode::xml, false, e_binary_format::snapshot);
+    ASSERT_TRUE(reading.load_input(bytes));
     lists.world.addon_zones.destroy();
-    for (int i = 0; i < 5; ++i)
-        lists.add_zone();
+    lists.world.serialise_addon_zones(reading, reading.root());
+    ASSERT_EQ(lists.world.addon_zones.size(), 5u);
     EXPECT_EQ(queried_zones(lists.operations, state, "a"), walked_zones(lists.world, "a"));
+    EXPECT_EQ(queried_zones(lists.operations, state, "a").size(), 5u);
     lua_close(state);
 }
 
