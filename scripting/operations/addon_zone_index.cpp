@@ -2,6 +2,8 @@
 
 #include "world/scene/addon_zone_edits.h"
 
+#include <cstring>
+
 namespace
 {
 
@@ -31,6 +33,7 @@ void addon_zone_index::rebuild(const zone_list& zones)
 {
     m_tags.clear();
     m_names.clear();
+    m_inverses.assign(zones.size(), kept_inverse());
     for (std::uint32_t position = 0; position < zones.size(); ++position)
     {
         const addon_zone_record* zone = zones.at(position).get();
@@ -65,4 +68,19 @@ const std::vector<std::uint32_t>* addon_zone_index::zones_with_tag(std::string_v
 const std::vector<std::uint32_t>* addon_zone_index::zones_named(std::string_view name) const
 {
     return find(m_names, name);
+}
+
+vx_vec3d addon_zone_index::local_point(std::uint32_t position, const vx_mat4d& world, const vx_vec3d& point)
+{
+    if (position >= m_inverses.size())
+        return vx_mat4d::inverse_transformed_point(world, point);
+    kept_inverse& kept = m_inverses[position];
+    // Bit for bit, so a transform that reads equal but differs (-0, NaN) is inverted again.
+    if (!kept.set || std::memcmp(kept.of.m, world.m, sizeof(world.m)) != 0)
+    {
+        kept.of = world;
+        kept.inverse = world.inverse();
+        kept.set = true;
+    }
+    return vx_mat4d::transformed_point(kept.inverse, point);
 }

@@ -370,7 +370,7 @@ bool c_script_operators::is_in_zone(const vx_string& display_name, const vx_vec3
         if (zone == nullptr || zone->display_name.view() != display_name.view())
             continue;
         found = true;
-        const vx_vec3d local = vx_mat4d_inverse_transform_point(zone->get_world_transform(), position);
+        const vx_vec3d local = zone_index.local_point(place, zone->get_world_transform(), position);
         const vx_aabbd& box = zone->zone_box;
         if (local.x >= box.min.x && local.x <= box.max.x && local.y >= box.min.y && local.y <= box.max.y &&
             local.z >= box.min.z && local.z <= box.max.z)

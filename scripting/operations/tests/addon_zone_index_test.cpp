@@ -10,6 +10,7 @@
 #include <lua.hpp>
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <string>
@@ -113,7 +114,7 @@ public:
     void change()
     {
         const std::uint32_t size = world.addon_zones.size();
-        const std::uint32_t kind = pick_below(5);
+        const std::uint32_t kind = pick_below(6);
         if (size == 0 || kind == 0)
             add_zone();
         else if (kind == 1)
@@ -122,11 +123,24 @@ public:
             world.addon_zones.erase_swap_last(pick_below(size));
         else if (kind == 3)
             (void)world.addon_zones.erase_at(pick_below(size));
+        else if (kind == 4)
+            turn(*world.addon_zones.at(pick_below(size)));
         else
         {
             world.addon_zones.at(pick_below(size))->display_name = vx_string(pick(zone_names));
             addon_zone_note_edit();
         }
+    }
+
+    // Turns the zone about y and stretches it along y where it stands.
+    void turn(addon_zone_record& zone)
+    {
+        const double angle = coordinate(-3.0, 3.0);
+        zone.transform.m[0] = std::cos(angle);
+        zone.transform.m[2] = -std::sin(angle);
+        zone.transform.m[8] = std::sin(angle);
+        zone.transform.m[10] = std::cos(angle);
+        zone.transform.m[5] = coordinate(0.5, 2.0);
     }
 
     std::uint32_t pick_below(std::uint32_t n)
@@ -165,10 +179,20 @@ TEST(ZoneIndexQueries, AgreeWithAPlainWalkOverRandomListsAndEdits)
             const char* text = lists->pick(query_texts);
             ASSERT_EQ(queried_zones(lists->operations, state, text), walked_zones(lists->world, text))
                 << "seed " << seed << " round " << round << " tags \"" << text << "\"";
-            const char* name = lists->pick(zone_names);
-            const vx_vec3d point{lists->coordinate(-2.0, 70.0), lists->coordinate(-3.0, 3.0), 0.0};
+            // A point about one zone of the list (a name it may share), or about none.
+            std::string name = lists->pick(zone_names);
+            double near_x = lists->coordinate(-2.0, 70.0);
+            const std::uint32_t size = lists->world.addon_zones.size();
+            if (size != 0 && lists->pick_below(4) != 0)
+            {
+                const addon_zone_record& zone = *lists->world.addon_zones.at(lists->pick_below(size));
+                name = std::string(zone.display_name.view());
+                near_x = zone.transform.translation().x;
+            }
+            const vx_vec3d point{near_x + lists->coordinate(-6.0, 6.0), lists->coordinate(-3.0, 3.0),
+                                 lists->coordinate(-5.0, 5.0)};
             bool inside = false;
-            const bool found = lists->operations.is_in_zone(vx_string(name), point, inside);
+            const bool found = lists->operations.is_in_zone(vx_string(name.c_str()), point, inside);
             const walked_inside walked = walked_is_in_zone(lists->world, name, point);
             ASSERT_EQ(found, walked.found)
                 << "seed " << seed << " round " << round << " name \"" << name << "\"";
