@@ -129,7 +129,8 @@ void BM_ZoneQueriesOfOneScriptTick(benchmark::State& state)
         benchmark::Counter(zone_query_tick_seconds / 100.0,
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-// A few zones of the tag (what a mission looks up) and half the list (every result a large table).
-BENCHMARK(BM_ZoneQueriesOfOneScriptTick)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond);
+// One zone of the tag (the cost of the lookup itself), a few (what a mission looks up) and half the
+// list (every result a large table).
+BENCHMARK(BM_ZoneQueriesOfOneScriptTick)->Arg(1)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "game/logic/logic_script_operations.h"
 #include "scripting/operations/addon_spawn_census.h"
 #include "scripting/operations/addon_tick_spawns.h"
+#include "scripting/operations/addon_zone_index.h"
 #include "settings/addon_spawn_caps.h"
 #include "world/scene/vehicle_placement.h"
 #include "world/script_operators/c_script_operators_base.h"
@@ -56,6 +57,8 @@ public:
 
     // The running game's world; null until the session starts.
     c_scene* world = nullptr;
+    // Tags and names of the world's add-on zones to their list positions (zone queries).
+    addon_zone_index zone_index;
     // The deferred render-resource manager of the session (ropes make and release theirs through
     // it); null until the session starts.
     c_resource_manager_deferred* resource_manager = nullptr;

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace
 {
@@ -92,9 +93,30 @@ private:
     std::size_t m_count = 0;
 };
 
+// The zones of the required tag with the fewest zones; null when some required tag has none.
+const std::vector<std::uint32_t>* fewest_zones(const addon_zone_index& index, std::string_view tags)
+{
+    const std::vector<std::uint32_t>* fewest = nullptr;
+    bool missing = false;
+    for_each_tag(tags,
+                 [&](std::string_view tag)
+                 {
+                     if (missing)
+                         return;
+                     const std::vector<std::uint32_t>* zones = index.zones_with_tag(tag);
+                     missing = zones == nullptr;
+                     if (!missing && (fewest == nullptr || zones->size() < fewest->size()))
+                         fewest = zones;
+                 });
+    return missing ? nullptr : fewest;
+}
+
+// The fields of a zone's table (addon_zone_record::push_lua_table).
+constexpr int zone_table_fields = 9;
+
 void push_zone_entry(lua_State* state, addon_zone_record& zone, lua_Integer key)
 {
-    lua_newtable(state);
+    lua_createtable(state, 0, zone_table_fields);
     zone.push_lua_table(state);
     lua_rawseti(state, -2, key);
 }
@@ -237,15 +259,27 @@ void set_vehicle_file(addon_component_record& component, const c_playlist& addon
 
 void c_script_operators::push_zones_with_tags(lua_State* state, const vx_string& tags)
 {
-    lua_newtable(state);
-    if (world == nullptr)
+    if (world == nullptr || tags.is_empty())
+    {
+        push_all_zones(state);
         return;
-    const bool every_zone = tags.is_empty();
+    }
+    zone_index.refresh(world->addon_zones);
+    const std::vector<std::uint32_t>* candidates = fewest_zones(zone_index, tags.view());
+    lua_createtable(state, candidates == nullptr ? 0 : static_cast<int>(candidates->size()), 0);
+    if (candidates == nullptr)
+        return;
+    // Pushing a table may run a script's collector, which may change the list: the walk stops if
+    // the index was rebuilt under it.
+    const std::uint64_t generation = zone_index.generation();
     const required_tags required(tags.view());
     lua_Integer key = 0;
-    for (vx_owned_ptr<addon_zone_record>& zone : world->addon_zones)
+    for (std::size_t i = 0; i < candidates->size() && zone_index.generation() == generation; ++i)
     {
-        if (zone && (every_zone || required.all_in(*zone)))
+        const std::uint32_t position = (*candidates)[i];
+        addon_zone_record* zone =
+            position < world->addon_zones.size() ? world->addon_zones.at(position).get() : nullptr;
+        if (zone != nullptr && required.all_in(*zone))
             push_zone_entry(state, *zone, ++key);
     }
 }
@@ -325,12 +359,18 @@ bool c_script_operators::is_in_zone(const vx_string& display_name, const vx_vec3
     bool found = false;
     if (world == nullptr)
         return false;
-    for (vx_owned_ptr<addon_zone_record>& zone : world->addon_zones)
+    zone_index.refresh(world->addon_zones);
+    const std::vector<std::uint32_t>* named = zone_index.zones_named(display_name.view());
+    if (named == nullptr)
+        return false;
+    for (const std::uint32_t place : *named)
     {
-        if (!zone || zone->display_name.view() != display_name.view())
+        addon_zone_record* zone =
+            place < world->addon_zones.size() ? world->addon_zones.at(place).get() : nullptr;
+        if (zone == nullptr || zone->display_name.view() != display_name.view())
             continue;
         found = true;
-        const vx_vec3d local = vx_mat4d_inverse_transform_point(zone->get_world_transform(), position);
+        const vx_vec3d local = zone_index.local_point(place, zone->get_world_transform(), position);
         const vx_aabbd& box = zone->zone_box;
         if (local.x >= box.min.x && local.x <= box.max.x && local.y >= box.min.y && local.y <= box.max.y &&
             local.z >= box.min.z && local.z <= box.max.z)

@@ -1,4 +1,5 @@
 #include "world/scene/addon_zone_record.h"
+#include "world/scene/addon_zone_edits.h"
 
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
@@ -11,10 +12,13 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace
 {
+
+std::atomic<std::uint64_t> addon_zone_edit_counter{0};
 
 // A box read from a save: 0 where not finite, then min <= max on every axis.
 void settle_box(vx_aabbd& box)
@@ -131,6 +135,7 @@ void addon_zone_record::serialise(vx_archive& archive, vx_xml_node* node)
     archive.serialise_bool(node, "show_zone_on_map", show_zone_on_map, false);
     if (archive.is_writing())
         return;
+    addon_zone_note_edit();
     settle_read_values(*this);
     tags_cut = cut_text(tags);
     if (tag_list.size() > addon_zone_tag_count_limit)
@@ -143,8 +148,19 @@ void addon_zone_record::serialise(vx_archive& archive, vx_xml_node* node)
         tags_cut = cut_text(tag) || tags_cut;
 }
 
+std::uint64_t addon_zone_edit_count()
+{
+    return addon_zone_edit_counter.load(std::memory_order_relaxed);
+}
+
+void addon_zone_note_edit()
+{
+    addon_zone_edit_counter.fetch_add(1, std::memory_order_relaxed);
+}
+
 void addon_zone_record::set_tags(std::string_view text)
 {
+    addon_zone_note_edit();
     tags_cut = false;
     if (text.size() > addon_zone_tag_text_limit)
     {
