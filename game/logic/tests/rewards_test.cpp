@@ -94,7 +94,7 @@ TEST(GameDataRewards, MoneyResearchAndComponents)
     c_game_data data;
     data.unlocked_components.push_back(vx_string("engine"));
     c_component_definition definition;
-    definition.name = vx_string("Engine");
+    definition.file_name = vx_string("Engine");
 
     data.currency = 2147483000;
     data.apply_reward(reward_type_currency, 1000, nullptr, library);
@@ -111,7 +111,7 @@ TEST(GameDataRewards, MoneyResearchAndComponents)
     data.apply_reward(reward_type_component, 0, &definition, library);
     EXPECT_EQ(data.unlocked_components.size(), 1u);
     EXPECT_EQ(data.currency.load(), 10);
-    definition.name = vx_string("Rudder_Large");
+    definition.file_name = vx_string("Rudder_Large");
     data.apply_reward(reward_type_component, 500, &definition, library);
     ASSERT_EQ(data.unlocked_components.size(), 2u);
     EXPECT_EQ(data.unlocked_components.at(1).view(), "rudder_large");
