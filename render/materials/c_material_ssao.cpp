@@ -113,13 +113,13 @@ bool c_material_ssao::bind(const vx_camera& camera, const vx_camera& frame_camer
 }
 
 void c_material_ssao::draw(const vx_drawable_geometry<vx_vf_pos_uv>& quad,
-                           const vx_resource_target_multiple* gbuffer, const vx_resource_target* depth) const
+                           const vx_resource_target_multiple* gbuffer, const vx_resource_target_base* depth) const
 {
     if (!began() || gbuffer == nullptr || depth == nullptr)
     {
         return;
     }
-    light_bind_unit(0, depth->colour().texture);
+    light_bind_unit(0, material_colour_texture(*depth));
     light_bind_unit(1, light_gbuffer_texture(*gbuffer, 0));
     light_bind_unit(2, noise_texture != nullptr ? noise_texture->name() : 0);
     material_draw_screen_quad(quad, attributes[0], attributes[1]);
