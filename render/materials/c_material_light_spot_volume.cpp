@@ -62,6 +62,6 @@ void c_material_light_spot_volume::draw(const vx_resource_geometry& cone, const 
     material_upload::vec3(uniforms[11], light.color);
     material_upload::integer(uniforms[16], camera_inside != 0 ? 1 : 0);
     light_bind_unit(1, spot_profile_texture(light, white_profile));
-    light_bind_unit(2, spot_shadow_target(light)->depth().texture);
+    light_bind_shadow_unit(2, spot_shadow_target(light)->depth().texture);
     material_draw_light_mesh(cone, attributes[0]);
 }
