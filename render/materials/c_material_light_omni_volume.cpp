@@ -12,7 +12,8 @@ void c_material_light_omni_volume::init(vx_resource_manager& manager)
 bool c_material_light_omni_volume::bind(const vx_camera* camera, const vx_camera* frame_camera,
                                         const vx_resource_target_multiple* gbuffer,
                                         const vx_resource_target* water_depth,
-                                        const vx_resource_target_base* depth_chain, std::int32_t mip_level) const
+                                        const vx_resource_target_base* depth_chain,
+                                        std::int32_t mip_level) const
 {
     if (camera == nullptr || frame_camera == nullptr || gbuffer == nullptr || water_depth == nullptr ||
         depth_chain == nullptr)

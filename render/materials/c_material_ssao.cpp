@@ -113,7 +113,8 @@ bool c_material_ssao::bind(const vx_camera& camera, const vx_camera& frame_camer
 }
 
 void c_material_ssao::draw(const vx_drawable_geometry<vx_vf_pos_uv>& quad,
-                           const vx_resource_target_multiple* gbuffer, const vx_resource_target_base* depth) const
+                           const vx_resource_target_multiple* gbuffer,
+                           const vx_resource_target_base* depth) const
 {
     if (!began() || gbuffer == nullptr || depth == nullptr)
     {

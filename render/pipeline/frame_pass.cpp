@@ -73,7 +73,8 @@ const vx_resource_geometry* sky_sphere_of(const c_game_render_assets* assets)
     return assets != nullptr ? first_part(assets->mesh_sky_sphere.get()) : nullptr;
 }
 
-const vx_resource_geometry* foliage_of(const c_game_render_assets* assets, std::int32_t kind, std::int32_t lod)
+const vx_resource_geometry* foliage_of(const c_game_render_assets* assets, std::int32_t kind,
+                                       std::int32_t lod)
 {
     if (assets == nullptr || kind < 0 || kind > 2 || lod < 0 || lod > 2)
         return nullptr;

@@ -70,8 +70,9 @@ void draw_additive_clip_and_textured(const context& frame)
     {
         const vx_resource_geometry* geometry = geometry_of(entry.geometry);
         if (geometry != nullptr)
-            clip.draw(*geometry, entry.index_start, entry.index_count, entry.transform, entry.is_force_color != 0,
-                      entry.override_color, entry.intensity, entry.clip_plane.plane);
+            clip.draw(*geometry, entry.index_start, entry.index_count, entry.transform,
+                      entry.is_force_color != 0, entry.override_color, entry.intensity,
+                      entry.clip_plane.plane);
     }
     clip.end();
     const c_material_additive_textured& textured = frame.renderer.additive_textured;
@@ -117,9 +118,11 @@ void draw_light_flares(const context& frame)
         const vx_vec3 at = blend_points(light.position_prev, light.position, frame.queue.interpolation);
         const float distance = length_of({at.x - eye.x, at.y - eye.y, at.z - eye.z});
         omni_flare flare;
-        if (!omni_flare_of(light.color, light.radius, frame.fog_density, frame.queue.far_distance, distance, flare))
+        if (!omni_flare_of(light.color, light.radius, frame.fog_density, frame.queue.far_distance, distance,
+                           flare))
             continue;
-        renderer.light_flare.draw(renderer.screen_quad, flare.colour, at, facing_camera(camera, flare.size, at));
+        renderer.light_flare.draw(renderer.screen_quad, flare.colour, at,
+                                  facing_camera(camera, flare.size, at));
     }
     renderer.light_flare.end();
 }
@@ -137,8 +140,9 @@ void draw_monitors(const context& frame)
         entry_state_begin(entry.cull_front, 0);
         const vx_mat4 world =
             vx_mat4::product(interpolated(entry.transform_prev, entry.transform, t), entry.local_transform);
-        material.draw(frame.renderer.screen_quad_coloured, target_of(entry.texture), target_of(entry.texture_2),
-                      world, entry.value, entry.flag != 0 ? 1.0f : 0.0f, 0xFFFFFFFFu);
+        material.draw(frame.renderer.screen_quad_coloured, target_of(entry.texture),
+                      target_of(entry.texture_2), world, entry.value, entry.flag != 0 ? 1.0f : 0.0f,
+                      0xFFFFFFFFu);
         entry_state_end(entry.cull_front, 0);
     }
     material.end();
@@ -169,7 +173,8 @@ void draw_glass(const context& frame)
     }
     renderer.glass.end();
     if (renderer.glass_clip.begin())
-        glass_bind_uniforms(renderer.glass_clip.uniforms, frame.window.width, frame.window.height, camera, pass);
+        glass_bind_uniforms(renderer.glass_clip.uniforms, frame.window.width, frame.window.height, camera,
+                            pass);
     for (const c_render_queue::clip_mesh_entry& entry : frame.queue.glass_clip_meshes)
     {
         const vx_resource_geometry* geometry = geometry_of(entry.geometry);
@@ -231,10 +236,12 @@ void draw_spot_flare(const context& frame, const c_render_queue::spot_light_entr
     if (!(a > 0.1f) || !std::isfinite(a))
         return;
     const float denominator = std::tan(light.angle / 2.0f) * 2.0f * a;
-    if (denominator == 0.0f || !std::isfinite(denominator) || !std::isfinite(light.range) || light.range <= 0.0f)
+    if (denominator == 0.0f || !std::isfinite(denominator) || !std::isfinite(light.range) ||
+        light.range <= 0.0f)
         return;
     const vx_vec3 c{p.x + d.x * a, p.y + d.y * a, p.z + d.z * a};
-    const float cone = 1.0f - std::clamp(length_of({eye.x - c.x, eye.y - c.y, eye.z - c.z}) / denominator, 0.0f, 1.0f);
+    const float cone =
+        1.0f - std::clamp(length_of({eye.x - c.x, eye.y - c.y, eye.z - c.z}) / denominator, 0.0f, 1.0f);
     const float fall = std::clamp(a / (3.0f * light.range), 0.0f, 1.0f);
     const float intensity = (1.0f - fall) * cone;
     const float n = 0.0001f + length_of(light.color);
@@ -388,7 +395,8 @@ void render_ocean(context& frame)
                 const vx_resource_geometry* geometry = geometry_of(entry.geometry);
                 if (entry.visible == 0 || geometry == nullptr)
                     continue;
-                material_upload::matrix(renderer.water.uniforms[c_material_water::mat_world], entry.transform);
+                material_upload::matrix(renderer.water.uniforms[c_material_water::mat_world],
+                                        entry.transform);
                 material_draw_range(*geometry, 0, 0, material_layouts::pos_uv_normal_32,
                                     {{renderer.water.attributes[0], e_vertex_role::position},
                                      {renderer.water.attributes[1], e_vertex_role::normal}});

@@ -553,7 +553,8 @@ void frame_rest(c_renderer& renderer, const render_frame_window& window, c_rende
                 const c_game_render_assets* assets, c_render_target_set& targets,
                 const render_frame_cameras& cameras, const render_ocean_inputs& ocean)
 {
-    frame_pass::context frame{renderer, window, queue, assets, targets, cameras, ocean, false, {}, {}, 0.0f, 0, 0, 0.0f};
+    frame_pass::context frame{renderer, window, queue, assets, targets, cameras, ocean,
+                              false,    {},     {},    0.0f,   0,       0,       0.0f};
     frame_pass::context_init(frame);
     frame_pass::render_gbuffer(frame);
     frame_pass::render_depth_chain(frame);

@@ -61,7 +61,8 @@ void render_bind_output(const c_render_queue& queue, const render_frame_window& 
 // Two-pass Gaussian blur of the target through its partner; the result is back in the target. The
 // depth-aware pair reads the set's depth chain.
 void render_blur_separable(c_renderer& renderer, const vx_resource_target& target,
-                           const vx_resource_target& partner, float radius, const c_render_target_set& targets,
-                           bool depth_aware);
+                           const vx_resource_target& partner, float radius,
+                           const c_render_target_set& targets, bool depth_aware);
 // The source's colour halved into the destination.
-void render_downsample(c_renderer& renderer, const vx_resource_target& source, const vx_resource_target& destination);
+void render_downsample(c_renderer& renderer, const vx_resource_target& source,
+                       const vx_resource_target& destination);

@@ -42,27 +42,29 @@ void draw_opaque_list(const context& frame, const vx_ring_array<c_render_queue::
 
 vx_vec2 wind_normal(const std::array<std::uint8_t, 8>& values, std::size_t at)
 {
-    return {static_cast<float>(values[at]) / 127.5f - 1.0f, static_cast<float>(values[at + 1]) / 127.5f - 1.0f};
+    return {static_cast<float>(values[at]) / 127.5f - 1.0f,
+            static_cast<float>(values[at + 1]) / 127.5f - 1.0f};
 }
 
 void draw_foliage_list(const context& frame, const vx_ring_array<c_render_queue::foliage_entry>& list,
                        bool wind)
 {
-    const c_material_foliage_instanced& material = wind ? frame.renderer.foliage_wind : frame.renderer.foliage_still;
+    const c_material_foliage_instanced& material =
+        wind ? frame.renderer.foliage_wind : frame.renderer.foliage_still;
     const render_frame_cameras& cameras = frame.cameras;
     const render_foliage_wind& values = frame.queue.foliage_wind;
     if (wind)
     {
-        const float phase = 2.0f * std::numbers::pi_v<float> *
-                            static_cast<float>(frame.queue.frame_clock % 600u) / 600.0f;
+        const float phase =
+            2.0f * std::numbers::pi_v<float> * static_cast<float>(frame.queue.frame_clock % 600u) / 600.0f;
         material.bind(cameras.camera, cameras.prev_view_proj, cameras.next_view_proj, phase,
                       frame.queue.scene_values.weather_values[0], wind_normal(values.values_a, 0),
                       wind_normal(values.values_b, 0), static_cast<float>(values.value & 0xFFu) / 255.0f);
     }
     else
     {
-        material.bind(cameras.camera, cameras.prev_view_proj, cameras.next_view_proj, 0.0f, 0.0f, {0.0f, 0.0f},
-                      {0.0f, 0.0f}, 0.0f);
+        material.bind(cameras.camera, cameras.prev_view_proj, cameras.next_view_proj, 0.0f, 0.0f,
+                      {0.0f, 0.0f}, {0.0f, 0.0f}, 0.0f);
     }
     for (const c_render_queue::foliage_entry& entry : list)
     {
@@ -72,8 +74,9 @@ void draw_foliage_list(const context& frame, const vx_ring_array<c_render_queue:
             continue;
         entry_state_begin(entry.cull_front, entry.decal);
         material.draw(*geometry, entry.index_start, entry.index_count, *instances, entry.instance_start,
-                      entry.instance_count, vx_vec3{0.0f, 0.0f, 0.0f}, entry.light_factor, entry.override_color[0],
-                      entry.is_preview != 0, entry.is_force_color != 0, entry.is_disable_color_replace != 0);
+                      entry.instance_count, vx_vec3{0.0f, 0.0f, 0.0f}, entry.light_factor,
+                      entry.override_color[0], entry.is_preview != 0, entry.is_force_color != 0,
+                      entry.is_disable_color_replace != 0);
         entry_state_end(entry.cull_front, entry.decal);
     }
     material.end();
@@ -168,7 +171,8 @@ void draw_sky(const context& frame)
         return;
     const render_frame_cameras& cameras = frame.cameras;
     const c_material_sky& material = frame.renderer.sky;
-    material.bind(cameras.camera, cameras.prev_view_proj, cameras.next_view_proj, frame.light_a, frame.light_b);
+    material.bind(cameras.camera, cameras.prev_view_proj, cameras.next_view_proj, frame.light_a,
+                  frame.light_b);
     const float t = frame.queue.interpolation;
     for (const c_render_queue::mesh_entry& entry : frame.queue.sky_meshes)
     {

@@ -88,10 +88,10 @@ void draw_heat_glow(const context& frame)
     if (frame.queue.heat_visible == 0 || frame.targets.heat_map == nullptr)
         return;
     c_renderer& renderer = frame.renderer;
-    if (!renderer.light_heatmap_apply.bind(&renderer.screen_camera, &frame.cameras.camera, &frame.cameras.heat,
-                                           frame.targets.gbuffer, frame.targets.water_surface,
-                                           frame.targets.heat_map, frame.queue.sun_color,
-                                           frame.queue.light_color_2, frame.queue.light_color, frame.under_water))
+    if (!renderer.light_heatmap_apply.bind(
+            &renderer.screen_camera, &frame.cameras.camera, &frame.cameras.heat, frame.targets.gbuffer,
+            frame.targets.water_surface, frame.targets.heat_map, frame.queue.sun_color,
+            frame.queue.light_color_2, frame.queue.light_color, frame.under_water))
         return;
     renderer.light_heatmap_apply.draw(renderer.screen_quad);
     renderer.light_heatmap_apply.end();
@@ -163,29 +163,31 @@ void draw_tube_lights(const context& frame)
 void draw_spot_lights(const context& frame)
 {
     c_renderer& renderer = frame.renderer;
-    const vx_resource_geometry* cone = frame.assets != nullptr ? geometry_of(&frame.assets->geometry_spot_cone)
-                                                               : nullptr;
+    const vx_resource_geometry* cone =
+        frame.assets != nullptr ? geometry_of(&frame.assets->geometry_spot_cone) : nullptr;
     const vx_camera_perspective& camera = frame.cameras.camera;
     if (frame.queue.spot_lights.empty() ||
-        !renderer.light_spot.bind(camera, frame.fog_density, frame.targets.gbuffer, frame.targets.water_surface,
-                                  frame.queue.sun_color, frame.under_water))
+        !renderer.light_spot.bind(camera, frame.fog_density, frame.targets.gbuffer,
+                                  frame.targets.water_surface, frame.queue.sun_color, frame.under_water))
         return;
     for (const c_render_queue::spot_light_entry& light : frame.queue.spot_lights)
     {
-        if (light.visible == 0 || cone == nullptr || !finite_positive(light.range) || !std::isfinite(light.angle))
+        if (light.visible == 0 || cone == nullptr || !finite_positive(light.range) ||
+            !std::isfinite(light.angle))
             continue;
         const vx_mat4 world = interpolated(light.transform_prev, light.transform, frame.queue.interpolation);
         const vx_vec3 axis = world.transform_direction({0.0f, 0.0f, 1.0f});
         const vx_vec3 apex = world.translation();
-        const bool inside = spot_cone_contains_point(camera.transform.translation(),
-                                                     {apex.x, apex.y, apex.z}, axis, light.angle, light.range);
+        const bool inside = spot_cone_contains_point(camera.transform.translation(), {apex.x, apex.y, apex.z},
+                                                     axis, light.angle, light.range);
         light_inside_state(inside, cull_front, cull_back);
         vx_camera_perspective spot;
         vx_camera_perspective_construct_from(spot, light.camera);
         for (int i = 0; i < 16; ++i)
             spot.transform.m[i] = static_cast<double>(world.m[i]);
         spot.update(1.0f);
-        renderer.light_spot.draw(*cone, vx_mat4::product(world, light.light_matrix), light, spot.view_projection);
+        renderer.light_spot.draw(*cone, vx_mat4::product(world, light.light_matrix), light,
+                                 spot.view_projection);
     }
     renderer.light_spot.end();
 }
@@ -230,7 +232,8 @@ void render_ssao(context& frame)
     if (targets.ssao_enabled == 0 || targets.ssao == nullptr || targets.ssao_blur == nullptr)
         return;
     targets.ssao->bind_and_clear(0xFFFFFFFFu, false);
-    if (renderer.ssao.bind(renderer.screen_camera, frame.cameras.camera, static_cast<float>(targets.ssao->width()),
+    if (renderer.ssao.bind(renderer.screen_camera, frame.cameras.camera,
+                           static_cast<float>(targets.ssao->width()),
                            static_cast<float>(targets.ssao->height()), targets.ssao_level))
     {
         renderer.ssao.draw(renderer.screen_quad, targets.gbuffer, targets.depth_chain);
@@ -263,7 +266,8 @@ void render_heat_map(context& frame)
     state::set_culling(true);
     state::set_cull_face(cull_back);
     const float t = frame.queue.interpolation;
-    if (!frame.queue.lava_meshes.empty() && renderer.light_lava_heatmap.bind(&frame.cameras.heat, targets.gbuffer))
+    if (!frame.queue.lava_meshes.empty() &&
+        renderer.light_lava_heatmap.bind(&frame.cameras.heat, targets.gbuffer))
     {
         for (const c_render_queue::mesh_entry& entry : frame.queue.lava_meshes)
         {

@@ -26,13 +26,13 @@ void render_bind_output(const c_render_queue& queue, const render_frame_window& 
 }
 
 void render_blur_separable(c_renderer& renderer, const vx_resource_target& target,
-                           const vx_resource_target& partner, float radius, const c_render_target_set& targets,
-                           bool depth_aware)
+                           const vx_resource_target& partner, float radius,
+                           const c_render_target_set& targets, bool depth_aware)
 {
     const c_material_blur& first = depth_aware ? renderer.blur_depth_h : renderer.blur_h;
     const c_material_blur& second = depth_aware ? renderer.blur_depth_v : renderer.blur_v;
-    const std::array<std::pair<const c_material_blur*, std::pair<const vx_resource_target*, const vx_resource_target*>>,
-                     2>
+    const std::array<
+        std::pair<const c_material_blur*, std::pair<const vx_resource_target*, const vx_resource_target*>>, 2>
         passes = {{{&first, {&partner, &target}}, {&second, {&target, &partner}}}};
     bool horizontal = true;
     for (const auto& [material, io] : passes)
@@ -48,7 +48,8 @@ void render_blur_separable(c_renderer& renderer, const vx_resource_target& targe
     }
 }
 
-void render_downsample(c_renderer& renderer, const vx_resource_target& source, const vx_resource_target& destination)
+void render_downsample(c_renderer& renderer, const vx_resource_target& source,
+                       const vx_resource_target& destination)
 {
     frame_pass::bind(destination);
     destination.clear_buffers(true, false, false);

@@ -46,7 +46,8 @@ struct lit_vertex
 };
 
 // A box from `low` to `high`, each face its own normal, wound as the renderer's meshes are.
-std::vector<lit_vertex> box(const std::array<float, 3>& low, const std::array<float, 3>& high, std::uint32_t colour)
+std::vector<lit_vertex> box(const std::array<float, 3>& low, const std::array<float, 3>& high,
+                            std::uint32_t colour)
 {
     std::vector<lit_vertex> out;
     const std::array<std::array<int, 9>, 6> faces = {{{1, 0, 0, 0, 1, 0, 0, 0, 1},
@@ -63,8 +64,8 @@ std::vector<lit_vertex> box(const std::array<float, 3>& low, const std::array<fl
             for (int a = 0; a < 3; ++a)
             {
                 const int s = f[a] + sign[0] * f[3 + a] + sign[1] * f[6 + a];
-                v.position[static_cast<std::size_t>(a)] = s > 0 ? high[static_cast<std::size_t>(a)]
-                                                                : low[static_cast<std::size_t>(a)];
+                v.position[static_cast<std::size_t>(a)] =
+                    s > 0 ? high[static_cast<std::size_t>(a)] : low[static_cast<std::size_t>(a)];
             }
             out.push_back(v);
         }
@@ -94,8 +95,9 @@ vx_resource_geometry* make_geometry(const std::vector<lit_vertex>& vertices, std
         for (std::uint32_t q = 0; q < quads; ++q)
         {
             const auto b = static_cast<std::uint16_t>(q * 4);
-            const std::uint16_t indices[6] = {b, static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(b + 2),
-                                              b, static_cast<std::uint16_t>(b + 2), static_cast<std::uint16_t>(b + 3)};
+            const std::uint16_t indices[6] = {
+                b, static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(b + 2),
+                b, static_cast<std::uint16_t>(b + 2), static_cast<std::uint16_t>(b + 3)};
             std::memcpy(data.indices() + q * 6, indices, sizeof(indices));
         }
         geometry->set_data(data);
@@ -149,7 +151,8 @@ struct picture
     [[nodiscard]] const std::uint8_t* at(int x, int y) const
     {
         return rgba.data() + (static_cast<std::size_t>(height - 1 - static_cast<std::uint32_t>(y)) * width +
-                              static_cast<std::size_t>(x)) * 4;
+                              static_cast<std::size_t>(x)) *
+                                 4;
     }
     [[nodiscard]] float luminance(int x, int y) const
     {
@@ -163,7 +166,8 @@ struct picture
         for (int dy = -r; dy <= r; ++dy)
             for (int dx = -r; dx <= r; ++dx)
             {
-                sum += luminance(std::clamp(x + dx, 0, int(width) - 1), std::clamp(y + dy, 0, int(height) - 1));
+                sum +=
+                    luminance(std::clamp(x + dx, 0, int(width) - 1), std::clamp(y + dy, 0, int(height) - 1));
                 ++n;
             }
         return sum / static_cast<float>(n);
@@ -231,10 +235,10 @@ protected:
 
     void TearDown() override
     {
-        manager().release(e_resource_store::geometries, frame_pass::sky_sphere_of(assets.get()) != nullptr
-                                                            ? const_cast<vx_resource_geometry*>(
-                                                                  frame_pass::sky_sphere_of(assets.get()))
-                                                            : nullptr);
+        manager().release(e_resource_store::geometries,
+                          frame_pass::sky_sphere_of(assets.get()) != nullptr
+                              ? const_cast<vx_resource_geometry*>(frame_pass::sky_sphere_of(assets.get()))
+                              : nullptr);
         assets->mesh_sky_sphere.reset();
         for (auto& object : objects)
             manager().release(e_resource_store::geometries, object->resource);
@@ -272,9 +276,12 @@ protected:
     void build_scene()
     {
         constexpr std::uint32_t grey = 0xFFB0B0B0u;
-        add_solid(box({-30.0f, -0.1f, -30.0f}, {30.0f, 0.0f, 30.0f}, grey), vx_aabbd({-30, -0.1, -30}, {30, 0, 30}));
-        add_solid(box({-1.0f, 0.0f, -1.0f}, {1.0f, 2.0f, 1.0f}, 0xFF3060C0u), vx_aabbd({-1, 0, -1}, {1, 2, 1}));
-        add_solid(box({3.8f, 0.0f, 3.8f}, {4.2f, 4.0f, 4.2f}, 0xFF40A040u), vx_aabbd({3.8, 0, 3.8}, {4.2, 4, 4.2}));
+        add_solid(box({-30.0f, -0.1f, -30.0f}, {30.0f, 0.0f, 30.0f}, grey),
+                  vx_aabbd({-30, -0.1, -30}, {30, 0, 30}));
+        add_solid(box({-1.0f, 0.0f, -1.0f}, {1.0f, 2.0f, 1.0f}, 0xFF3060C0u),
+                  vx_aabbd({-1, 0, -1}, {1, 2, 1}));
+        add_solid(box({3.8f, 0.0f, 3.8f}, {4.2f, 4.0f, 4.2f}, 0xFF40A040u),
+                  vx_aabbd({3.8, 0, 3.8}, {4.2, 4, 4.2}));
 
         c_render_queue::mesh_entry& bar = queue->additive_meshes.emplace_back();
         bar.geometry = add_geometry(box({-5.0f, 2.9f, 0.0f}, {-3.0f, 3.1f, 0.2f}, 0xFFFFFFFFu));
@@ -305,7 +312,8 @@ protected:
 
         // A sun 30 degrees high, shining toward the camera and a little to its right.
         queue->view_flags = 1u << 2;
-        queue->sun_rotation = vx_mat3_rotation_x(std::numbers::pi_v<float> - 0.5236f) * vx_mat3_rotation_y(0.3f);
+        queue->sun_rotation =
+            vx_mat3_rotation_x(std::numbers::pi_v<float> - 0.5236f) * vx_mat3_rotation_y(0.3f);
 
         camera.transform.set_rotation_x(0.25f);
         camera.transform.set_translation({0.0, 4.0, -14.0});
@@ -324,8 +332,8 @@ protected:
 
     picture draw(c_render_target_set& targets)
     {
-        render_frame(*renderer, {width, height, float(width) / float(height)}, *queue, assets.get(), targets, camera,
-                     camera, camera);
+        render_frame(*renderer, {width, height, float(width) / float(height)}, *queue, assets.get(), targets,
+                     camera, camera, camera);
         picture got;
         const vx_gl_table& g = gl();
         g.bind_framebuffer(gl_const::framebuffer, output_object.resource->framebuffer());
@@ -370,7 +378,8 @@ TEST_F(RenderFrameWholeGl, SkyShadowBloomAndNoOutputGreyOnAHandMadeScene)
             row_blue_over_red[static_cast<std::size_t>(y)] += float(int(p[2]) - int(p[0])) / float(width);
         }
     for (int y = 1; y < 10; ++y)
-        EXPECT_GE(row_blue_over_red[static_cast<std::size_t>(y - 1)] + 1.0f, row_blue_over_red[static_cast<std::size_t>(y)])
+        EXPECT_GE(row_blue_over_red[static_cast<std::size_t>(y - 1)] + 1.0f,
+                  row_blue_over_red[static_cast<std::size_t>(y)])
             << y;
 
     // The box's shadow: the ray from the sun through the box's axis at 1.5 m (the middle of the
@@ -383,8 +392,8 @@ TEST_F(RenderFrameWholeGl, SkyShadowBloomAndNoOutputGreyOnAHandMadeScene)
     const auto lit = pixel_of(view_projection, {shadow.x - 2.5f, 0.0f, shadow.z});
     const float shadowed = frame.mean_luminance(in_shadow[0], in_shadow[1], 1);
     const float floor = frame.mean_luminance(lit[0], lit[1], 1);
-    EXPECT_LE(shadowed, 0.7f * floor) << "shadow at " << in_shadow[0] << "," << in_shadow[1] << " lit at "
-                                      << lit[0] << "," << lit[1];
+    EXPECT_LE(shadowed, 0.7f * floor)
+        << "shadow at " << in_shadow[0] << "," << in_shadow[1] << " lit at " << lit[0] << "," << lit[1];
 
     // Bloom: 6 px above the bar is brighter than in the frame drawn without bloom.
     const picture plain = draw(without_bloom);

@@ -82,8 +82,8 @@ protected:
         c_persistent_data_graphics::data graphics;
         graphics.shadow_resolution = 0;
         graphics.antialiasing_mode = 0;
-        graphics.graphics_flags = c_persistent_data_graphics::data::flag_bloom |
-                                  c_persistent_data_graphics::data::flag_motion_blur;
+        graphics.graphics_flags =
+            c_persistent_data_graphics::data::flag_bloom | c_persistent_data_graphics::data::flag_motion_blur;
         renderer->setup(application, manager, graphics, 64, 48);
         manager.load_pending(lock);
         vx_geometry_data<28> data(4, 6);
@@ -137,14 +137,16 @@ protected:
 
     static std::size_t draws_by(const std::vector<traced_draw>& draws, const vx_material& material)
     {
-        return static_cast<std::size_t>(std::count_if(draws.begin(), draws.end(), [&](const traced_draw& d)
+        return static_cast<std::size_t>(std::count_if(draws.begin(), draws.end(),
+                                                      [&](const traced_draw& d)
                                                       { return d.program == program_of(material); }));
     }
 
     [[nodiscard]] bool bound(std::int64_t framebuffer) const
     {
         for (const gl_call& call : recorder.calls)
-            if (call.name == "glBindFramebuffer" && call.args == std::vector<std::int64_t>{gl_framebuffer, framebuffer})
+            if (call.name == "glBindFramebuffer" &&
+                call.args == std::vector<std::int64_t>{gl_framebuffer, framebuffer})
                 return true;
         return false;
     }
@@ -254,8 +256,9 @@ TEST_F(RenderFramePasses, OmniLightSphereIsEnteredBelowTheSquaredRadiusTimesOneP
         queue = std::make_unique<c_render_queue>();
         add_omni({0.0f, 1.0f, -20.0f + 4.0f * multiple}, 4.0f, {1.0f, 1.0f, 1.0f});
         const std::vector<traced_draw> draws = frame();
-        const auto omni = std::find_if(draws.begin(), draws.end(), [&](const traced_draw& d)
-                                       { return d.program == program_of(renderer->light_omni); });
+        const auto omni =
+            std::find_if(draws.begin(), draws.end(),
+                         [&](const traced_draw& d) { return d.program == program_of(renderer->light_omni); });
         ASSERT_NE(omni, draws.end()) << multiple;
         EXPECT_EQ(omni->depth_test, !inside) << multiple;
         EXPECT_EQ(omni->cull_face, inside ? gl_back : gl_front) << multiple;
@@ -275,9 +278,10 @@ TEST_F(RenderFramePasses, GbufferListsDrawInStepOrderAndTheWireframeByteIsTheEnt
     for (const traced_draw& draw : frame())
         if (draw.framebuffer == gbuffer)
             order.push_back(draw.program);
-    const std::vector<std::int64_t> expected = {program_of(renderer->opaque), program_of(renderer->opaque_dither),
-                                                program_of(renderer->opaque_clip), program_of(renderer->opaque),
-                                                program_of(renderer->weather_particle), program_of(renderer->sky)};
+    const std::vector<std::int64_t> expected = {
+        program_of(renderer->opaque),           program_of(renderer->opaque_dither),
+        program_of(renderer->opaque_clip),      program_of(renderer->opaque),
+        program_of(renderer->weather_particle), program_of(renderer->sky)};
     EXPECT_EQ(order, expected);
     // intensity set, wireframe 0: one draw, no polygon mode; wireframe 1 draws the lines again.
     EXPECT_EQ(recorder.count("glPolygonMode"), 0u);
@@ -336,7 +340,8 @@ TEST_F(RenderFramePasses, TemporalHistoryIsTheImageItselfOnlyOnTheProgramsFirstT
     const auto history_texture = [&]()
     {
         const std::vector<traced_draw> draws = frame();
-        const auto taa = std::find_if(draws.begin(), draws.end(), [&](const traced_draw& d)
+        const auto taa = std::find_if(draws.begin(), draws.end(),
+                                      [&](const traced_draw& d)
                                       { return d.program == program_of(renderer->temporal_aa); });
         std::int64_t unit = 0;
         std::int64_t texture = -1;
@@ -391,12 +396,14 @@ TEST_F(RenderFramePasses, EveryPathEndsWithDepthAndBlendingOnAndErrorsCounted)
     const std::vector<std::pair<std::string, std::function<void()>>> paths = {
         {"normal", [] {}},
         {"debug view", [&] { renderer->debug_view = 2; }},
-        {"stop stage", [&]
+        {"stop stage",
+         [&]
          {
              renderer->debug_view = -1;
              renderer->debug_stop_stage = 2;
          }},
-        {"camera not finite", [&]
+        {"camera not finite",
+         [&]
          {
              renderer->debug_stop_stage = 0;
              camera.transform.m[12] = std::numeric_limits<double>::quiet_NaN();

@@ -91,9 +91,9 @@ protected:
                 break;
             }
         }
-        return static_cast<std::size_t>(std::count_if(recorder.calls.begin(),
-                                                      recorder.calls.begin() + static_cast<std::ptrdiff_t>(shadow_end),
-                                                      [](const gl_call& c) { return c.name == "glDrawElements"; }));
+        return static_cast<std::size_t>(std::count_if(
+            recorder.calls.begin(), recorder.calls.begin() + static_cast<std::ptrdiff_t>(shadow_end),
+            [](const gl_call& c) { return c.name == "glDrawElements"; }));
     }
 
     void TearDown() override
@@ -133,8 +133,9 @@ TEST_F(RenderFrame, ShadowQualityZeroOnlyClearsTheAtlasAndSpotShadowsStillDraw)
     // The atlas cleared white with depth once per frame (cascade 0 only).
     std::size_t white_clears = 0;
     for (std::size_t i = 0; i < shadow_end; ++i)
-        if (const gl_call& call = recorder.calls[i]; call.name == "glClearColor" && call.args.size() == 4 && call.args[0] == 255 &&
-            call.args[1] == 255 && call.args[2] == 255 && call.args[3] == 255)
+        if (const gl_call& call = recorder.calls[i]; call.name == "glClearColor" && call.args.size() == 4 &&
+                                                     call.args[0] == 255 && call.args[1] == 255 &&
+                                                     call.args[2] == 255 && call.args[3] == 255)
             ++white_clears;
     EXPECT_EQ(white_clears, 1u);
 }
