@@ -78,8 +78,19 @@ void clear_to(std::uint32_t rgba, bool depth);
 void entry_state_begin(std::uint8_t front, std::uint8_t decal);
 void entry_state_end(std::uint8_t front, std::uint8_t decal);
 
-// G-buffer steps 1 to 21.
+// G-buffer steps 1 to 21: the solid lists, then steps 9 to 19 (effects), the sky and the foam.
 void render_gbuffer(context& frame);
+void render_gbuffer_effects(context& frame);
+void render_gbuffer_foam(context& frame);
+// Step 14: each weather particle entry begins the material with its own colour (not while sheltered).
+void draw_weather_particles(const context& frame);
+// The ocean foam over the water surfaces and the foam particles (when the set has them), shared with
+// the water surface pass.
+void render_ocean_foam_lists(c_renderer& renderer, const render_frame_cameras& cameras,
+                             const render_ocean_inputs& ocean, const c_render_queue& queue,
+                             const c_render_target_set& targets);
+// A fish's time phase: 2 pi s (fmod(frames, 30 s) / 30) for a speed s above 0, else 0.
+[[nodiscard]] float fish_time_phase(float speed, float frames);
 // The depth chain and, when on, ambient occlusion.
 void render_depth_chain(context& frame);
 void render_ssao(context& frame);

@@ -42,6 +42,95 @@ bool finite3(const vx_vec3& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+bool palettes_complete(const c_render_queue::skinned_mesh_entry& entry)
+{
+    return entry.bone_palette.data() != nullptr && entry.bone_palette_prev.data() != nullptr &&
+           entry.bone_palette.size() >= entry.bone_count && entry.bone_palette_prev.size() >= entry.bone_count;
+}
+
+// Steps 1 and 2: skinned glowing meshes and glowing fish.
+void draw_additive_anim_and_fish(const context& frame)
+{
+    c_renderer& renderer = frame.renderer;
+    const float t = frame.queue.interpolation;
+    renderer.additive_anim.bind(frame.cameras.camera, renderer.previous_view_proj, renderer.current_view_proj);
+    for (const c_render_queue::skinned_mesh_entry& entry : frame.queue.additive_anim_meshes)
+    {
+        const vx_resource_geometry* geometry = geometry_of(entry.geometry);
+        if (geometry == nullptr || !palettes_complete(entry))
+            continue;
+        entry_state_begin(entry.cull_front, 0);
+        renderer.additive_anim.draw(*geometry, entry.index_start, entry.index_count,
+                                    interpolated(entry.transform_prev, entry.transform, t), entry.intensity,
+                                    entry.is_force_color != 0, entry.override_color[0], entry.is_preview != 0,
+                                    entry.bone_palette.data(), entry.bone_palette_prev.data(), entry.bone_count, t,
+                                    entry.bone_clip_index, entry.bone_clip_weight);
+        entry_state_end(entry.cull_front, 0);
+    }
+    renderer.additive_anim.end();
+    const c_material_fish& fish = renderer.fish_additive;
+    const render_frame_cameras& cameras = frame.cameras;
+    fish.bind(cameras.camera, cameras.prev_view_proj, cameras.next_view_proj);
+    const float light_phase = 2.0f * 3.14159265f * std::fmod(frame.frames, 120.0f) / 120.0f;
+    for (const c_render_queue::fish_entry& entry : frame.queue.fish_additive_meshes)
+    {
+        const vx_resource_geometry* geometry = geometry_of(entry.geometry);
+        if (entry.visible == 0 || geometry == nullptr)
+            continue;
+        fish.draw(*geometry, entry.index_start, entry.index_count, interpolated(entry.transform_prev, entry.transform, t),
+                  entry.transform_prev, entry.transform, entry.material_values[0], entry.material_values[1],
+                  fish_time_phase(entry.material_values[2], frame.frames), entry.material_values[3], light_phase);
+    }
+    fish.end();
+}
+
+// Step 3: shockwave spheres, entered below 1.1 r squared.
+void draw_shockwaves(const context& frame)
+{
+    state::set_culling(true);
+    c_renderer& renderer = frame.renderer;
+    const vx_resource_geometry* sphere = sky_sphere_of(frame.assets);
+    renderer.shockwave.bind(frame.cameras.camera);
+    const vx_vec3 eye = eye_of(frame);
+    for (const c_render_queue::shockwave_entry& entry : frame.queue.shockwaves)
+    {
+        const float r = entry.value;
+        if (entry.visible == 0 || sphere == nullptr || !std::isfinite(r) || r <= 0.0f)
+            continue;
+        const vx_vec3 at = blend_points(entry.position_prev, entry.position, frame.queue.interpolation);
+        const vx_vec3 v{eye.x - at.x, eye.y - at.y, eye.z - at.z};
+        state::set_cull_face(v.x * v.x + v.y * v.y + v.z * v.z < 1.1f * r * r ? cull_back : cull_front);
+        vx_mat4 world;
+        world.m[0] = r;
+        world.m[5] = r;
+        world.m[10] = r;
+        world.set_translation(at);
+        renderer.shockwave.draw(*sphere, world, entry.value_2);
+    }
+    renderer.shockwave.end();
+    state::set_cull_face(cull_back);
+}
+
+// Step 5: lava.
+void draw_lava(const context& frame)
+{
+    const c_material_additive_lava& material = frame.renderer.additive_lava;
+    material.bind(frame.cameras.camera);
+    const float t = frame.queue.interpolation;
+    for (const c_render_queue::mesh_entry& entry : frame.queue.lava_meshes)
+    {
+        const vx_resource_geometry* geometry = geometry_of(entry.geometry);
+        if (entry.visible == 0 || geometry == nullptr)
+            continue;
+        entry_state_begin(entry.cull_front, 0);
+        material.draw(*geometry, entry.index_start, entry.index_count,
+                      interpolated(entry.transform_prev, entry.transform, t), entry.intensity,
+                      frame.queue.scene_values.ash_density, frame.fog_density, frame.frames / 60.0f);
+        entry_state_end(entry.cull_front, 0);
+    }
+    material.end();
+}
+
 void draw_additive(const context& frame)
 {
     const c_material_additive& material = frame.renderer.additive;
@@ -172,6 +261,23 @@ void draw_glass(const context& frame)
         entry_state_end(entry.cull_front, 0);
     }
     renderer.glass.end();
+    const c_material_glass_anim& anim = renderer.glass_anim;
+    if (anim.bind(static_cast<float>(frame.window.width), static_cast<float>(frame.window.height), camera, frame.light_a,
+                  frame.light_b, frame.fog_density, frame.under_water != 0, frame.targets.water_surface))
+    {
+        for (const c_render_queue::skinned_mesh_entry& entry : frame.queue.glass_anim_meshes)
+        {
+            const vx_resource_geometry* geometry = geometry_of(entry.geometry);
+            if (entry.visible == 0 || geometry == nullptr || !palettes_complete(entry))
+                continue;
+            entry_state_begin(entry.cull_front, 0);
+            anim.draw(*geometry, entry.index_start, entry.index_count, interpolated(entry.transform_prev, entry.transform, t),
+                      entry.override_color[0], entry.bone_palette.data(), entry.bone_palette_prev.data(),
+                      entry.bone_count, t, entry.bone_clip_index, entry.bone_clip_weight);
+            entry_state_end(entry.cull_front, 0);
+        }
+        anim.end();
+    }
     if (renderer.glass_clip.begin())
         glass_bind_uniforms(renderer.glass_clip.uniforms, frame.window.width, frame.window.height, camera,
                             pass);
@@ -348,9 +454,12 @@ void render_blended_materials(context& frame)
     state::set_polygon_offset(-1.0f, -100.0f);
     state::set_blend_func(blend_source_alpha, blend_one);
     state::set_depth(true, false);
-    state::set_culling(true);
     state::set_cull_face(cull_back);
+    state::set_culling(false);
+    draw_additive_anim_and_fish(frame);
+    draw_shockwaves(frame);
     draw_additive(frame);
+    draw_lava(frame);
     draw_additive_clip_and_textured(frame);
     state::set_polygon_offset_fill(false);
     state::set_culling(true);

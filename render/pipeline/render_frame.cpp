@@ -274,6 +274,24 @@ void draw_foam_and_particles(c_renderer& renderer, const render_frame_cameras& c
                              const render_ocean_inputs& ocean, const c_render_queue& queue,
                              const c_render_target_set& targets)
 {
+    frame_pass::render_ocean_foam_lists(renderer, cameras, ocean, queue, targets);
+    platform_state::set_depth_clamp(false);
+    renderer.depth_particle.bind(cameras.camera, renderer.ocean_foam.noise_1);
+    for (const c_render_queue::particle_batch_entry& entry : queue.depth_particle_batches)
+    {
+        const vx_resource_geometry* geometry = geometry_of(entry.geometry);
+        if (geometry != nullptr)
+            renderer.depth_particle.draw(*geometry, entry.index_start, entry.index_count, entry.transform);
+    }
+    renderer.depth_particle.end();
+}
+
+} // namespace
+
+void frame_pass::render_ocean_foam_lists(c_renderer& renderer, const render_frame_cameras& cameras,
+                                         const render_ocean_inputs& ocean, const c_render_queue& queue,
+                                         const c_render_target_set& targets)
+{
     const render_draw_options& options = queue.draw_options;
     if (targets.ocean_foam != 0 && targets.depth_copy != nullptr)
     {
@@ -313,16 +331,10 @@ void draw_foam_and_particles(c_renderer& renderer, const render_frame_cameras& c
         }
         renderer.foam_particle.end();
     }
-    platform_state::set_depth_clamp(false);
-    renderer.depth_particle.bind(cameras.camera, renderer.ocean_foam.noise_1);
-    for (const c_render_queue::particle_batch_entry& entry : queue.depth_particle_batches)
-    {
-        const vx_resource_geometry* geometry = geometry_of(entry.geometry);
-        if (geometry != nullptr)
-            renderer.depth_particle.draw(*geometry, entry.index_start, entry.index_count, entry.transform);
-    }
-    renderer.depth_particle.end();
 }
+
+namespace
+{
 
 // Step 3e: front and back faces of the volumes count in the stencil where they lie behind the depth.
 void draw_stencil_volumes(c_renderer& renderer, const render_frame_cameras& cameras,

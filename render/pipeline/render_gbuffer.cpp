@@ -142,27 +142,6 @@ void copy_depth_for_foam(const context& frame)
     bind(*targets.gbuffer);
 }
 
-// Step 14: each weather particle entry begins the material with its own colour.
-void draw_weather_particles(const context& frame)
-{
-    if (frame.sheltered != 0 || frame.targets.rain_map == nullptr)
-        return;
-    const render_frame_cameras& cameras = frame.cameras;
-    const c_material_weather_particle& material = frame.renderer.weather_particle;
-    state::set_culling(false);
-    for (const c_render_queue::sprite_entry& entry : frame.queue.weather_particles)
-    {
-        material.bind(cameras.camera, cameras.prev_view_proj, cameras.next_view_proj, cameras.rain,
-                      weather_particle_colour(frame.queue, entry));
-        const vx_resource_geometry* geometry = geometry_of(entry.geometry);
-        if (geometry != nullptr)
-            material.draw(*geometry, entry.index_start, entry.index_count, *frame.targets.rain_map,
-                          entry.transform);
-        material.end();
-    }
-    state::set_culling(true);
-}
-
 // Step 20: the sky dome, only where the velocity buffer is read.
 void draw_sky(const context& frame)
 {
@@ -187,6 +166,25 @@ void draw_sky(const context& frame)
 
 } // namespace
 
+// Step 14: each weather particle entry begins the material with its own colour.
+void draw_weather_particles(const context& frame)
+{
+    if (frame.sheltered != 0 || frame.targets.rain_map == nullptr)
+        return;
+    const render_frame_cameras& cameras = frame.cameras;
+    const c_material_weather_particle& material = frame.renderer.weather_particle;
+    for (const c_render_queue::sprite_entry& entry : frame.queue.weather_particles)
+    {
+        material.bind(cameras.camera, cameras.prev_view_proj, cameras.next_view_proj, cameras.rain,
+                      weather_particle_colour(frame.queue, entry));
+        const vx_resource_geometry* geometry = geometry_of(entry.geometry);
+        if (geometry != nullptr)
+            material.draw(*geometry, entry.index_start, entry.index_count, *frame.targets.rain_map,
+                          entry.transform);
+        material.end();
+    }
+}
+
 void render_gbuffer(context& frame)
 {
     const c_render_target_set& targets = frame.targets;
@@ -206,8 +204,9 @@ void render_gbuffer(context& frame)
     draw_clip_list(frame);
     copy_depth_for_foam(frame);
     draw_opaque_list(frame, frame.queue.opaque_meshes_late);
-    draw_weather_particles(frame);
+    render_gbuffer_effects(frame);
     draw_sky(frame);
+    render_gbuffer_foam(frame);
     state::set_culling(true);
     state::set_cull_face(cull_back);
     state::set_polygon_offset_fill(false);

@@ -23,6 +23,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -271,17 +272,39 @@ TEST_F(RenderFramePasses, GbufferListsDrawInStepOrderAndTheWireframeByteIsTheEnt
     add_mesh(queue->opaque_dither_meshes);
     add_mesh(queue->opaque_clip_meshes);
     add_mesh(queue->opaque_meshes_late);
+    add_mesh(queue->damaged_meshes);
+    std::vector<vx_mat4> bones(2);
+    c_render_queue::skinned_mesh_entry& skinned = add_mesh(queue->opaque_anim_meshes);
+    skinned.bone_palette.assign(bones.data(), 2);
+    skinned.bone_palette_prev.assign(bones.data(), 2);
+    skinned.bone_count = 2;
+    add_mesh(queue->animated_vertex_meshes);
+    add_mesh(queue->fish_meshes);
     add_mesh(queue->weather_particles);
+    add_mesh(queue->smoke_meshes);
+    add_mesh(queue->depth_particle_batches);
+    add_mesh(queue->smoke_particle_batches);
+    add_mesh(queue->bubble_particle_batches);
+    add_mesh(queue->fire_particle_batches);
+    add_mesh(queue->flare_particle_batches);
+    add_mesh(queue->rain_splashes);
     add_mesh(queue->sky_meshes);
     const std::int64_t gbuffer = renderer->main_targets.gbuffer->framebuffer();
     std::vector<std::int64_t> order;
     for (const traced_draw& draw : frame())
         if (draw.framebuffer == gbuffer)
             order.push_back(draw.program);
+    const c_renderer& r = *renderer;
     const std::vector<std::int64_t> expected = {
-        program_of(renderer->opaque),           program_of(renderer->opaque_dither),
-        program_of(renderer->opaque_clip),      program_of(renderer->opaque),
-        program_of(renderer->weather_particle), program_of(renderer->sky)};
+        program_of(r.opaque),           program_of(r.opaque_dither),
+        program_of(r.opaque_clip),      program_of(r.opaque),
+        program_of(r.opaque_damaged),   program_of(r.opaque_anim),
+        program_of(r.opaque_animated_vertices), program_of(r.fish_opaque),
+        program_of(r.weather_particle), program_of(r.smoke),
+        program_of(r.smoke_disolve),    program_of(r.smoke_disolve),
+        program_of(r.bubbles),          program_of(r.fire),
+        program_of(r.flare),            program_of(r.rain_splash),
+        program_of(r.sky)};
     EXPECT_EQ(order, expected);
     // intensity set, wireframe 0: one draw, no polygon mode; wireframe 1 draws the lines again.
     EXPECT_EQ(recorder.count("glPolygonMode"), 0u);
@@ -469,6 +492,18 @@ TEST(FramePassMaths, OmniFlaresNeverTakeABadLogarithmOrDivideByNoReach)
             EXPECT_NEAR(out.colour.x, 1.0f / std::sqrt(3.0f), 1e-5f);
         }
     }
+}
+
+TEST(FramePassMaths, FishSwimPhaseRunsOverThirtyFramesPerUnitOfSpeed)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // (speed, frames, phase)
+    const std::vector<std::array<float, 3>> cases = {
+        {0.0f, 45.0f, 0.0f}, {-1.0f, 45.0f, 0.0f}, {nan, 45.0f, 0.0f},
+        {1.0f, 15.0f, std::numbers::pi_v<float>}, {1.0f, 45.0f, std::numbers::pi_v<float>},
+        {2.0f, 30.0f, 4.0f * std::numbers::pi_v<float>}};
+    for (const auto& [speed, frames, phase] : cases)
+        EXPECT_NEAR(frame_pass::fish_time_phase(speed, frames), phase, 1e-4f) << speed << " " << frames;
 }
 
 TEST(FramePassMaths, WeatherParticlesAreDarkGreyWhenFlaggedElseABlendTowardLightGrey)
