@@ -45,7 +45,8 @@ bool finite3(const vx_vec3& v)
 bool palettes_complete(const c_render_queue::skinned_mesh_entry& entry)
 {
     return entry.bone_palette.data() != nullptr && entry.bone_palette_prev.data() != nullptr &&
-           entry.bone_palette.size() >= entry.bone_count && entry.bone_palette_prev.size() >= entry.bone_count;
+           entry.bone_palette.size() >= entry.bone_count &&
+           entry.bone_palette_prev.size() >= entry.bone_count;
 }
 
 // Steps 1 and 2: skinned glowing meshes and glowing fish.
@@ -53,7 +54,8 @@ void draw_additive_anim_and_fish(const context& frame)
 {
     c_renderer& renderer = frame.renderer;
     const float t = frame.queue.interpolation;
-    renderer.additive_anim.bind(frame.cameras.camera, renderer.previous_view_proj, renderer.current_view_proj);
+    renderer.additive_anim.bind(frame.cameras.camera, renderer.previous_view_proj,
+                                renderer.current_view_proj);
     for (const c_render_queue::skinned_mesh_entry& entry : frame.queue.additive_anim_meshes)
     {
         const vx_resource_geometry* geometry = geometry_of(entry.geometry);
@@ -63,8 +65,8 @@ void draw_additive_anim_and_fish(const context& frame)
         renderer.additive_anim.draw(*geometry, entry.index_start, entry.index_count,
                                     interpolated(entry.transform_prev, entry.transform, t), entry.intensity,
                                     entry.is_force_color != 0, entry.override_color[0], entry.is_preview != 0,
-                                    entry.bone_palette.data(), entry.bone_palette_prev.data(), entry.bone_count, t,
-                                    entry.bone_clip_index, entry.bone_clip_weight);
+                                    entry.bone_palette.data(), entry.bone_palette_prev.data(),
+                                    entry.bone_count, t, entry.bone_clip_index, entry.bone_clip_weight);
         entry_state_end(entry.cull_front, 0);
     }
     renderer.additive_anim.end();
@@ -77,9 +79,11 @@ void draw_additive_anim_and_fish(const context& frame)
         const vx_resource_geometry* geometry = geometry_of(entry.geometry);
         if (entry.visible == 0 || geometry == nullptr)
             continue;
-        fish.draw(*geometry, entry.index_start, entry.index_count, interpolated(entry.transform_prev, entry.transform, t),
-                  entry.transform_prev, entry.transform, entry.material_values[0], entry.material_values[1],
-                  fish_time_phase(entry.material_values[2], frame.frames), entry.material_values[3], light_phase);
+        fish.draw(*geometry, entry.index_start, entry.index_count,
+                  interpolated(entry.transform_prev, entry.transform, t), entry.transform_prev,
+                  entry.transform, entry.material_values[0], entry.material_values[1],
+                  fish_time_phase(entry.material_values[2], frame.frames), entry.material_values[3],
+                  light_phase);
     }
     fish.end();
 }
@@ -262,8 +266,9 @@ void draw_glass(const context& frame)
     }
     renderer.glass.end();
     const c_material_glass_anim& anim = renderer.glass_anim;
-    if (anim.bind(static_cast<float>(frame.window.width), static_cast<float>(frame.window.height), camera, frame.light_a,
-                  frame.light_b, frame.fog_density, frame.under_water != 0, frame.targets.water_surface))
+    if (anim.bind(static_cast<float>(frame.window.width), static_cast<float>(frame.window.height), camera,
+                  frame.light_a, frame.light_b, frame.fog_density, frame.under_water != 0,
+                  frame.targets.water_surface))
     {
         for (const c_render_queue::skinned_mesh_entry& entry : frame.queue.glass_anim_meshes)
         {
@@ -271,9 +276,10 @@ void draw_glass(const context& frame)
             if (entry.visible == 0 || geometry == nullptr || !palettes_complete(entry))
                 continue;
             entry_state_begin(entry.cull_front, 0);
-            anim.draw(*geometry, entry.index_start, entry.index_count, interpolated(entry.transform_prev, entry.transform, t),
-                      entry.override_color[0], entry.bone_palette.data(), entry.bone_palette_prev.data(),
-                      entry.bone_count, t, entry.bone_clip_index, entry.bone_clip_weight);
+            anim.draw(*geometry, entry.index_start, entry.index_count,
+                      interpolated(entry.transform_prev, entry.transform, t), entry.override_color[0],
+                      entry.bone_palette.data(), entry.bone_palette_prev.data(), entry.bone_count, t,
+                      entry.bone_clip_index, entry.bone_clip_weight);
             entry_state_end(entry.cull_front, 0);
         }
         anim.end();

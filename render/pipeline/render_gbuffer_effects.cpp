@@ -8,7 +8,6 @@
 #include "render/pipeline/frame_pass.h"
 
 #include <cmath>
-#include <functional>
 #include <numbers>
 
 namespace frame_pass
@@ -25,7 +24,8 @@ void draw_damaged(const context& frame)
     const c_material_opaque_damaged& material = frame.renderer.opaque_damaged;
     state::set_polygon_offset_fill(true);
     state::set_polygon_offset(-1.0f, -1.0f);
-    material.bind(cameras.camera, cameras.prev_view_proj, cameras.next_view_proj, frame.renderer.ocean_foam.noise_1);
+    material.bind(cameras.camera, cameras.prev_view_proj, cameras.next_view_proj,
+                  frame.renderer.ocean_foam.noise_1);
     const float t = frame.queue.interpolation;
     for (const c_render_queue::mesh_entry& entry : frame.queue.damaged_meshes)
     {
@@ -34,9 +34,9 @@ void draw_damaged(const context& frame)
             continue;
         entry_state_begin(entry.cull_front, 0);
         material.draw(*geometry, entry.index_start, entry.index_count,
-                      interpolated(entry.transform_prev, entry.transform, t), entry.transform_prev, entry.transform,
-                      entry.light_factor, entry.override_color[0], entry.is_preview != 0, entry.is_force_color != 0,
-                      entry.is_disable_color_replace != 0);
+                      interpolated(entry.transform_prev, entry.transform, t), entry.transform_prev,
+                      entry.transform, entry.light_factor, entry.override_color[0], entry.is_preview != 0,
+                      entry.is_force_color != 0, entry.is_disable_color_replace != 0);
         entry_state_end(entry.cull_front, 0);
     }
     material.end_textured();
@@ -47,7 +47,8 @@ void draw_damaged(const context& frame)
 bool palettes_hold(const c_render_queue::skinned_mesh_entry& entry)
 {
     return entry.bone_palette.data() != nullptr && entry.bone_palette_prev.data() != nullptr &&
-           entry.bone_palette.size() >= entry.bone_count && entry.bone_palette_prev.size() >= entry.bone_count;
+           entry.bone_palette.size() >= entry.bone_count &&
+           entry.bone_palette_prev.size() >= entry.bone_count;
 }
 
 void draw_skinned_and_animated(const context& frame)
@@ -63,10 +64,10 @@ void draw_skinned_and_animated(const context& frame)
             continue;
         entry_state_begin(entry.cull_front, 0);
         anim.draw(*geometry, entry.index_start, entry.index_count,
-                  interpolated(entry.transform_prev, entry.transform, t), entry.transform_prev, entry.transform,
-                  entry.light_factor, entry.is_force_color != 0, entry.override_color[0], entry.is_preview != 0,
-                  entry.bone_palette.data(), entry.bone_palette_prev.data(), entry.bone_count, t,
-                  entry.bone_clip_index, entry.bone_clip_weight);
+                  interpolated(entry.transform_prev, entry.transform, t), entry.transform_prev,
+                  entry.transform, entry.light_factor, entry.is_force_color != 0, entry.override_color[0],
+                  entry.is_preview != 0, entry.bone_palette.data(), entry.bone_palette_prev.data(),
+                  entry.bone_count, t, entry.bone_clip_index, entry.bone_clip_weight);
         entry_state_end(entry.cull_front, 0);
     }
     anim.end();
@@ -79,8 +80,9 @@ void draw_skinned_and_animated(const context& frame)
             continue;
         entry_state_begin(entry.cull_front, 0);
         animated.draw(*geometry, entry.index_start, entry.index_count,
-                      interpolated(entry.transform_prev, entry.transform, t), entry.transform_prev, entry.transform,
-                      entry.light_factor, entry.override_color[0], entry.is_preview != 0, entry.is_force_color != 0);
+                      interpolated(entry.transform_prev, entry.transform, t), entry.transform_prev,
+                      entry.transform, entry.light_factor, entry.override_color[0], entry.is_preview != 0,
+                      entry.is_force_color != 0);
         entry_state_end(entry.cull_front, 0);
     }
     animated.end();
@@ -118,7 +120,8 @@ void draw_ash_and_tornadoes(const context& frame)
             const vx_resource_geometry* geometry = geometry_of(entry.geometry);
             if (geometry == nullptr)
                 continue;
-            const tornado_funnel funnel{entry.point_a, entry.point_b, entry.value, entry.value_2, entry.color};
+            const tornado_funnel funnel{entry.point_a, entry.point_b, entry.value, entry.value_2,
+                                        entry.color};
             renderer.tornado.draw(*geometry, entry.index_start, entry.index_count, funnel);
         }
         renderer.tornado.end();
@@ -138,14 +141,15 @@ void draw_fish(const context& frame)
             continue;
         material.draw(*geometry, entry.index_start, entry.index_count,
                       interpolated(entry.transform_prev, entry.transform, frame.queue.interpolation),
-                      entry.transform_prev, entry.transform, entry.material_values[0], entry.material_values[1],
-                      fish_time_phase(entry.material_values[2], frame.frames), entry.material_values[3], 0.0f);
+                      entry.transform_prev, entry.transform, entry.material_values[0],
+                      entry.material_values[1], fish_time_phase(entry.material_values[2], frame.frames),
+                      entry.material_values[3], 0.0f);
     }
     material.end();
 }
 
-void draw_batches(const vx_ring_array<c_render_queue::particle_batch_entry>& list,
-                  const std::function<void(const vx_resource_geometry&, const c_render_queue::particle_batch_entry&)>& draw)
+template <typename Draw>
+void draw_batches(const vx_ring_array<c_render_queue::particle_batch_entry>& list, const Draw& draw)
 {
     for (const c_render_queue::particle_batch_entry& entry : list)
         if (const vx_resource_geometry* geometry = geometry_of(entry.geometry))
@@ -168,10 +172,12 @@ void draw_smoke_and_particles(const context& frame)
                              frame.queue.fog_color.y * frame.queue.fog_factor,
                              frame.queue.fog_color.z * frame.queue.fog_factor};
     const c_material_smoke_disolve& disolve = renderer.smoke_disolve;
-    disolve.bind(cameras.camera, cameras.prev_view_proj, cameras.next_view_proj, main_light, renderer.ocean_foam.noise_1);
+    disolve.bind(cameras.camera, cameras.prev_view_proj, cameras.next_view_proj, main_light,
+                 renderer.ocean_foam.noise_1);
     state::set_stencil_test(true);
     state::set_stencil_func(compare_equal, 0);
-    const auto white = [&](const vx_resource_geometry& geometry, const c_render_queue::particle_batch_entry& entry)
+    const auto white =
+        [&](const vx_resource_geometry& geometry, const c_render_queue::particle_batch_entry& entry)
     { disolve.draw(geometry, entry.index_start, entry.index_count, entry.transform, 0xFFFFFFFFu); };
     draw_batches(frame.queue.depth_particle_batches, white);
     state::set_stencil_test(false);
@@ -180,7 +186,10 @@ void draw_smoke_and_particles(const context& frame)
     renderer.bubbles.bind(cameras.camera, cameras.prev_view_proj, cameras.next_view_proj);
     draw_batches(frame.queue.bubble_particle_batches,
                  [&](const vx_resource_geometry& geometry, const c_render_queue::particle_batch_entry& entry)
-                 { renderer.bubbles.draw(geometry, entry.index_start, entry.index_count, entry.transform, entry.color); });
+                 {
+                     renderer.bubbles.draw(geometry, entry.index_start, entry.index_count, entry.transform,
+                                           entry.color);
+                 });
     renderer.bubbles.end();
     state::set_culling(false);
     renderer.fire.bind(cameras.camera, cameras.prev_view_proj, cameras.next_view_proj, frame.frames / 60.0f);
@@ -202,12 +211,14 @@ void draw_rain_splashes(const context& frame)
     state::set_depth(true, false);
     const render_frame_cameras& cameras = frame.cameras;
     const float fade = frame.queue.fade_amount;
-    const vx_vec3 colour{frame.queue.fog_color.x + fade, frame.queue.fog_color.y + fade, frame.queue.fog_color.z + fade};
+    const vx_vec3 colour{frame.queue.fog_color.x + fade, frame.queue.fog_color.y + fade,
+                         frame.queue.fog_color.z + fade};
     const c_material_rain_splash& material = frame.renderer.rain_splash;
     material.bind(cameras.camera, cameras.prev_view_proj, cameras.next_view_proj, cameras.rain, colour);
     for (const c_render_queue::sprite_entry& entry : frame.queue.rain_splashes)
         if (const vx_resource_geometry* geometry = geometry_of(entry.geometry))
-            material.draw(*geometry, entry.index_start, entry.index_count, *frame.targets.rain_map, entry.transform);
+            material.draw(*geometry, entry.index_start, entry.index_count, *frame.targets.rain_map,
+                          entry.transform);
     material.end();
 }
 

@@ -279,7 +279,12 @@ struct whole_scene
         add_meshes(queue->additive_meshes, 500);
         add_meshes(queue->glass_meshes, 100);
         add_meshes(queue->shadow_casters, 100);
-        add_meshes(queue->water_surfaces, 150);
+        for (int i = 0; i < 150; ++i)
+        {
+            c_render_queue::water_surface_entry& e = queue->water_surfaces.emplace_back();
+            e.geometry = &mesh;
+            e.transform.set_translation(place());
+        }
         for (int i = 0; i < 200; ++i)
         {
             c_render_queue::skinned_mesh_entry& e = queue->opaque_anim_meshes.emplace_back();

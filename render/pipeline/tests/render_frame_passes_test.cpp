@@ -295,16 +295,23 @@ TEST_F(RenderFramePasses, GbufferListsDrawInStepOrderAndTheWireframeByteIsTheEnt
         if (draw.framebuffer == gbuffer)
             order.push_back(draw.program);
     const c_renderer& r = *renderer;
-    const std::vector<std::int64_t> expected = {
-        program_of(r.opaque),           program_of(r.opaque_dither),
-        program_of(r.opaque_clip),      program_of(r.opaque),
-        program_of(r.opaque_damaged),   program_of(r.opaque_anim),
-        program_of(r.opaque_animated_vertices), program_of(r.fish_opaque),
-        program_of(r.weather_particle), program_of(r.smoke),
-        program_of(r.smoke_disolve),    program_of(r.smoke_disolve),
-        program_of(r.bubbles),          program_of(r.fire),
-        program_of(r.flare),            program_of(r.rain_splash),
-        program_of(r.sky)};
+    const std::vector<std::int64_t> expected = {program_of(r.opaque),
+                                                program_of(r.opaque_dither),
+                                                program_of(r.opaque_clip),
+                                                program_of(r.opaque),
+                                                program_of(r.opaque_damaged),
+                                                program_of(r.opaque_anim),
+                                                program_of(r.opaque_animated_vertices),
+                                                program_of(r.fish_opaque),
+                                                program_of(r.weather_particle),
+                                                program_of(r.smoke),
+                                                program_of(r.smoke_disolve),
+                                                program_of(r.smoke_disolve),
+                                                program_of(r.bubbles),
+                                                program_of(r.fire),
+                                                program_of(r.flare),
+                                                program_of(r.rain_splash),
+                                                program_of(r.sky)};
     EXPECT_EQ(order, expected);
     // intensity set, wireframe 0: one draw, no polygon mode; wireframe 1 draws the lines again.
     EXPECT_EQ(recorder.count("glPolygonMode"), 0u);
@@ -498,10 +505,12 @@ TEST(FramePassMaths, FishSwimPhaseRunsOverThirtyFramesPerUnitOfSpeed)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     // (speed, frames, phase)
-    const std::vector<std::array<float, 3>> cases = {
-        {0.0f, 45.0f, 0.0f}, {-1.0f, 45.0f, 0.0f}, {nan, 45.0f, 0.0f},
-        {1.0f, 15.0f, std::numbers::pi_v<float>}, {1.0f, 45.0f, std::numbers::pi_v<float>},
-        {2.0f, 30.0f, 4.0f * std::numbers::pi_v<float>}};
+    const std::vector<std::array<float, 3>> cases = {{0.0f, 45.0f, 0.0f},
+                                                     {-1.0f, 45.0f, 0.0f},
+                                                     {nan, 45.0f, 0.0f},
+                                                     {1.0f, 15.0f, std::numbers::pi_v<float>},
+                                                     {1.0f, 45.0f, std::numbers::pi_v<float>},
+                                                     {2.0f, 30.0f, 4.0f * std::numbers::pi_v<float>}};
     for (const auto& [speed, frames, phase] : cases)
         EXPECT_NEAR(frame_pass::fish_time_phase(speed, frames), phase, 1e-4f) << speed << " " << frames;
 }
