@@ -62,7 +62,8 @@ std::vector<traced_draw> trace(const std::vector<gl_call>& calls)
             now.depth_test = call.name == "glEnable";
         else if (call.name == "glCullFace")
             now.cull_face = call.args[0];
-        else if (call.name == "glDrawElements" || call.name == "glDrawArrays")
+        else if (call.name == "glDrawElements" || call.name == "glDrawArrays" ||
+                 call.name == "glDrawElementsInstanced")
         {
             now.at = i;
             out.push_back(now);
@@ -246,6 +247,41 @@ TEST_F(RenderFramePasses, LightVolumesSkyHeatAndFlaresFollowTheirSwitches)
     EXPECT_EQ(draws_by(draws, renderer->light_flare), 1u);
     add_omni({2.0f, 1.0f, 0.0f}, 3.0f, {0.0f, 0.0f, 0.0f});
     EXPECT_EQ(draws_by(frame(), renderer->light_flare), 1u);
+}
+
+TEST_F(RenderFramePasses, FoliageTakesTreeMeshesOnlyForKindsAndLevelsZeroToTwo)
+{
+    c_resource_object_instance_buffer instances_object{64};
+    instances_object.resource = manager.create_instance_buffer(64, 64);
+    manager.load_pending(lock);
+    c_resource_handle instances;
+    instances.object = &instances_object;
+    for (auto& slot : assets->meshes_foliage)
+    {
+        slot = vx_make_shared<c_resource_mesh>(vx_string("tree"));
+        slot->parts.set_count(1);
+        slot->parts.at(0).geometry.object = &geometry_object;
+    }
+    // (kind, level of detail, drawn)
+    const std::vector<std::array<std::int32_t, 3>> cases = {{0, 0, 1},  {2, 2, 1}, {3, 0, 0},
+                                                            {-1, 0, 0}, {0, 3, 0}, {1, -1, 0}};
+    for (const auto& [kind, lod, drawn] : cases)
+    {
+        queue = std::make_unique<c_render_queue>();
+        c_render_queue::foliage_entry& entry = queue->foliage_instances.emplace_back();
+        entry.instances = &instances;
+        entry.instance_count = 4;
+        entry.kind = kind;
+        entry.lod = lod;
+        EXPECT_EQ(draws_by(frame(), renderer->foliage_wind) > 0, drawn != 0) << kind << " " << lod;
+    }
+    for (auto& slot : assets->meshes_foliage)
+    {
+        slot->parts.at(0).geometry.object = nullptr;
+        slot.reset();
+    }
+    instances.object = nullptr;
+    manager.release(e_resource_store::buffers, instances_object.resource);
 }
 
 TEST_F(RenderFramePasses, OmniLightSphereIsEnteredBelowTheSquaredRadiusTimesOnePointOne)
