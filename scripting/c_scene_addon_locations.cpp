@@ -271,6 +271,14 @@ std::optional<vx_vec2i> addon_location_choose_tile(const c_world_tiles& tiles, s
     return vx_vec2i{found->tile->x, found->tile->z};
 }
 
+void addon_location_spawn_requested(c_scene& scene, const addon_spawn_context& context,
+                                    const c_playlist& playlist, std::int32_t addon_index,
+                                    c_mission_location_descriptor& location, const vx_mat4d& placement)
+{
+    const location_spawner spawner{scene, context, playlist, addon_index, false, nullptr};
+    spawn_location_instance(spawner, location, placement);
+}
+
 bool handle_spawn_addon_location_event(c_scene& scene, scene_addon_holder& addons,
                                        const addon_spawn_context& context,
                                        const c_event_game_to_logic_spawn_addon_location& event)

@@ -3,19 +3,23 @@
 // frame pipeline's colour everywhere but the status line. With F2 pressed once the player is in
 // the world the physics pass runs over the world at rest (the ticks held, the posted step's run
 // over): whatever it draws is in the physics debug colours, on the game view's colour. The server's
-// console shows no error in either run.
+// console shows no error line in either run, up to its shutdown.
 
 #include "client/tests/client_end_to_end_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -61,6 +65,22 @@ text_box box_of(const std::set<std::pair<int, int>>& mask)
         box.bottom = std::max(box.bottom, y + 2);
     }
     return box;
+}
+
+// The console's lines that speak of an error, in any case.
+std::string error_lines(const std::string& console)
+{
+    std::string found;
+    std::istringstream lines(console);
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::string lower = line;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (lower.find("error") != std::string::npos)
+            found += line + "\n";
+    }
+    return found;
 }
 
 // The colours of the physics shapes by activation state.
@@ -173,9 +193,17 @@ TEST_F(ClientViewEndToEnd, TheGameViewIsTheFramePipelinesAndFTwosPhysicsViewRead
     // The pass's own line: it found the world readable.
     EXPECT_EQ(client_output_count(debug_log(), "a physics step is running"), 0u) << debug_log();
     std::printf("physics debug pixels in %s: %d\n", debug.c_str(), shapes);
+    // The local character's bodies and ghosts, in front of the camera that follows it.
+    EXPECT_GE(shapes, 100) << debug_log();
 
+    // The console is read once both players have left and the server has stopped, so the leaves
+    // and the shutdown are in it too.
+    const auto leaves_by = std::chrono::steady_clock::now() + 20s;
+    while (count_of(server->output(), "left (peer ") < 2 && std::chrono::steady_clock::now() < leaves_by)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(server->stop(30s).has_value());
     const std::string console = server_console();
-    EXPECT_NE(console.find("joined"), std::string::npos) << console;
-    EXPECT_EQ(console.find("[ERROR]"), std::string::npos) << console;
-    EXPECT_EQ(console.find("error"), std::string::npos) << console;
+    EXPECT_EQ(count_of(console, "joined as peer "), 2u) << console;
+    EXPECT_EQ(count_of(console, "left (peer "), 2u) << console;
+    EXPECT_EQ(error_lines(console), "") << console;
 }

@@ -1,66 +1,163 @@
 #include "effects_audio/effects/sound_source.h"
 
+#include "effects_audio/effects/sound_fader.h"
 #include "effects_audio/records/sfx_data.h"
 
 #include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+float source_finite_or(float value, float fallback)
+{
+    return std::isfinite(value) ? value : fallback;
+}
+
+} // namespace
 
 void sound_source::construct()
 {
-    destroy();
+    for (std::array<sound_handle, 2>* handles : {&start_handles, &loop_handles, &end_handles})
+        for (sound_handle& handle : *handles)
+            handle.construct();
+    audio_binding = nullptr;
+    definition = nullptr;
+    state = e_sound_source_state::idle;
+    kind = e_sound_source_kind::none;
     position = {};
+    volume = 1.0f;
     pitch = 1.0f;
-    bind_count = 0;
-    start_count = 0;
-    play_once_count = 0;
+    loop_fader = sound_fader_make(loop_fade_steps);
+    level_fader = sound_fader_make(level_fade_steps);
+    intensity = 0.0f;
 }
 
-void sound_source::bind(const sfx_data* new_entry)
+void sound_source::bind(void* new_audio_binding, const sfx_data* new_definition)
 {
-    entry = new_entry;
-    variant_count = new_entry != nullptr ? new_entry->layers.size() : 0;
-    ++bind_count;
+    audio_binding = new_audio_binding;
+    definition = new_definition;
+    if (new_definition != nullptr && new_definition->layers.size() != 0)
+        sound_fader_set_duration(loop_fader, new_definition->layers.at(0).loop_blend_duration);
 }
 
-void sound_source::set_playing(bool on, const vx_vec3d& new_position)
+void sound_source::unbind()
 {
-    position = new_position;
-    if (on && state != e_sound_source_state::playing)
+    state = e_sound_source_state::idle;
+    definition = nullptr;
+}
+
+std::uint32_t sound_source::layer_count() const
+{
+    return definition != nullptr ? definition->layers.size() : 0;
+}
+
+std::uint32_t sound_source::selected_layer() const
+{
+    const std::uint32_t n = layer_count();
+    if (n == 0 || !(intensity > 0.0f))
+        return 0;
+    // Checked: the intensity is kept finite in 0..1, where truncation is the floor; the layer stays
+    // below the count whatever it holds.
+    const float scaled = static_cast<float>(n - 1) * std::min(intensity, 1.0f);
+    return std::min(static_cast<std::uint32_t>(scaled), n - 1);
+}
+
+void sound_source::set_playing(bool on, const vx_vec3d& at)
+{
+    if (on)
     {
-        state = e_sound_source_state::playing;
-        ++start_count;
+        if (state != e_sound_source_state::idle && state != e_sound_source_state::end)
+            return;
+        state = e_sound_source_state::idle;
+        if (!is_bound())
+            return;
+        kind = e_sound_source_kind::looping;
+        state = e_sound_source_state::start;
+        volume = 1.0f;
+        pitch = 1.0f;
+        position = at;
+        return;
     }
-    else if (!on && state == e_sound_source_state::playing)
+    if (state == e_sound_source_state::start || state == e_sound_source_state::loop)
+        state = kind == e_sound_source_kind::looping ? e_sound_source_state::end : e_sound_source_state::idle;
+}
+
+void sound_source::play_at(const vx_vec3d& at, float new_volume, float new_pitch, bool end_only)
+{
+    state = e_sound_source_state::idle;
+    if (!is_bound())
+        return;
+    kind = e_sound_source_kind::one_shot;
+    volume = source_finite_or(new_volume, 0.0f);
+    pitch = source_finite_or(new_pitch, 1.0f);
+    position = at;
+    state = end_only ? e_sound_source_state::end : e_sound_source_state::start;
+}
+
+void sound_source::set_levels(float new_volume, float new_pitch, float intensity_target)
+{
+    const std::uint32_t n = layer_count();
+    if (n == 0)
+        return;
+    // A target that is not a number would stick the intensity at NaN: it stays where it is.
+    if (std::isfinite(intensity_target))
     {
-        state = e_sound_source_state::ending;
+        const float d = std::clamp(intensity_target - intensity, -intensity_step, intensity_step);
+        intensity = std::clamp(intensity + d, 0.0f, 1.0f);
     }
+    volume = source_finite_or(new_volume, 0.0f);
+    pitch = source_finite_or(new_pitch, 1.0f);
+    const std::uint32_t a = selected_layer();
+    select_loop_variant(a);
+    if (a + 1 < n)
+        select_loop_variant(a + 1);
 }
 
-void sound_source::set_levels(float new_volume, float new_pitch, float intensity)
+void sound_source::select_loop_variant(std::uint32_t layer)
 {
-    volume = new_volume;
-    pitch = new_pitch;
-    current_intensity += std::clamp(intensity - current_intensity, -0.1f, 0.1f);
+    if (layer >= layer_count())
+    {
+        state = e_sound_source_state::idle;
+        kind = e_sound_source_kind::none;
+        return;
+    }
+    switch (state)
+    {
+    case e_sound_source_state::start:
+        sound_fader_retarget(level_fader, 1.0f);
+        state =
+            kind == e_sound_source_kind::looping ? e_sound_source_state::loop : e_sound_source_state::idle;
+        break;
+    case e_sound_source_state::loop:
+        sound_fader_retarget(level_fader, 1.0f);
+        sound_fader_retarget(loop_fader, 1.0f);
+        break;
+    case e_sound_source_state::end:
+        state = e_sound_source_state::idle;
+        sound_fader_retarget(level_fader, 0.0f);
+        sound_fader_retarget(loop_fader, 0.0f);
+        break;
+    case e_sound_source_state::idle:
+        break;
+    }
+    sound_fader_step(loop_fader);
+    sound_fader_step(level_fader);
 }
 
-void sound_source::play_at(const vx_vec3d& new_position, float new_volume, float new_pitch)
+void sound_source::update(bool on, const vx_vec3d& at, float new_volume, float new_pitch,
+                          float intensity_target)
 {
-    position = new_position;
-    volume = new_volume;
-    pitch = new_pitch;
-    ++play_once_count;
-}
-
-void sound_source::select_loop_variant(std::uint32_t variant)
-{
-    loop_variant = variant_count == 0 ? 0 : std::min(variant, variant_count - 1);
+    set_playing(on, at);
+    position = at;
+    set_levels(new_volume, new_pitch, intensity_target);
 }
 
 void sound_source::destroy()
 {
-    loop_variant = 0;
-    volume = 0.0f;
-    current_intensity = 0.0f;
-    state = e_sound_source_state::idle;
-    entry = nullptr;
-    variant_count = 0;
+    sound_fader_reset(loop_fader);
+    sound_fader_reset(level_fader);
+    for (std::array<sound_handle, 2>* handles : {&end_handles, &loop_handles, &start_handles})
+        for (sound_handle& handle : *handles)
+            sound_handle_reset(handle);
 }

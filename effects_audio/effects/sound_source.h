@@ -1,61 +1,95 @@
 #pragma once
-// sound_source: a sound with start, loop and end parts held by a component. This build keeps
-// the state only (binding, playing, levels, one-shot plays); nothing is heard on the server.
+// sound_source: the sound of one working part, bound to one sfx_data of its owner's definition
+// and driven every tick by that owner. It runs the play-state machine (idle, start, loop, end),
+// picks the intensity layer and the one above it, and moves a level fader and a loop fader. No
+// voice is played on the server: its six handles stay empty, and a sound output would read the
+// states and levels kept here. Used only by its owner's tick.
 
+#include "effects_audio/sound_bank/sound_handle.h"
+#include "engine/core/math/easing.h"
 #include "engine/core/math/vx_vec_types.h"
 
+#include <array>
 #include <cstdint>
 
 struct sfx_data;
 
-enum class e_sound_source_state : std::uint8_t
+enum class e_sound_source_state : std::uint32_t
 {
-    idle,
-    // Start part, then loop.
-    playing,
-    // End part after a stop.
-    ending,
+    idle = 0,
+    start = 1,
+    loop = 2,
+    end = 3,
+};
+
+enum class e_sound_source_kind : std::uint32_t
+{
+    // Never started.
+    none = 0,
+    // Started by play_at.
+    one_shot = 1,
+    // Started by set_playing.
+    looping = 4,
 };
 
 class sound_source
 {
 public:
-    sound_source() = default;
+    static constexpr float level_fade_steps = 10.0f;
+    static constexpr float loop_fade_steps = 20.0f;
+    // The intensity moves at most this far toward its target per call.
+    static constexpr float intensity_step = 0.1f;
+
+    sound_source() { construct(); }
     sound_source(const sound_source&) = delete;
     sound_source& operator=(const sound_source&) = delete;
     ~sound_source() { destroy(); }
 
-    // Unbound, idle, zero levels.
+    // The initial values: unbound, idle, volume and pitch 1, both faders at 0.
     void construct();
-    // Stores the definition's entry (not owned; null unbinds) and its variant count.
-    void bind(const sfx_data* entry);
-    // On starts from idle or from the end part; off stops a playing sound into its end part.
-    void set_playing(bool on, const vx_vec3d& position);
-    // Volume and pitch are taken as given; the intensity moves at most 0.1 toward `intensity`.
-    void set_levels(float new_volume, float new_pitch, float intensity);
-    // Plays the sound once at the position.
-    void play_at(const vx_vec3d& position, float new_volume, float new_pitch);
-    // Switches the loop to the variant (a layer index; past the last layer it takes the last).
-    void select_loop_variant(std::uint32_t variant);
-    // Back to unbound and idle with both blend values reset.
+    // Stores the binding and the definition (not owned; null leaves the source silent). With a
+    // layer, the loop fader's duration becomes the first layer's blend duration (checked).
+    void bind(void* new_audio_binding, const sfx_data* new_definition);
+    // Idle and unbound; the binding stays.
+    void unbind();
+    // On starts a looping sound from idle or end; off sends a started or looping sound to its end
+    // part (a one-shot to idle).
+    void set_playing(bool on, const vx_vec3d& at);
+    // Starts a one-shot sound at the position, or only its end part.
+    void play_at(const vx_vec3d& at, float new_volume, float new_pitch, bool end_only);
+    // Moves the intensity toward the target, stores volume and pitch and steps the selected layer
+    // and the one above it.
+    void set_levels(float new_volume, float new_pitch, float intensity_target);
+    // One step of the state machine and both faders for the layer; a layer outside the
+    // definition stops the source.
+    void select_loop_variant(std::uint32_t layer);
+    // set_playing, the position, then set_levels.
+    void update(bool on, const vx_vec3d& at, float new_volume, float new_pitch, float intensity_target);
+    // Resets both faders and releases the end, loop and start handles.
     void destroy();
 
-    [[nodiscard]] bool is_bound() const { return entry != nullptr; }
+    [[nodiscard]] bool is_bound() const { return definition != nullptr; }
+    // Bound and in its start, loop or end part: what the world can hear.
+    [[nodiscard]] bool is_sounding() const { return is_bound() && state != e_sound_source_state::idle; }
+    [[nodiscard]] std::uint32_t layer_count() const;
+    // The layer set_levels steps first: floor((layers - 1) x intensity), 0 without layers.
+    [[nodiscard]] std::uint32_t selected_layer() const;
 
-    const sfx_data* entry = nullptr;
-    std::uint32_t variant_count = 0;
+    std::array<sound_handle, 2> start_handles;
+    std::array<sound_handle, 2> loop_handles;
+    std::array<sound_handle, 2> end_handles;
+    // The owner's audio object from its bind step; kept, not used here.
+    void* audio_binding = nullptr;
+    const sfx_data* definition = nullptr;
     e_sound_source_state state = e_sound_source_state::idle;
+    e_sound_source_kind kind = e_sound_source_kind::none;
     vx_vec3d position;
-    float volume = 0.0f;
+    float volume = 1.0f;
     float pitch = 1.0f;
-    float current_intensity = 0.0f;
-    // The loop variant playing, and the blend time between loop variants in fader steps.
-    std::uint32_t loop_variant = 0;
-    float loop_blend_duration = 10.0f;
-    // The positional audio context the sound plays in (not owned; kept when unbound).
-    void* audio_context = nullptr;
-    // How often it was bound, started from idle or the end part, and played once.
-    std::uint32_t bind_count = 0;
-    std::uint32_t start_count = 0;
-    std::uint32_t play_once_count = 0;
+    // To 1 in the loop part, to 0 in the end part.
+    c_math_blend_value<float> loop_fader;
+    // To 1 from the start part on, to 0 in the end part.
+    c_math_blend_value<float> level_fader;
+    // 0..1.
+    float intensity = 0.0f;
 };

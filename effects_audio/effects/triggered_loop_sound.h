@@ -1,42 +1,42 @@
 #pragma once
-// triggered_loop_sound: a sound that plays its trigger part when its state flips and loops while
-// it is on (the parachute). Here it is state only: the two names, the audio context, how often
-// the trigger restarted and the loop's fade level; nothing is heard on the server.
+// triggered_loop_sound: a sound with a trigger part played whenever its on state flips and a loop
+// whose level rises while it is on with an intensity above one half (parachutes). The server plays
+// no voice: the handles a play would fill are set empty, and the state and level are kept.
 
+#include "effects_audio/sound_bank/sound_handle.h"
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_string.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 
-struct triggered_loop_sound
+class triggered_loop_sound
 {
-    // The loop's fade level moves this much per update.
-    static constexpr float fade_step = 1.0f / 30.0f;
+public:
+    // The level moves this much per update.
+    static constexpr float level_step = 1.0f / 30.0f;
     // The loop plays above this level.
     static constexpr float audible_level = 0.01f;
 
-    // One step: a flip of `on` restarts the trigger; the loop fades toward on (`intensity` above
-    // 0.5) or off and plays above the audible level. A non-finite intensity counts as off.
-    void update(bool on, float intensity)
-    {
-        if (on != last_on)
-            ++trigger_restarts;
-        last_on = on;
-        const bool up = std::isfinite(intensity) && intensity > 0.5f;
-        loop_level = std::clamp(loop_level + (up ? fade_step : -fade_step), 0.0f, 1.0f);
-        is_playing = loop_level > audible_level;
-    }
+    triggered_loop_sound() { construct(); }
+    triggered_loop_sound(const triggered_loop_sound&) = delete;
+    triggered_loop_sound& operator=(const triggered_loop_sound&) = delete;
+
+    // Empty names and handles, no binding, off, level 0.
+    void construct();
+    // One tick: a flip of `on` draws one variant of the trigger part; the level rises while on
+    // with an intensity above 0.5, holds while on otherwise and falls while off. Nothing without
+    // a binding. The position is for a sound output only.
+    void update(const vx_vec3d& at, bool new_on, float intensity);
+
+    [[nodiscard]] bool loop_is_playing() const { return level > audible_level; }
 
     vx_string trigger_name;
     vx_string loop_name;
-    // The positional audio context it plays in; not owned.
-    void* audio_context = nullptr;
-    // The loop is playing.
-    bool is_playing = false;
-    // The state seen by the last update.
-    bool last_on = false;
+    // Set by the owner when bound into the scene; while null the sound does nothing.
+    void* audio_binding = nullptr;
+    sound_handle trigger_handle;
+    sound_handle loop_handle;
+    bool on = false;
     // 0..1.
-    float loop_level = 0.0f;
-    std::uint32_t trigger_restarts = 0;
+    float level = 0.0f;
 };

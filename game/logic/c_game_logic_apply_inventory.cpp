@@ -78,20 +78,6 @@ research_entry* find_local_research(c_component_definition_library& library, std
     return nullptr;
 }
 
-// A one-shot equipment sound: a play request of the first layer's start file at the channel's
-// position, with the definition's ranges and the channel's volume and pitch. The handle is not
-// kept.
-void play_equipment_sound(c_logic_world& world, const sfx_data& entry, const equipment_sound_channel& channel)
-{
-    c_scene* scene = world.scene();
-    if (scene == nullptr)
-        return;
-    sound_handle handle;
-    scene->audio.play(handle, entry.layers.at(0).filename_start, channel.position, entry.range_inner,
-                      entry.range_outer, channel.volume, channel.pitch, 1.0f, false, true);
-    sound_handle_reset(handle);
-}
-
 } // namespace
 
 // ---- slots
@@ -284,37 +270,23 @@ void c_game_logic::apply_play_equipment_sfx(std::uint32_t object_id, std::int32_
     const sfx_data* entry = definition != nullptr ? definition->find_sfx_data(sound_name) : nullptr;
     if (entry == nullptr || entry->layers.size() == 0)
         return;
-    equipment_sound_channel& channel = found.character->logic_state.equipment_sound;
-    if (channel.entry != entry)
-    {
-        channel.entry = entry;
-        channel.start_time_ms = m_world.time_now_ms();
-        channel.clip = 0;
-    }
+    sound_source& source = found.character->equipment_sound;
+    if (source.definition != entry)
+        source.bind(source.audio_binding, entry);
     const sfx_layer& clip = entry->layers.at(0);
-    const bool sustained = !clip.filename_loop.is_empty();
+    const float level = volume * clip.gain;
+    const vx_vec3d at = found.character->position();
+    // A clip without a loop is a one-shot: its start part, or its end part alone on a stop.
+    if (clip.filename_loop.is_empty())
+    {
+        source.play_at(at, level, pitch, !is_start);
+        return;
+    }
+    source.set_playing(is_start, at);
     if (is_start)
     {
-        channel.state = 1;
-        channel.phase = sustained ? 4 : 1;
-        channel.volume = volume * clip.gain;
-        channel.pitch = pitch;
-        channel.position = found.character->position();
-        if (!sustained)
-            play_equipment_sound(m_world, *entry, channel);
-    }
-    else if (sustained)
-    {
-        channel.state = channel.phase == 4 || channel.phase == 5 ? 3 : 0;
-    }
-    else
-    {
-        channel.state = 3;
-        channel.phase = 1;
-        channel.volume = volume * clip.gain;
-        channel.pitch = pitch;
-        channel.position = found.character->position();
-        play_equipment_sound(m_world, *entry, channel);
+        source.volume = level;
+        source.pitch = pitch;
     }
 }
 

@@ -514,6 +514,5 @@ void c_game_logic::tick_parachute(c_object_record& record, c_scene_object_charac
     record.parachute_factor = record.parachute_factor < goal
                                   ? std::min(record.parachute_factor + change, goal)
                                   : std::max(record.parachute_factor - change, goal);
-    character.logic_state.parachute_sound_open = record.is_parachute_open;
-    character.logic_state.parachute_sound_factor = record.parachute_factor;
+    character.loop_sound.update(character.position(), record.is_parachute_open, record.parachute_factor);
 }

@@ -394,6 +394,9 @@ void c_game_logic::update_local_view()
     {
         return;
     }
+    // The eyes of this tick, after the character moved: the view, the listener and the
+    // interaction rays start there.
+    character->logic_state.eye_position = character->eye_position(character->eye_from_head != 0, true);
     const vx_quat previous = vx_quat_from_mat3(view_rotation);
     view_transform.set_identity();
     view_position = character->logic_state.eye_position;

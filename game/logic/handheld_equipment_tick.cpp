@@ -142,11 +142,13 @@ void tick_held_item_sound(c_scene_object_character& character, const c_inventory
     c_component_definition* definition =
         active_slot != nullptr ? inventory_item_get_definition(active_slot->item).definition : nullptr;
     const sfx_data* entry = definition != nullptr ? definition->find_sfx_data(entry_name) : nullptr;
-    if (sound.entry != entry)
-        sound.bind(entry);
+    if (sound.definition != entry)
+        sound.bind(sound.audio_binding, entry);
     sound.set_playing(entry != nullptr && active_slot->is_active, position);
-    if (entry == nullptr || sound.state != e_sound_source_state::playing || world == nullptr ||
-        !world->heard_sounds_empty())
+    // Heard while started or looping; its end part is not.
+    const bool running =
+        sound.state == e_sound_source_state::start || sound.state == e_sound_source_state::loop;
+    if (entry == nullptr || !running || world == nullptr || !world->heard_sounds_empty())
         return;
     world->add_heard_sound(position, held_item_sound_reach(*entry));
 }

@@ -23,6 +23,10 @@ c_client_event_application::c_client_event_application(c_application_state_game&
     m_state.scene_peers = m_scene_peers.get();
     m_state.is_authority = false;
     m_state.is_dedicated_server = false;
+    // The records mirror the server's from the first event on: the player's own character is
+    // spawned before the scene's first tick would set the role.
+    scene.objects.is_authority = false;
+    scene.ropes.is_authority = false;
     // Finished vehicle loads ask for their vehicle's state, finished tile loads for the tile's.
     scene.vehicle_state_requests = [&game](std::uint32_t vehicle_id)
     { queue_request_get_vehicle_state(game.outgoing_requests, vehicle_id); };

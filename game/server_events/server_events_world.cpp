@@ -17,8 +17,10 @@
 #include "world/characters/creatures/creature_events.h"
 #include "world/events/c_event_logic_to_game.h"
 #include "world/events/map_render_data.h"
+#include "world/live_objects/c_object_live_set.h"
 #include "world/objects/c_object_record.h"
 #include "world/objects/c_scene_object.h"
+#include "world/objects/c_scene_object_movable.h"
 #include "world/objects/world_fire_node.h"
 #include "world/scene/c_scene.h"
 #include "world/tiles/tile_cell.h"
@@ -32,6 +34,29 @@
 
 namespace
 {
+
+// A rod's length changed by a weld or cut: the live rod and its string take it, within the
+// lengths a rod is made with.
+void follow_drill_rod_length(c_scene& scene, std::uint32_t object_id)
+{
+    c_object_record* record = scene.objects.is_authority ? nullptr : scene.objects.find_record(object_id);
+    if (record == nullptr || record->type != dynamic_object_type_drill_rod)
+        return;
+    const std::int32_t segments = std::clamp(record->drill_segments, 1, drill_rod_segments_max);
+    const c_scene_object_movable* movable = record->live_object ? record->live_object->as_movable() : nullptr;
+    const auto live_segments =
+        std::min<std::uint32_t>(static_cast<std::uint32_t>(segments), movable_drill_segments_max);
+    const bool live_follows = movable == nullptr || movable->segment_count == live_segments;
+    if (segments == record->drill_segments && live_follows &&
+        (!record->drill_rod_state || record->drill_rod_state->segments == segments))
+        return;
+    record->set_dynamic_value(scene.physics, segments);
+    if (record->drill_rod_state)
+    {
+        record->drill_rod_state->lower_end = drill_rod_end(record->transform, segments, -1.0);
+        record->drill_rod_state->upper_end = drill_rod_end(record->transform, segments, 1.0);
+    }
+}
 
 constexpr float tile_size = 1000.0f;
 // The sprite table's first map icon.
@@ -165,6 +190,7 @@ bool apply_object_event(c_scene& scene, c_server_to_client_event& event)
     {
         const auto& e = world_as<c_server_to_client_event_update_object>(event);
         scene.objects.apply_record_data(e.object_id, {e.update_data.data(), e.update_data.size()});
+        follow_drill_rod_length(scene, e.object_id);
         return true;
     }
     case c_server_to_client_event_remove_object::kind_id:

@@ -2,6 +2,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/platform/gpu/gl.h"
+#include "engine/platform/gpu/vx_resource_manager.h"
 #include "engine/platform/root/vx_platform_api.h"
 #include "game/application/c_application_ui_hooks.h"
 #include "game/states/running/c_game_state_simulation.h"
@@ -37,6 +38,11 @@ c_simulation_view_gl::c_simulation_view_gl()
 
 c_simulation_view_gl::~c_simulation_view_gl()
 {
+    if (vx_resource_manager* resources = m_screen_batch.resources)
+    {
+        resources->release(e_resource_store::buffers, m_screen_batch.textured_vertices);
+        resources->release(e_resource_store::buffers, m_screen_batch.plain_vertices);
+    }
     m_own_queue.destroy();
 }
 
@@ -131,7 +137,16 @@ void c_simulation_view_gl::run_pipeline(c_logic_frame_record& record, const vx_c
 
 void c_simulation_view_gl::create_screen_batch()
 {
-    // The in-world screens' batch comes with the screens; nothing is made before them.
+    vx_resource_manager* resources = context.resources;
+    if (resources == nullptr || m_screen_batch.resources != nullptr)
+    {
+        return;
+    }
+    m_screen_batch.resources = resources;
+    m_screen_batch.textured_vertices = resources->create_vertex_buffer_pos_uv_clr(screen_batch::vertex_count);
+    m_screen_batch.plain_vertices = resources->create_vertex_buffer_pos_clr(screen_batch::vertex_count);
+    m_screen_batch.textured.load(*resources);
+    m_screen_batch.plain.load(*resources);
 }
 
 void c_simulation_view_gl::draw_in_world_screens(c_logic_frame_record& record)

@@ -4,6 +4,10 @@
 // screens through the UI hooks and the developer overlay.
 
 #include "engine/core/vx_fair_mutex.h"
+#include "engine/platform/gpu/vertex_formats.h"
+#include "engine/platform/gpu/vx_resource_buffer.h"
+#include "engine/platform/ui/vx_material_basic.h"
+#include "engine/platform/ui/vx_material_basic_texture.h"
 #include "render/queue/c_render_queue.h"
 #include "render/states/c_simulation_view.h"
 
@@ -15,6 +19,7 @@ class c_game_render_assets;
 class c_renderer;
 class c_scene;
 class vx_platform_api;
+class vx_resource_manager;
 
 struct simulation_view_context
 {
@@ -22,6 +27,8 @@ struct simulation_view_context
     c_renderer* renderer = nullptr;
     // Null: no debug lines.
     vx_platform_api* platform = nullptr;
+    // Where the in-world screens' batch is made; null makes none. Outlives the view.
+    vx_resource_manager* resources = nullptr;
     const c_game_render_assets* assets = nullptr;
     c_game_state_simulation* state = nullptr;
     // The screens' hooks; null draws none.
@@ -77,5 +84,18 @@ private:
     // The record's queue, or the view's own while a record carries none.
     [[nodiscard]] c_render_queue& queue_of(c_logic_frame_record& record);
 
+    // The in-world screens' batch, made on the first frame: shapes and text with a texture
+    // (position, uv, colour) and plain shapes (position, colour).
+    struct screen_batch
+    {
+        static constexpr std::uint32_t vertex_count = 4096;
+        vx_resource_manager* resources = nullptr;
+        vx_material_basic_texture textured;
+        vx_material_basic plain;
+        vx_resource_buffer_vertex_type<vx_vf_pos_uv_clr>* textured_vertices = nullptr;
+        vx_resource_buffer_vertex_type<vx_vf_pos_clr>* plain_vertices = nullptr;
+    };
+
     c_render_queue m_own_queue;
+    screen_batch m_screen_batch;
 };

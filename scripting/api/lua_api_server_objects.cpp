@@ -6,6 +6,7 @@
 #include "net/messages/server_to_client_events_1_40.h"
 #include "net/messages/server_to_client_events_41_86.h"
 #include "scripting/api/lua_api_conventions.h"
+#include "scripting/api/lua_api_server.h"
 #include "scripting/api/placement_caller_scope.h"
 #include "vehicle/microcontroller/lua/c_lua_script.h"
 #include "world/objects/c_object_record.h"
@@ -27,7 +28,6 @@ constexpr std::uint32_t creature_type_last = 104;
 constexpr std::uint32_t equipment_type_count = 79;
 // The server's own peer: the events that skip the host go to every other.
 constexpr std::uint16_t host_peer_id = 0;
-constexpr std::uint16_t every_peer = 0xFFFF;
 // Tooltip texts are cut to this many bytes (on a character boundary).
 constexpr std::size_t tooltip_max_bytes = 256;
 // A character's slots: 0 to 10.
@@ -321,7 +321,7 @@ int lua_api_kill_character(lua_State* state)
     const std::uint32_t id = lua_api_id(state, 1);
     if (const c_object_record* record = object_record_of(state, id))
         notify_owner_killed(state, *record);
-    (void)lua_api_send_output(state, every_peer,
+    (void)lua_api_send_output(state, server_every_peer,
                               [id](c_server_to_client_event_list& events)
                               { queue_event_kill_character(events, id); });
     return 0;
@@ -332,7 +332,7 @@ int lua_api_revive_character(lua_State* state)
 {
     lua_api_check_count(state, 1);
     const std::uint32_t id = lua_api_id(state, 1);
-    (void)lua_api_send_output(state, every_peer,
+    (void)lua_api_send_output(state, server_every_peer,
                               [id](c_server_to_client_event_list& events)
                               { queue_event_recover_character(events, id, 10.0f, true); });
     return 0;
@@ -354,7 +354,7 @@ int lua_api_set_character_data(lua_State* state)
                             ? std::max(0.0, static_cast<double>(record->pseudo_max_health))
                             : 100.0;
     const auto health = static_cast<float>(std::clamp(hp, 0.0, most));
-    (void)lua_api_send_output(state, every_peer,
+    (void)lua_api_send_output(state, server_every_peer,
                               [=](c_server_to_client_event_list& events)
                               {
                                   append_event<c_server_to_client_event_set_character_data>(

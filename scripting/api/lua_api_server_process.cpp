@@ -6,6 +6,7 @@
 #include "net/messages/client_to_server_requests.h"
 #include "scripting/api/lua_api_conventions.h"
 #include "scripting/api/lua_api_server.h"
+#include "scripting/api/lua_api_server_addons.h"
 #include "scripting/api/lua_api_server_components.h"
 #include "scripting/api/lua_api_server_disasters.h"
 #include "scripting/api/lua_api_server_fire_ai.h"
@@ -167,5 +168,6 @@ void lua_api_register_server(lua_State* state, script_host_record* host)
     register_lua_api_server_fire_ai(state, host);
     register_lua_api_server_disasters(state, host);
     register_lua_api_server_world(state, host);
+    register_lua_api_server_addons(state, host);
     lua_setglobal(state, "server");
 }

@@ -4,6 +4,7 @@
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_event_pushes.h"
 #include "scripting/api/lua_api_conventions.h"
+#include "scripting/api/lua_api_server.h"
 #include "scripting/c_playlist_lua_script.h"
 #include "settings/c_game_settings.h"
 #include "vehicle/microcontroller/lua/c_lua_script.h"
@@ -24,7 +25,6 @@ constexpr const char* scene_not_initialized = "Scene was not initialized";
 // The widest search scripts may ask of the tile grid, in metres.
 constexpr float widest_search = 200000.0f;
 constexpr float default_tile_search = 50000.0f;
-constexpr std::uint16_t every_peer = 0xFFFF;
 
 enum class e_setting_kind : std::uint8_t
 {
@@ -452,7 +452,7 @@ int lua_api_server_set_audio_mood(lua_State* state)
 int lua_api_server_clear_radiation(lua_State* state)
 {
     lua_api_check_count(state, 0);
-    (void)lua_api_send_output(state, every_peer,
+    (void)lua_api_send_output(state, server_every_peer,
                               [](c_server_to_client_event_list& events)
                               { queue_event_clear_radiation(events); });
     return 0;

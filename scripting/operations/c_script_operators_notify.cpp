@@ -39,12 +39,16 @@ void c_script_operators::notify_addon_component_spawned(vx_platform* /*platform*
     scene_addon_holder* running = scene_addon_holder_of(world);
     if (running == nullptr)
         return;
-    // A vehicle is announced as spawned first, at its record's position.
+    // A vehicle's transponders join the world's layers, then it is announced as spawned first, at its
+    // record's position.
     constexpr std::int32_t vehicle_kind = 3;
     if (component_kind == vehicle_kind)
     {
         if (const vehicle_registry_record* vehicle = world->vehicle_registry.find(spawned_id))
+        {
+            world->relink_vehicle_transponders(*vehicle);
             running->scripts.playlists_on_vehicle_spawn(spawned_id, -1, vehicle->transform.translation(), 0);
+        }
     }
     running->scripts.playlists_on_spawn_addon_component(
         spawned_id, display_name, notify_component_type_name(component_kind), addon_index);

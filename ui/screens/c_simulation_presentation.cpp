@@ -73,6 +73,7 @@ void c_simulation_presentation::draw_frame(c_game_state_simulation& state, c_log
 {
     simulation_view_context& context = m_view_steps.context;
     context.platform = m_platform;
+    context.resources = m_resources;
     context.state = &state;
     context.ui = state.ui;
     if (!context.draw_dev_ui)

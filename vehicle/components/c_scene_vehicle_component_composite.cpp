@@ -4,6 +4,7 @@
 #include "engine/core/math/scalar.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/serialise/vx_serialise_context.h"
+#include "vehicle/components/c_named_part_context.h"
 #include "vehicle/components/c_scene_vehicle_component_light.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
@@ -293,14 +294,15 @@ bool c_scene_vehicle_component_composite::has_animated_parts() const
     return true;
 }
 
-void c_scene_vehicle_component_composite::bind_named_parts(c_named_part_context& /*context*/)
+void c_scene_vehicle_component_composite::bind_named_parts(c_named_part_context& context)
 {
-    click.bind(definition != nullptr ? definition->find_sfx_data(vx_string("button")) : nullptr);
+    click.bind(context.audio_device,
+               definition != nullptr ? definition->find_sfx_data(vx_string("button")) : nullptr);
 }
 
 void c_scene_vehicle_component_composite::unbind_named_parts()
 {
-    click.destroy();
+    click.unbind();
 }
 
 // ---- the renderer's lamp -------------------------------------------------------------------------
@@ -523,7 +525,7 @@ void c_scene_vehicle_component_composite::tick_panel(c_vehicle_tick_context& con
         click_pending = false;
         if (click.is_bound())
         {
-            click.play_at(tick_context_world_position(context, voxel_position), 1.0f, 1.0f);
+            click.play_at(tick_context_world_position(context, voxel_position), 1.0f, 1.0f, false);
             add_sound_source_point(context, click, true);
         }
     }

@@ -260,15 +260,14 @@ void c_scene_vehicle_component_connector::bind_named_parts(c_named_part_context&
 {
     const sfx_data* entry =
         definition != nullptr ? definition->find_sfx_data(vx_string("connector")) : nullptr;
-    sound.bind(entry);
-    sound.audio_context = context.audio_device;
+    sound.bind(context.audio_device, entry);
 }
 
 void c_scene_vehicle_component_connector::unbind_named_parts()
 {
     sound.set_playing(false, sound_position);
-    sound.bind(nullptr);
-    sound.audio_context = nullptr;
+    sound.unbind();
+    sound.audio_binding = nullptr;
 }
 
 float c_scene_vehicle_component_connector::power_factor(const c_vehicle_tick_context& context) const
@@ -382,7 +381,7 @@ void c_scene_vehicle_component_connector::attach(vx_physics_scene* scene,
     partner = type == 5 ? rail : &other;
     is_master = true;
     partner->is_master = false;
-    sound.play_at(sound_position, 1.0f, 1.0f);
+    sound.play_at(sound_position, 1.0f, 1.0f, false);
     // 3.
     if (type != 5)
         other.partner = this;
@@ -596,7 +595,7 @@ void c_scene_vehicle_component_connector::detach(vx_physics_scene* scene)
         if (other->partner == this)
             other->partner = nullptr;
         partner = nullptr;
-        sound.play_at(sound_position, 1.0f, 1.0f);
+        sound.play_at(sound_position, 1.0f, 1.0f, false);
     }
     // 5.
     if (type == 6)

@@ -305,15 +305,14 @@ bool c_scene_vehicle_component_door::hit_test_interaction(const vx_ray&, bool)
 void c_scene_vehicle_component_door::bind_named_parts(c_named_part_context& context)
 {
     const sfx_data* entry = definition != nullptr ? definition->find_sfx_data(vx_string("door")) : nullptr;
-    sound.bind(entry);
-    sound.audio_context = context.audio_device;
+    sound.bind(context.audio_device, entry);
 }
 
 void c_scene_vehicle_component_door::unbind_named_parts()
 {
     sound.set_playing(false, sound.position);
-    sound.bind(nullptr);
-    sound.audio_context = nullptr;
+    sound.unbind();
+    sound.audio_binding = nullptr;
 }
 
 float c_scene_vehicle_component_door::sliding_open_fraction() const

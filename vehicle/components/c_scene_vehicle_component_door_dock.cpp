@@ -346,7 +346,7 @@ void c_scene_vehicle_component_door_dock::attach(vx_physics_scene* scene,
     other.partner = this;
     dock_link_openings(*this, other);
     // 6.
-    sound.play_at(world_centre, 1.0f, 1.0f);
+    sound.play_at(world_centre, 1.0f, 1.0f, false);
     // 7: on every process.
     if (scene != nullptr && body_object != nullptr && other_body_object != nullptr)
     {
@@ -388,5 +388,5 @@ void c_scene_vehicle_component_door_dock::detach(vx_physics_scene* scene)
     dock_unlink_opening(*this);
     partner = nullptr;
     // 5.
-    sound.play_at(world_centre, 1.0f, 1.0f);
+    sound.play_at(world_centre, 1.0f, 1.0f, false);
 }

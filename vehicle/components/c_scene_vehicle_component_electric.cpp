@@ -4,6 +4,7 @@
 
 #include "definitions/c_component_definition.h"
 #include "engine/physics/vx_physics_scene_object.h"
+#include "vehicle/components/c_named_part_context.h"
 #include "vehicle/components/c_vehicle_link_network.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
@@ -312,14 +313,15 @@ void c_scene_vehicle_component_electric::bind_named_parts(c_named_part_context& 
         entry = "motor";
     else if (is_kind(e_electric_kind::circuit_breaker))
         entry = "breaker";
-    sound.bind(entry != nullptr && definition != nullptr ? definition->find_sfx_data(vx_string(entry))
-                                                         : nullptr);
+    sound.bind(context.audio_device, entry != nullptr && definition != nullptr
+                                         ? definition->find_sfx_data(vx_string(entry))
+                                         : nullptr);
 }
 
 void c_scene_vehicle_component_electric::unbind_named_parts()
 {
     audio_context = nullptr;
-    sound.destroy();
+    sound.unbind();
 }
 
 bool c_scene_vehicle_component_electric::has_animated_parts() const
@@ -484,7 +486,7 @@ void c_scene_vehicle_component_electric::simulate_breaker(const c_vehicle_tick_c
         input_on_off.value = !input_on_off.value;
         sound.set_playing(false, sound.position);
         if (sound.is_bound())
-            sound.play_at(tick_context_world_position(context, voxel_position), 1.0f, 1.0f);
+            sound.play_at(tick_context_world_position(context, voxel_position), 1.0f, 1.0f, false);
         input_state = true;
     }
     bridge(input_on_off.value);

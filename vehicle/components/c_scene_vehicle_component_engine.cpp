@@ -233,15 +233,17 @@ void c_scene_vehicle_component_engine::register_in_vehicle(c_vehicle_tick_lists&
 void c_scene_vehicle_component_engine::bind_named_parts(c_named_part_context& context)
 {
     audio_context = &context;
-    running_sound.bind(definition != nullptr ? definition->find_sfx_data(vx_string("engine")) : nullptr);
-    starter_sound.bind(definition != nullptr ? definition->find_sfx_data(vx_string("starter")) : nullptr);
+    running_sound.bind(context.audio_device,
+                       definition != nullptr ? definition->find_sfx_data(vx_string("engine")) : nullptr);
+    starter_sound.bind(context.audio_device,
+                       definition != nullptr ? definition->find_sfx_data(vx_string("starter")) : nullptr);
 }
 
 void c_scene_vehicle_component_engine::unbind_named_parts()
 {
     audio_context = nullptr;
-    running_sound.destroy();
-    starter_sound.destroy();
+    running_sound.unbind();
+    starter_sound.unbind();
 }
 
 void c_scene_vehicle_component_engine::reset_runtime()

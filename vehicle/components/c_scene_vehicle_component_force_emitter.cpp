@@ -9,6 +9,7 @@
 #include "engine/physics/vx_physics_ghost.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
+#include "vehicle/components/c_named_part_context.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 
 #include <algorithm>
@@ -245,21 +246,21 @@ void c_scene_vehicle_component_force_emitter::press(bool pressed, const vx_vec3&
         folded = !folded;
 }
 
-void c_scene_vehicle_component_force_emitter::bind_named_parts(c_named_part_context&)
+void c_scene_vehicle_component_force_emitter::bind_named_parts(c_named_part_context& context)
 {
     const auto find = [this](const char* name)
     { return definition != nullptr ? definition->find_sfx_data(vx_string(name)) : nullptr; };
-    main_sound.bind(find("force_emitter"));
-    layer_sounds[0].bind(find("low"));
-    layer_sounds[1].bind(find("mid"));
-    layer_sounds[2].bind(find("high"));
+    main_sound.bind(context.audio_device, find("force_emitter"));
+    layer_sounds[0].bind(context.audio_device, find("low"));
+    layer_sounds[1].bind(context.audio_device, find("mid"));
+    layer_sounds[2].bind(context.audio_device, find("high"));
 }
 
 void c_scene_vehicle_component_force_emitter::unbind_named_parts()
 {
-    main_sound.destroy();
+    main_sound.unbind();
     for (sound_source& layer : layer_sounds)
-        layer.destroy();
+        layer.unbind();
 }
 
 std::uint32_t c_scene_vehicle_component_force_emitter::present_blade_mask() const

@@ -134,6 +134,8 @@ public:
     // The scene's positional audio context; null while unbound.
     void* audio_context = nullptr;
     sound_source sound;
+    // The warning speaker's layer drawn this tick; not saved.
+    std::uint32_t sound_layer = 0;
     vx_string audio_data{std::string_view("warning1")};
     float volume = 1.0f;
     float pitch = 1.0f;

@@ -42,11 +42,7 @@ const std::vector<indicator_sound_name>& indicator_sound_names()
 
 void c_scene_vehicle_component_indicator::bind_sound(const vx_string& name)
 {
-    sound.audio_context = audio_context;
-    const sfx_data* entry = definition != nullptr ? definition->find_sfx_data(name) : nullptr;
-    sound.bind(entry);
-    if (entry != nullptr && entry->layers.size() > 0)
-        sound.loop_blend_duration = entry->layers.at(0).loop_blend_duration;
+    sound.bind(audio_context, definition != nullptr ? definition->find_sfx_data(name) : nullptr);
 }
 
 void c_scene_vehicle_component_indicator::bind_named_parts(c_named_part_context& context)
@@ -82,10 +78,7 @@ void c_scene_vehicle_component_indicator::load_sounds()
 void c_scene_vehicle_component_indicator::unbind_named_parts()
 {
     audio_context = nullptr;
-    sound.state = e_sound_source_state::idle;
-    sound.entry = nullptr;
-    sound.variant_count = 0;
-    sound.loop_variant = 0;
+    sound.unbind();
 }
 
 void c_scene_vehicle_component_indicator::indicator_sound_selected()
@@ -120,12 +113,12 @@ void c_scene_vehicle_component_indicator::step_sound(const c_vehicle_tick_contex
     case e_indicator_type::warning_sound:
     {
         // Every layer can be drawn; one layer (or none) always plays the first.
-        const std::uint32_t layers = sound.variant_count;
-        const std::uint32_t variant = layers >= 2 ? random_lcg_next(variant_seed) % layers : 0;
+        const std::uint32_t layers = sound.layer_count();
+        sound_layer = layers >= 2 ? random_lcg_next(variant_seed) % layers : 0;
         sound.set_playing(value_bool && sounding, position);
         sound.volume = supply * volume;
         sound.pitch = pitch;
-        sound.select_loop_variant(variant);
+        sound.select_loop_variant(sound_layer);
         break;
     }
     default:

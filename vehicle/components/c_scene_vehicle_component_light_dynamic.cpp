@@ -3,6 +3,7 @@
 #include "definitions/c_component_definition.h"
 #include "engine/core/math/finite_or.h"
 #include "engine/core/math/vx_vec.h"
+#include "vehicle/components/c_named_part_context.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 
 #include <algorithm>
@@ -79,14 +80,15 @@ void c_scene_vehicle_component_light_dynamic::serialise(std::uint32_t flags, vx_
     number_input.value = finite_or(number_input.value, 0.0f);
 }
 
-void c_scene_vehicle_component_light_dynamic::bind_named_parts(c_named_part_context& /*context*/)
+void c_scene_vehicle_component_light_dynamic::bind_named_parts(c_named_part_context& context)
 {
-    sound.bind(definition != nullptr ? definition->find_sfx_data(vx_string("light_dynamic")) : nullptr);
+    sound.bind(context.audio_device,
+               definition != nullptr ? definition->find_sfx_data(vx_string("light_dynamic")) : nullptr);
 }
 
 void c_scene_vehicle_component_light_dynamic::unbind_named_parts()
 {
-    sound.destroy();
+    sound.unbind();
 }
 
 void c_scene_vehicle_component_light_dynamic::simulate_tick(c_vehicle_tick_context& context)

@@ -150,16 +150,12 @@ void c_scene_vehicle_component_magall::reset_runtime()
 void c_scene_vehicle_component_magall::bind_named_parts(c_named_part_context& context)
 {
     const sfx_data* entry = definition != nullptr ? definition->find_sfx_data(vx_string("magall")) : nullptr;
-    sound.bind(entry);
-    sound.audio_context = context.audio_device;
-    if (entry != nullptr && entry->layers.size() > 0)
-        sound.loop_blend_duration = entry->layers.at(0).loop_blend_duration;
+    sound.bind(context.audio_device, entry);
 }
 
 void c_scene_vehicle_component_magall::unbind_named_parts()
 {
-    sound.bind(nullptr);
-    sound.state = e_sound_source_state::idle;
+    sound.unbind();
 }
 
 vx_vec3 c_scene_vehicle_component_magall::grab_point(const vx_vec3& centre) const
@@ -214,7 +210,7 @@ void c_scene_vehicle_component_magall::release(vx_physics_scene* scene)
     }
     grab_joint = nullptr;
     if (sound.is_bound())
-        sound.play_at(grab_transform.translation(), 1.0f, 1.0f);
+        sound.play_at(grab_transform.translation(), 1.0f, 1.0f, false);
     output_bool.value = false;
 }
 
@@ -235,7 +231,7 @@ void c_scene_vehicle_component_magall::apply_held_state(bool held, std::int32_t 
     output_bool.value = held;
     output_float.value = static_cast<float>(force);
     if (sound.is_bound())
-        sound.play_at(grab_transform.translation(), 1.0f, 1.0f);
+        sound.play_at(grab_transform.translation(), 1.0f, 1.0f, false);
 }
 
 void c_scene_vehicle_component_magall::simulate_tick(c_vehicle_tick_context& context)
@@ -303,9 +299,9 @@ void c_scene_vehicle_component_magall::simulate_tick(c_vehicle_tick_context& con
                 held_object->add_destroy_callback(this, &on_held_object_destroyed);
                 if (sound.is_bound())
                 {
-                    sound.play_at(world, 1.0f, 1.0f);
-                    if (context.world_layers != nullptr && std::isfinite(sound.entry->range_outer))
-                        context.world_layers->add_noise_source(world, sound.entry->range_outer);
+                    sound.play_at(world, 1.0f, 1.0f, false);
+                    if (context.world_layers != nullptr && std::isfinite(sound.definition->range_outer))
+                        context.world_layers->add_noise_source(world, sound.definition->range_outer);
                 }
                 output_bool.value = true;
                 break;

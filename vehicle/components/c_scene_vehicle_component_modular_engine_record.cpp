@@ -4,6 +4,7 @@
 #include "engine/core/random.h"
 #include "vehicle/bodies/c_vehicle_machine_islands.h"
 #include "vehicle/components/c_audio_setup.h"
+#include "vehicle/components/c_named_part_context.h"
 #include "vehicle/components/c_scene_vehicle_component_modular_engine.h"
 
 #include <algorithm>
@@ -105,8 +106,8 @@ void c_scene_vehicle_component_modular_engine::bind_named_parts(c_named_part_con
         return;
     c_vehicle_engine_island& e = *engine_island;
     if (e.cooled_part_count > 0)
-        e.engine_sound.bind(definition->find_sfx_data(vx_string("engine")));
-    e.starter_sound.bind(definition->find_sfx_data(vx_string("starter")));
+        e.engine_sound.bind(context.audio_device, definition->find_sfx_data(vx_string("engine")));
+    e.starter_sound.bind(context.audio_device, definition->find_sfx_data(vx_string("starter")));
     e.sounds_bound = true;
 }
 
@@ -115,8 +116,8 @@ void c_scene_vehicle_component_modular_engine::unbind_named_parts()
     if (starts_engine_island(kind()) && engine_island != nullptr && engine_island->sounds_bound)
     {
         if (engine_island->cooled_part_count > 0)
-            engine_island->engine_sound.bind(nullptr);
-        engine_island->starter_sound.bind(nullptr);
+            engine_island->engine_sound.unbind();
+        engine_island->starter_sound.unbind();
         engine_island->sounds_bound = false;
     }
     audio_context = nullptr;

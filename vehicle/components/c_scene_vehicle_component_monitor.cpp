@@ -246,14 +246,15 @@ bool c_scene_vehicle_component_monitor::has_animated_parts() const
     return true;
 }
 
-void c_scene_vehicle_component_monitor::bind_named_parts(c_named_part_context& /*context*/)
+void c_scene_vehicle_component_monitor::bind_named_parts(c_named_part_context& context)
 {
-    hum.bind(definition != nullptr ? definition->find_sfx_data(vx_string("monitor")) : nullptr);
+    hum.bind(context.audio_device,
+             definition != nullptr ? definition->find_sfx_data(vx_string("monitor")) : nullptr);
 }
 
 void c_scene_vehicle_component_monitor::unbind_named_parts()
 {
-    hum.destroy();
+    hum.unbind();
 }
 
 void c_scene_vehicle_component_monitor::write_composite()

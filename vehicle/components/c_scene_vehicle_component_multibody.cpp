@@ -384,15 +384,12 @@ void c_scene_vehicle_component_multibody::bind_named_parts(c_named_part_context&
 {
     const sfx_data* entry =
         definition != nullptr ? definition->find_sfx_data(vx_string("multibody")) : nullptr;
-    sound.bind(entry);
-    sound.audio_context = context.audio_device;
-    if (entry != nullptr && entry->layers.size() > 0)
-        sound.loop_blend_duration = entry->layers.at(0).loop_blend_duration;
+    sound.bind(context.audio_device, entry);
 }
 
 void c_scene_vehicle_component_multibody::unbind_named_parts()
 {
-    sound.bind(nullptr);
+    sound.unbind();
 }
 
 bool c_scene_vehicle_component_multibody::has_animated_parts() const

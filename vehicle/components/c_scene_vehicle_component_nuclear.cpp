@@ -4,6 +4,7 @@
 #include "engine/core/math/finite_or.h"
 #include "engine/core/random.h"
 #include "vehicle/components/c_audio_setup.h"
+#include "vehicle/components/c_named_part_context.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 #include "vehicle/components/component_error_icon.h"
@@ -216,15 +217,17 @@ vx_string c_scene_vehicle_component_nuclear::format_value(float /*argument*/, st
 void c_scene_vehicle_component_nuclear::bind_named_parts(c_named_part_context& context)
 {
     named_parts = &context;
-    reaction_sound.bind(definition != nullptr ? definition->find_sfx_data(vx_string("nuclear")) : nullptr);
-    connector_sound.bind(definition != nullptr ? definition->find_sfx_data(vx_string("connector")) : nullptr);
+    reaction_sound.bind(context.audio_device,
+                        definition != nullptr ? definition->find_sfx_data(vx_string("nuclear")) : nullptr);
+    connector_sound.bind(context.audio_device,
+                         definition != nullptr ? definition->find_sfx_data(vx_string("connector")) : nullptr);
 }
 
 void c_scene_vehicle_component_nuclear::unbind_named_parts()
 {
     named_parts = nullptr;
-    reaction_sound.destroy();
-    connector_sound.destroy();
+    reaction_sound.unbind();
+    connector_sound.unbind();
 }
 
 bool c_scene_vehicle_component_nuclear::has_animated_parts() const

@@ -76,7 +76,7 @@ void c_scene_vehicle_component_nuclear::attach(vx_physics_scene* scene, vx_physi
                                 ? body_object->get_transform().transform_point(
                                       vx_vec3d_from_vec3(rod_voxel_metres(voxel_position) - body_offset))
                                 : vx_vec3d_from_vec3(rod_voxel_metres(voxel_position) - body_offset);
-        connector_sound.play_at(at, 1.0f, 1.0f);
+        connector_sound.play_at(at, 1.0f, 1.0f, false);
     }
 
     const vx_mat3 own = orientation.to_mat3();

@@ -261,8 +261,8 @@ void c_scene_vehicle_component_oil_rig::bind_named_parts(c_named_part_context& c
                                                             {&strike_sound, "strike"}};
     for (const auto& [sound, name] : sounds)
     {
-        sound->bind(definition != nullptr ? definition->find_sfx_data(vx_string(name)) : nullptr);
-        sound->audio_context = context.audio_device;
+        sound->bind(context.audio_device,
+                    definition != nullptr ? definition->find_sfx_data(vx_string(name)) : nullptr);
     }
 }
 
@@ -272,8 +272,8 @@ void c_scene_vehicle_component_oil_rig::unbind_named_parts()
     for (sound_source* sound :
          {&grab_sound, &slider_sound, &connect_sound, &drill_spin_sound, &drill_grind_sound, &strike_sound})
     {
-        sound->destroy();
-        sound->audio_context = nullptr;
+        sound->unbind();
+        sound->audio_binding = nullptr;
     }
 }
 

@@ -388,7 +388,7 @@ void c_scene_vehicle_component_oil_rig::hold_string(vehicle_drill_rod_string& st
 
 void c_scene_vehicle_component_oil_rig::grab_noise(const vx_vec3d& at, c_vehicle_tick_context* context)
 {
-    grab_sound.play_at(at, 1.0f, 1.0f);
+    grab_sound.play_at(at, 1.0f, 1.0f, false);
     if (context != nullptr && grab_sound.is_bound())
         add_sound_source_point(*context, grab_sound, true);
 }

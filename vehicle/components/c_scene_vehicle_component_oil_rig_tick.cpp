@@ -312,7 +312,7 @@ void c_scene_vehicle_component_oil_rig::swivel_oil_jet(c_scene_vehicle_component
     if (!oil_jet && body != nullptr)
     {
         oil_jet = particle_strip_set_add_strip(body->particle_strips, 1);
-        strike_sound.play_at(at, 1.0f, 0.5f);
+        strike_sound.play_at(at, 1.0f, 0.5f, false);
     }
     const std::uint32_t c = random_unit() < 0.5f ? 0u : 1u;
     const std::uint32_t colour = c | (c << 8) | ((c + 1) << 16) | (255u << 24);

@@ -147,7 +147,7 @@ void c_scene_vehicle_component_parachute::bind_sounds(c_audio_setup& audio)
 
 void c_scene_vehicle_component_parachute::bind_named_parts(c_named_part_context& context)
 {
-    sound.audio_context = context.audio_device;
+    sound.audio_binding = context.audio_device;
 }
 
 void c_scene_vehicle_component_parachute::register_in_vehicle(c_vehicle_tick_lists& lists)
@@ -240,5 +240,5 @@ void c_scene_vehicle_component_parachute::simulate_tick(c_vehicle_tick_context& 
     }
     // 6-7: the canopy eases in and out; the sound follows.
     parachute_factor = std::clamp(parachute_factor + (is_open ? factor_step : -factor_step), 0.0f, 1.0f);
-    sound.update(is_open, parachute_factor);
+    sound.update(tick_context_world_position(context, voxel_position), is_open, parachute_factor);
 }

@@ -28,10 +28,7 @@ void rope_hook_bind_sound(c_component_definition* definition, const char* name, 
                           void* audio)
 {
     const sfx_data* entry = definition != nullptr ? definition->find_sfx_data(vx_string(name)) : nullptr;
-    source.bind(entry);
-    source.audio_context = audio;
-    if (entry != nullptr && entry->layers.size() > 0)
-        source.loop_blend_duration = entry->layers.at(0).loop_blend_duration;
+    source.bind(audio, entry);
 }
 
 } // namespace
@@ -231,8 +228,8 @@ void c_scene_vehicle_component_rope_hook::bind_named_parts(c_named_part_context&
 
 void c_scene_vehicle_component_rope_hook::unbind_named_parts()
 {
-    winch_sound.bind(nullptr);
-    snap_sound.bind(nullptr);
+    winch_sound.unbind();
+    snap_sound.unbind();
 }
 
 void c_scene_vehicle_component_rope_hook::clear_received()
@@ -305,7 +302,7 @@ void c_scene_vehicle_component_rope_hook::play_reel_sound(bool is_reeling)
 void c_scene_vehicle_component_rope_hook::play_snap_sound()
 {
     if (snap_sound.is_bound())
-        snap_sound.play_at(world_position, 1.0f, 1.0f);
+        snap_sound.play_at(world_position, 1.0f, 1.0f, false);
 }
 
 void c_scene_vehicle_component_rope_hook::simulate_tick(c_vehicle_tick_context& context)

@@ -6,6 +6,7 @@
 #include "engine/core/math/finite_or.h"
 #include "engine/core/random.h"
 #include "vehicle/bodies/c_vehicle_machine_islands.h"
+#include "vehicle/components/c_named_part_context.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 #include "vehicle/components/component_error_icon.h"
@@ -388,14 +389,14 @@ void c_scene_vehicle_component_steam::bind_named_parts(c_named_part_context& con
     audio_context = &context;
     if (definition == nullptr)
         return;
-    steam_sound.bind(definition->find_sfx_data(vx_string("steam")));
-    sfx2_sound.bind(definition->find_sfx_data(vx_string("sfx2")));
+    steam_sound.bind(context.audio_device, definition->find_sfx_data(vx_string("steam")));
+    sfx2_sound.bind(context.audio_device, definition->find_sfx_data(vx_string("sfx2")));
 }
 
 void c_scene_vehicle_component_steam::unbind_named_parts()
 {
-    steam_sound.bind(nullptr);
-    sfx2_sound.bind(nullptr);
+    steam_sound.unbind();
+    sfx2_sound.unbind();
     audio_context = nullptr;
 }
 

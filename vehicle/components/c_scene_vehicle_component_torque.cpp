@@ -244,14 +244,15 @@ void c_scene_vehicle_component_torque::bind_named_parts(c_named_part_context& co
     for (const char* name : {"gear1", "gear2", "gear3", "gear4"})
     {
         sound_source& source = gear_sounds.emplace_back();
-        source.bind(definition != nullptr ? definition->find_sfx_data(vx_string(name)) : nullptr);
+        source.bind(context.audio_device,
+                    definition != nullptr ? definition->find_sfx_data(vx_string(name)) : nullptr);
     }
 }
 
 void c_scene_vehicle_component_torque::unbind_named_parts()
 {
     for (sound_source& source : gear_sounds)
-        source.destroy();
+        source.unbind();
     audio_context = nullptr;
 }
 
@@ -317,7 +318,7 @@ void c_scene_vehicle_component_torque::step_gearbox(c_vehicle_tick_context& cont
     if (gear_sounds.empty())
         return;
     sound_source& source = gear_sounds[random_next() % gear_sounds.size()];
-    source.play_at(tick_context_world_position(context, voxel_position), 0.4f, 1.0f);
+    source.play_at(tick_context_world_position(context, voxel_position), 0.4f, 1.0f, false);
     add_sound_source_point(context, source, true);
 }
 

@@ -280,15 +280,17 @@ void c_scene_vehicle_component_water::reset_runtime()
 void c_scene_vehicle_component_water::bind_named_parts(c_named_part_context& context)
 {
     named_parts = &context;
-    sound_water.bind(definition != nullptr ? definition->find_sfx_data(vx_string("water")) : nullptr);
-    sound_steam.bind(definition != nullptr ? definition->find_sfx_data(vx_string("steam")) : nullptr);
+    sound_water.bind(context.audio_device,
+                     definition != nullptr ? definition->find_sfx_data(vx_string("water")) : nullptr);
+    sound_steam.bind(context.audio_device,
+                     definition != nullptr ? definition->find_sfx_data(vx_string("steam")) : nullptr);
 }
 
 void c_scene_vehicle_component_water::unbind_named_parts()
 {
     named_parts = nullptr;
-    sound_water.destroy();
-    sound_steam.destroy();
+    sound_water.unbind();
+    sound_steam.unbind();
     end_jets();
 }
 

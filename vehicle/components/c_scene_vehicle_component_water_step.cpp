@@ -462,7 +462,7 @@ void c_scene_vehicle_component_water::step_valve(c_vehicle_tick_context& context
         {
             toggle_sound_pending = false;
             if (sound_water.is_bound())
-                sound_water.play_at(tick_context_world_position(context, voxel_position), 1.0f, 1.0f);
+                sound_water.play_at(tick_context_world_position(context, voxel_position), 1.0f, 1.0f, false);
         }
         sound_water.set_levels(1.0f, 1.0f, 1.0f);
         open = input_interactive;

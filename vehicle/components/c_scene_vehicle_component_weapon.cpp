@@ -344,8 +344,7 @@ void c_scene_vehicle_component_weapon::bind_named_parts(c_named_part_context& co
                                                             {&breech_close_sound, "weapon_breech_close"}};
     for (const auto& [source, name] : sounds)
     {
-        source->audio_context = &context;
-        source->bind(entry(name));
+        source->bind(context.audio_device, entry(name));
     }
     tick_count = 0;
 }
@@ -355,8 +354,7 @@ void c_scene_vehicle_component_weapon::unbind_named_parts()
     sound_context = nullptr;
     for (sound_source* source : {&feed_sound, &fire_sound, &breech_open_sound, &breech_close_sound})
     {
-        source->bind(nullptr);
-        source->state = e_sound_source_state::idle;
+        source->unbind();
     }
 }
 

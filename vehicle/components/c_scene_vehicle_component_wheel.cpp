@@ -11,6 +11,7 @@
 #include "engine/physics/vx_physics_scene_object.h"
 #include "engine/serialise/formats/physics_object_state.h"
 #include "engine/serialise/vx_serialise_context.h"
+#include "vehicle/components/c_named_part_context.h"
 #include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
@@ -397,14 +398,15 @@ void c_scene_vehicle_component_wheel::reset_runtime()
     steering_rotation = 0.0f;
 }
 
-void c_scene_vehicle_component_wheel::bind_named_parts(c_named_part_context&)
+void c_scene_vehicle_component_wheel::bind_named_parts(c_named_part_context& context)
 {
-    sound.bind(definition != nullptr ? definition->find_sfx_data(vx_string("wheel")) : nullptr);
+    sound.bind(context.audio_device,
+               definition != nullptr ? definition->find_sfx_data(vx_string("wheel")) : nullptr);
 }
 
 void c_scene_vehicle_component_wheel::unbind_named_parts()
 {
-    sound.destroy();
+    sound.unbind();
 }
 
 vx_mat4d c_scene_vehicle_component_wheel::steered_hinge_frame() const

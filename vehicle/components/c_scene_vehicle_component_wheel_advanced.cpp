@@ -1,5 +1,6 @@
 #include "vehicle/components/c_scene_vehicle_component_wheel_advanced.h"
 #include "engine/core/math/vx_mat.h"
+#include "vehicle/components/c_named_part_context.h"
 #include "vehicle/components/component_read_bounds.h"
 
 #include "definitions/c_component_definition.h"
@@ -418,12 +419,13 @@ void c_scene_vehicle_component_wheel_advanced::reset_runtime()
     mass = 0.0f;
 }
 
-void c_scene_vehicle_component_wheel_advanced::bind_named_parts(c_named_part_context&)
+void c_scene_vehicle_component_wheel_advanced::bind_named_parts(c_named_part_context& context)
 {
-    sound.bind(definition != nullptr ? definition->find_sfx_data(vx_string("wheel")) : nullptr);
+    sound.bind(context.audio_device,
+               definition != nullptr ? definition->find_sfx_data(vx_string("wheel")) : nullptr);
 }
 
 void c_scene_vehicle_component_wheel_advanced::unbind_named_parts()
 {
-    sound.destroy();
+    sound.unbind();
 }

@@ -125,15 +125,12 @@ void c_scene_vehicle_component_winch::register_in_vehicle(c_vehicle_tick_lists& 
 void c_scene_vehicle_component_winch::bind_named_parts(c_named_part_context& context)
 {
     const sfx_data* entry = definition != nullptr ? definition->find_sfx_data(vx_string("winch")) : nullptr;
-    winch_sound.bind(entry);
-    winch_sound.audio_context = context.audio_device;
-    if (entry != nullptr && entry->layers.size() > 0)
-        winch_sound.loop_blend_duration = entry->layers.at(0).loop_blend_duration;
+    winch_sound.bind(context.audio_device, entry);
 }
 
 void c_scene_vehicle_component_winch::unbind_named_parts()
 {
-    winch_sound.bind(nullptr);
+    winch_sound.unbind();
 }
 
 void c_scene_vehicle_component_winch::serialise(std::uint32_t flags, vx_archive& archive,

@@ -52,11 +52,11 @@ void component_event_list_add(const c_vehicle_tick_context& context,
 
 void add_sound_source_point(const c_vehicle_tick_context& context, const sound_source& source, bool unsampled)
 {
-    if (context.world_layers == nullptr || !source.is_bound() || source.state == e_sound_source_state::idle)
+    if (context.world_layers == nullptr || !source.is_sounding())
         return;
     if (!unsampled && !context.world_layers->accepts_noise_sources())
         return;
-    const float reach = source.entry->range_outer * source.volume;
+    const float reach = source.definition->range_outer * source.volume;
     if (std::isfinite(reach))
         context.world_layers->add_noise_source(source.position, reach);
 }

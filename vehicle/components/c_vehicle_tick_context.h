@@ -94,7 +94,8 @@ class sound_source;
 // suppress flag is clear.
 void component_event_list_add(const c_vehicle_tick_context& context,
                               c_scene_vehicle_component_base* component);
-// A noise point for a bound, sounding source: reach = its entry's outer range x its volume; only
-// while the world layers take noise points unless `unsampled`.
+// A noise point for a bound source in its start, loop or end part: reach = its definition's outer
+// range x its volume (only when finite); only while the world layers take noise points unless
+// `unsampled`.
 void add_sound_source_point(const c_vehicle_tick_context& context, const sound_source& source,
                             bool unsampled);

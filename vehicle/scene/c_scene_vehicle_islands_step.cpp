@@ -72,7 +72,7 @@ void c_scene_vehicle::step_islands(const vehicle_island_world& world)
         island.starter_engaged = false;
         // 6. A sound point where the layers take them.
         if (world.layers != nullptr && world.layers->accepts_noise_sources() &&
-            island.engine_sound.is_bound() && island.engine_sound.state == e_sound_source_state::playing)
+            island.engine_sound.is_sounding())
         {
             world.layers->add_noise_source(c, island.engine_sound.volume);
         }

@@ -5,7 +5,11 @@
 
 #include "definitions/inventory_item_table.h"
 #include "definitions/text_table.h"
+#include "engine/physics/vx_physics_scene.h"
+#include "world/objects/c_scene_object_movable.h"
+#include "world/objects/movable_object_types.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -114,10 +118,26 @@ void c_object_record::set_inventory_slot(std::uint32_t n, const c_inventory_slot
     }
 }
 
-void c_object_record::set_dynamic_value(vx_physics_scene& /*physics*/, std::int32_t value)
+void c_object_record::set_dynamic_value(vx_physics_scene& physics, std::int32_t value)
 {
     if (type != dynamic_object_type_drill_rod)
         return;
-    // The live rod's size and mass follow with the live objects.
     drill_segments = value;
+    if (drill_rod_state)
+        drill_rod_state->segments = value;
+    // The live rod's length along its z and its mass follow (segments clamped as the live rod
+    // clamps them); its body takes the mass, its shape keeps the length it was made with.
+    c_scene_object_movable* movable = live_object ? live_object->as_movable() : nullptr;
+    if (movable == nullptr || movable->type != movable_object_type_drill_rod)
+        return;
+    movable->segment_count = static_cast<std::uint32_t>(
+        std::clamp<std::int32_t>(value, 1, static_cast<std::int32_t>(movable_drill_segments_max)));
+    const movable_object_type_row row = movable_type_row(movable->type);
+    const float scale = movable->scale;
+    movable->size = row.size * scale;
+    movable->mass = row.mass * scale * scale * scale;
+    movable->size.z *= static_cast<float>(movable->segment_count);
+    movable->mass *= static_cast<float>(movable->segment_count);
+    if (movable->body != nullptr)
+        physics.set_mass(movable->body, movable->mass);
 }

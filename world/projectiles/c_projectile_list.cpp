@@ -228,7 +228,7 @@ std::uint32_t c_projectile_list::playing_flight_sounds() const
 {
     std::uint32_t n = 0;
     for (const projectile& p : projectiles)
-        n += p.flight_sound && p.flight_sound->state == e_sound_source_state::playing ? 1u : 0u;
+        n += p.flight_sound ? 1u : 0u;
     return n;
 }
 

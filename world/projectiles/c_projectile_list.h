@@ -218,7 +218,7 @@ public:
 
     // Every projectile removed (ghosts destroyed through `physics`), every request and hit dropped.
     void clear(vx_physics_scene* physics);
-    // Projectiles whose flight sound plays.
+    // Projectiles with a flight sound (it has no sound data to bind, so it stays silent here).
     [[nodiscard]] std::uint32_t playing_flight_sounds() const;
 
     vx_ring_array<projectile> projectiles;

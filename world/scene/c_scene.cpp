@@ -68,6 +68,7 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     audio.platform_store = &platform.audio_state();
     audio.master_fader.platform_store = &platform.audio_state();
     audio.sounds_volume = 1.0f;
+    underwater_audio.bind_names(&audio, audio_context);
     body_sound_names_intern(audio_context.table, vehicle_body_sounds);
     copy_sound_names(audio_context.table, character_sounds);
 

@@ -27,6 +27,7 @@
 #include "effects_audio/effects/flare_effect_store.h"
 #include "effects_audio/effects/particle_draw_data.h"
 #include "effects_audio/effects/particle_strip_set.h"
+#include "effects_audio/effects/underwater_sound.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
@@ -345,6 +346,8 @@ public:
     c_audio_context audio_context;
     c_audio_positional_manager audio;
     c_audio_environment_manager environment_audio;
+    // The viewer's passage into and out of the sea, kept by the weather update.
+    underwater_sound underwater_audio;
     // The bank's copies of the bodies' collision and door sounds and of the characters' sounds.
     body_sound_names vehicle_body_sounds;
     character_sound_names character_sounds;

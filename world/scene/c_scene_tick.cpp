@@ -511,6 +511,11 @@ void c_scene::tick_weather_and_ocean(c_scene_tick_state& state)
     audio_environment_update_intensities(
         environment_audio, sample.wind_strength, sample.rain, weather.get_temperature(state.viewer, false),
         (game_settings_seasonal_event_flags() & seasonal_flag_christmas) != 0);
+    // The viewer's plunge into the sea and the loop heard below it. A dedicated server has no
+    // camera: its viewer is tested against the sea without waves, so no wave field is computed
+    // for it (reading the surface would compute one every tick).
+    const ocean_surface_view sea = state.dedicated ? ocean.map_view() : ocean.surface_view();
+    underwater_audio.update(state.viewer, state.viewer.y < ocean_surface_at(sea, state.viewer).wave_height);
     water_effects.tick();
 }
 

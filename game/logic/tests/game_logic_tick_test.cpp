@@ -130,6 +130,25 @@ protected:
     c_game_logic logic{world, {true, true}};
 };
 
+// The view starts at the local character's eyes of each tick (a standing character's eyes are
+// eye_height above its origin), so the camera follows the player as it moves.
+TEST_F(LogicTickTest, TheViewFollowsTheLocalCharactersEyes)
+{
+    c_scene_object_character character;
+    world.local = &character;
+    const vx_vec3d places[] = {{12.0, 3.0, -40.0}, {-250.5, -7.25, 1000.0}, {0.0, 0.0, 0.0}};
+    for (const vx_vec3d& place : places)
+    {
+        character.transform.set_translation(place);
+        tick();
+        const vx_vec3d eye = logic.view_transform.translation();
+        EXPECT_NEAR(eye.x, place.x, 1e-9);
+        EXPECT_NEAR(eye.y, place.y + c_scene_object_character::eye_height, 1e-6);
+        EXPECT_NEAR(eye.z, place.z, 1e-9);
+        EXPECT_EQ(character.logic_state.eye_position, eye);
+    }
+}
+
 TEST_F(LogicTickTest, FirstTickTakesLastTickFromTheNetworkTickAndTheWorldTickSeesIt)
 {
     session.tick = 777;

@@ -4,6 +4,7 @@
 
 #include "definitions/inventory_item_table.h"
 #include "definitions/testing/source_definitions.h"
+#include "effects_audio/records/sfx_data.h"
 #include "game/logic/handheld_equipment.h"
 #include "game/logic/tests/character_applier_rig.h"
 #include "net/messages/client_to_server_requests.h"
@@ -826,6 +827,11 @@ TEST(HandheldTick, HosesAndExtinguishersSprayAlongTheAim)
         rig.hold(c.item, c.item == hose ? c.mode : 0, 100.0f);
         rig.slot().is_active = c.item == hose || c.mode == 1;
         rig.handheld.hose = c.draw;
+        // Our hose has no sound of its own: a bound source shows the levels the spray sets, before
+        // the held item's sound step rebinds it to the item's (none).
+        sfx_data hose_sound;
+        hose_sound.layers.emplace_back();
+        rig.player.equipment_loop_sound.bind(nullptr, &hose_sound);
         rig.tick();
         EXPECT_EQ(rig.handheld.spray_rounds, 1u);
         EXPECT_EQ(rig.handheld.draws, c.item == hose && c.mode == 1 ? 1u : 0u);
@@ -977,7 +983,7 @@ TEST(HandheldTick, TheHeldItemsSoundFollowsItsUseAndIsHeardWhenNothingElseIs)
         rig.handheld.nothing_else_heard = c.nothing_else_heard;
         rig.tick();
         const sound_source& sound = rig.player.equipment_loop_sound;
-        EXPECT_EQ(sound.state == e_sound_source_state::playing, c.plays);
+        EXPECT_EQ(sound.state == e_sound_source_state::start, c.plays);
         ASSERT_EQ(rig.handheld.heard.size(), c.heard ? 1u : 0u);
         if (c.heard)
         {
@@ -991,10 +997,10 @@ TEST(HandheldTick, TheHeldItemsSoundFollowsItsUseAndIsHeardWhenNothingElseIs)
     equipment_rig rig(torch, true, true);
     rig.slot().is_active = true;
     rig.tick();
-    ASSERT_EQ(rig.player.equipment_loop_sound.state, e_sound_source_state::playing);
+    ASSERT_EQ(rig.player.equipment_loop_sound.state, e_sound_source_state::start);
     rig.slot().is_active = false;
     rig.tick();
-    EXPECT_EQ(rig.player.equipment_loop_sound.state, e_sound_source_state::ending);
+    EXPECT_EQ(rig.player.equipment_loop_sound.state, e_sound_source_state::end);
 }
 
 } // namespace

@@ -272,31 +272,38 @@ TEST_F(InventoryAppliers, EquipmentSoundsPlayOnlyWhatTheItemsSoundSetHolds)
         std::int32_t item;
         const char* name;
         bool start;
-        std::int32_t state;
-        std::int32_t phase;
+        e_sound_source_state state;
+        e_sound_source_kind kind;
         float volume;
-        // One-shot clips are play requests of the positional manager (so far).
-        std::uint32_t queued;
+        float pitch;
     };
+    using st = e_sound_source_state;
+    using kd = e_sound_source_kind;
+    // The character's source keeps the state; volume is the event's times the first layer's gain.
     const sound_case cases[] = {
-        {"missing name", 6, "swap", true, 0, 0, 0.0f, 0},
-        {"item without a definition", 8, "equip", true, 0, 0, 0.0f, 0},
-        {"sustained start", 6, "equip", true, 1, 4, 0.4f, 0},
-        {"sustained stop", 6, "equip", false, 3, 4, 0.4f, 0},
-        {"single start", 6, "primary", true, 1, 1, 1.6f, 1},
-        {"single stop", 6, "primary", false, 3, 1, 1.6f, 2},
-        {"sustained stop before it runs", 6, "equip", false, 0, 1, 1.6f, 2},
+        {"missing name", 6, "swap", true, st::idle, kd::none, 1.0f, 1.0f},
+        {"item without a definition", 8, "equip", true, st::idle, kd::none, 1.0f, 1.0f},
+        {"sustained start", 6, "equip", true, st::start, kd::looping, 0.4f, 1.2f},
+        {"sustained stop", 6, "equip", false, st::end, kd::looping, 0.4f, 1.2f},
+        {"single start", 6, "primary", true, st::start, kd::one_shot, 1.6f, 1.2f},
+        {"single stop plays its end part", 6, "primary", false, st::end, kd::one_shot, 1.6f, 1.2f},
+        // Rebound to the sustained sound: a stop of an ending one-shot changes nothing.
+        {"sustained stop before it runs", 6, "equip", false, st::end, kd::one_shot, 1.6f, 1.2f},
     };
+    const sound_source& source = player.equipment_sound;
     for (const sound_case& c : cases)
     {
         rig.logic.apply_play_equipment_sfx(player.logic_state.object_id, c.item, vx_string(c.name), c.start,
                                            0.8f, 1.2f);
-        EXPECT_EQ(player.logic_state.equipment_sound.state, c.state) << c.what;
-        EXPECT_EQ(player.logic_state.equipment_sound.phase, c.phase) << c.what;
-        EXPECT_FLOAT_EQ(player.logic_state.equipment_sound.volume, c.volume) << c.what;
-        EXPECT_EQ(scene.audio.play_requests, c.queued) << c.what;
+        EXPECT_EQ(source.state, c.state) << c.what;
+        EXPECT_EQ(source.kind, c.kind) << c.what;
+        EXPECT_FLOAT_EQ(source.volume, c.volume) << c.what;
+        EXPECT_FLOAT_EQ(source.pitch, c.pitch) << c.what;
+        // The source plays no voice on the server.
+        EXPECT_EQ(scene.audio.play_requests, 0u) << c.what;
     }
-    EXPECT_EQ(player.logic_state.equipment_sound.position, vx_vec3d(3.0, 4.0, 5.0));
+    EXPECT_EQ(source.definition, &binoculars.sfx_datas.at(0));
+    EXPECT_EQ(source.position, vx_vec3d(3.0, 4.0, 5.0));
     // The table forgets this library.
     c_component_definition_library empty;
     inventory_item_table_resolve_definitions(empty);

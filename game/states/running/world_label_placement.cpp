@@ -14,6 +14,13 @@ vx_vec3d world_popup_anchor(const world_popup& popup, const c_scene* scene)
     }
     if (popup.parent_vehicle != 0)
     {
+        // A loaded vehicle (state 5, with bodies) is where its bodies are now; the registry's
+        // transform is where it was last stored.
+        vx_mat4d loaded;
+        if (scene->vehicles.get_vehicle_transform(static_cast<std::uint32_t>(popup.parent_vehicle), loaded))
+        {
+            return loaded.transform_point(popup.position);
+        }
         if (const vehicle_registry_record* record =
                 scene->vehicle_registry.find(static_cast<std::uint32_t>(popup.parent_vehicle)))
         {

@@ -10,6 +10,7 @@
 #include "world/events/c_event_game_to_logic.h"
 #include "world/scene/c_save_supervisor.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/tests/vehicle_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -287,6 +288,32 @@ TEST(WorldLabels, AnAnchorFollowsItsObjectFoundByIdAndStaysWhenUnknown)
     EXPECT_EQ(world_popup_anchor(popup, &scene).x, 101.0);
     popup.parent_object = static_cast<std::int32_t>(record.id + 50);
     EXPECT_EQ(world_popup_anchor(popup, &scene).x, 1.0);
+}
+
+// A vehicle anchor is the loaded vehicle's place (state 5 with bodies) before its registry
+// record's stored transform, and either comes before an object of the label.
+TEST(WorldLabels, AVehicleAnchorIsTheLoadedVehicleBeforeItsRegistryRecord)
+{
+    c_scene scene(c_scene::without_workers);
+    vx_mat4d stored;
+    stored.set_translation({-300.0, 0.0, 0.0});
+    const std::uint32_t id = scene.vehicle_registry.add_record(stored).id;
+    vx_mat4d at_object;
+    at_object.set_translation({100.0, 0.0, 0.0});
+    world_popup popup;
+    popup.position = {1.0, 2.0, 3.0};
+    popup.parent_vehicle = static_cast<std::int32_t>(id);
+    popup.parent_object = static_cast<std::int32_t>(
+        scene.objects.create_object_record(at_object, static_cast<e_dynamic_object_type>(2)).id);
+    EXPECT_EQ(world_popup_anchor(popup, &scene).x, -299.0);
+
+    vehicle_local_entry* entry = add_ready_vehicle(scene.vehicles, id, {50.0, 0.0, 0.0});
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(world_popup_anchor(popup, &scene).x, 51.0);
+    // Unloading, it is where the registry last stored it.
+    entry->state = vehicle_state_unloading;
+    EXPECT_EQ(world_popup_anchor(popup, &scene).x, -299.0);
+    scene.vehicles.remove_all(scene.physics);
 }
 
 } // namespace

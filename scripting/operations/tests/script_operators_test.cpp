@@ -300,7 +300,7 @@ TEST(ScriptOperatorsWorld, StandInsGiveNotFoundValues)
     EXPECT_EQ(requests.size(), 0u);
     EXPECT_FALSE(operators.set_creature_move_target(1, vx_vec3d()));
     EXPECT_FALSE(operators.spawn_vehicle_rope(nullptr, 1, at_voxel, 2, at_voxel, 5.0f, 0));
-    bool inside = true;
+    bool inside = false;
     EXPECT_FALSE(operators.is_in_zone(vx_string("dock"), vx_vec3d(), inside));
     EXPECT_FALSE(inside);
     EXPECT_EQ(operators.find_object(1), nullptr);

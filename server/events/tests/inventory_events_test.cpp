@@ -98,8 +98,8 @@ struct inventory_event_world
         {
             s.positions.push_back(
                 {character.transform[12], character.transform[13], character.transform[14]});
-            s.sounds.push_back(character.logic_state.equipment_sound.state);
-            s.sounds.push_back(character.logic_state.equipment_sound.phase);
+            s.sounds.push_back(static_cast<std::int32_t>(character.equipment_sound.state));
+            s.sounds.push_back(static_cast<std::int32_t>(character.equipment_sound.kind));
         }
         s.wardrobe_mode = rig.characters.logic.wardrobe_mode;
         s.unlocked = {hull->is_unlocked, wheel->is_unlocked};
@@ -190,8 +190,8 @@ TEST(ServerInventoryEvents, EachTypeReachesItsApplierAndAnEchoOnTheAuthorityChan
          },
          [](auto& w)
          {
-             EXPECT_EQ(w.local.logic_state.equipment_sound.state, 1);
-             EXPECT_FLOAT_EQ(w.local.logic_state.equipment_sound.volume, 0.4f);
+             EXPECT_EQ(w.local.equipment_sound.state, e_sound_source_state::start);
+             EXPECT_FLOAT_EQ(w.local.equipment_sound.volume, 0.4f);
          }},
         {"82 moves the peer's character",
          [](auto& w)

@@ -1,6 +1,8 @@
 #include "game/server_events/server_events_world.h"
 #include "server/events/tests/event_application_rig.h"
 #include "world/events/map_render_data.h"
+#include "world/live_objects/c_object_live_set.h"
+#include "world/objects/c_scene_object_movable.h"
 
 #include <gtest/gtest.h>
 
@@ -318,6 +320,51 @@ TEST(ServerWorldEvents, ObjectEventsUpdateAndRemoveOnAClientOnly)
         rig.add<c_server_to_client_event_remove_object>().object_id = 7;
         rig.apply();
         EXPECT_EQ(rig.scene.objects.find_record(7) != nullptr, authority);
+    }
+}
+
+TEST(ServerWorldEvents, AClientsRodTakesTheLengthOfAWeldOrCut)
+{
+    c_object_record rod(7, vx_mat4d{}, dynamic_object_type_drill_rod);
+    vx_array<std::uint8_t> spawn;
+    ASSERT_TRUE(rod.write_binary_snapshot(spawn));
+    world_event_rig rig;
+    rig.scene.objects.is_authority = false;
+    (void)rig.scene.physics.init_world();
+    auto& add = rig.add<c_server_to_client_event_add_object>();
+    add.object_id = 7;
+    add.object_data.assign_bytes(spawn);
+    rig.apply();
+    c_object_record* record = rig.scene.objects.find_record(7);
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(record->live_object && record->drill_rod_state);
+
+    // The snapshot's length; what the live rod, its string and its record then hold. A length past
+    // what a rod is made with reads as the longest.
+    struct length_case
+    {
+        std::int32_t sent;
+        std::int32_t kept;
+        std::uint32_t live;
+    };
+    for (const length_case& c :
+         {length_case{3, 3, 3}, length_case{1, 1, 1},
+          length_case{1 << 20, drill_rod_segments_max, movable_drill_segments_max}, length_case{-4, 1, 1}})
+    {
+        SCOPED_TRACE(c.sent);
+        rod.drill_segments = c.sent;
+        vx_array<std::uint8_t> update;
+        ASSERT_TRUE(rod.write_binary_snapshot(update));
+        auto& change = rig.add<c_server_to_client_event_update_object>();
+        change.object_id = 7;
+        change.update_data.assign_bytes(update);
+        rig.apply();
+        EXPECT_EQ(record->drill_segments, c.kept);
+        EXPECT_EQ(record->drill_rod_state->segments, c.kept);
+        EXPECT_NEAR(record->drill_rod_state->upper_end.z, 5.0 * c.kept, 1e-9);
+        const c_scene_object_movable& live = *record->live_object->as_movable();
+        EXPECT_EQ(live.segment_count, c.live);
+        EXPECT_FLOAT_EQ(live.size.z, 10.0f * static_cast<float>(c.live));
     }
 }
 

@@ -106,6 +106,21 @@ std::size_t derrick_count(const std::string& text, const std::string& what)
     return count;
 }
 
+// The saved "drill_segments" of every drill rod record (1 when left out).
+std::vector<std::int32_t> saved_rod_segments(const std::string& scene)
+{
+    std::vector<std::int32_t> segments;
+    for (std::size_t at = scene.find("<object "); at != std::string::npos;
+         at = scene.find("<object ", at + 1))
+    {
+        if (attribute_in_tag(scene, at, "type") != "73")
+            continue;
+        const std::string value = attribute_in_tag(scene, at, "drill_segments");
+        segments.push_back(value.empty() ? 1 : std::stoi(value));
+    }
+    return segments;
+}
+
 // The saved object records of drill rods.
 std::size_t saved_rods(const std::string& scene)
 {
@@ -192,6 +207,8 @@ TEST_F(ServerOilDerrick, TheRackGetsOneRodTheSliderTakesItAndPlayersMayNotAskFor
     ASSERT_TRUE(save_all()) << m_server->output();
     const std::string first_scene = saved_scene();
     EXPECT_EQ(saved_rods(first_scene), 1u) << dynamics_of(first_scene);
+    // The player's weld and cut of the rod changed nothing: one rod of one segment.
+    EXPECT_EQ(saved_rod_segments(first_scene), std::vector<std::int32_t>{1}) << dynamics_of(first_scene);
     const std::optional<vx_vec3d> first_at = saved_object_position(first_scene, rod);
     ASSERT_TRUE(first_at.has_value()) << dynamics_of(first_scene);
     const std::string first_state = state_file(spawned_id(0));

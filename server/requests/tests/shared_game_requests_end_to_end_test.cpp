@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -50,6 +52,40 @@ std::vector<const Event*> received(c_server_test_client& client)
             if (event->type_id == Event::kind_id)
                 found.push_back(static_cast<const Event*>(event.get()));
         }
+    }
+    return found;
+}
+
+// The value of the attribute in the tag starting at `at`; empty when the tag has none.
+std::string tag_attribute(const std::string& text, std::size_t at, const std::string& name)
+{
+    const std::size_t close = text.find('>', at);
+    const std::size_t found = text.find(" " + name + "=\"", at);
+    if (found == std::string::npos || found > close)
+        return {};
+    const std::size_t begin = found + name.size() + 3;
+    return text.substr(begin, text.find('"', begin) - begin);
+}
+
+// Saved animal records of kind 0 with the scale whose place lies within `reach` of the point on
+// x and z.
+std::size_t saved_animals_near(const std::string& scene, const std::string& scale, double x, double z,
+                               double reach)
+{
+    std::size_t found = 0;
+    for (std::size_t at = scene.find("<object "); at != std::string::npos;
+         at = scene.find("<object ", at + 1))
+    {
+        const std::string kind = tag_attribute(scene, at, "animal_type");
+        if (tag_attribute(scene, at, "type") != "59" || !(kind.empty() || kind == "0") ||
+            tag_attribute(scene, at, "animal_scale") != scale)
+            continue;
+        const std::size_t transform = scene.find("<transform", at);
+        if (transform == std::string::npos || transform > scene.find("<object ", at + 1))
+            continue;
+        const double saved_x = std::strtod(tag_attribute(scene, transform, "30").c_str(), nullptr);
+        const double saved_z = std::strtod(tag_attribute(scene, transform, "32").c_str(), nullptr);
+        found += std::abs(saved_x - x) <= reach && std::abs(saved_z - z) <= reach ? 1 : 0;
     }
     return found;
 }
@@ -322,6 +358,12 @@ TEST_F(ServerSharedGameRequests, APlayerWithoutRightsChangesNothingAndAnAdminBuy
     // One creature and the large animal with its three young, sizes no wild one has.
     EXPECT_EQ(count_of(scene, "creature_scale=\"1.75\""), 1u);
     EXPECT_EQ(count_of(scene, "animal_scale=\"12\""), 1u);
+    // The young, each within 100 m of the large one on x and z.
+    const double spawn_x = base->x * 1000.0 + 20.0;
+    const double spawn_z = base->z * 1000.0 + 20.0;
+    EXPECT_EQ(saved_animals_near(scene, "12", spawn_x, spawn_z, 0.01), 1u);
+    for (const char* young : {"0.5", "1", "1.5"})
+        EXPECT_EQ(saved_animals_near(scene, young, spawn_x, spawn_z, 100.0), 1u) << young;
     EXPECT_EQ(scene.find("nan"), std::string::npos);
     EXPECT_EQ(scene.find("inf\""), std::string::npos);
 }

@@ -8,6 +8,7 @@
 // 500 m square beside the cameras' columns, so a ray crosses few. budget_percent is the time as a share of
 // a 16.7 ms tick; allocs_per_tick the heap allocations of one tick in steady state (the goal is none).
 
+#include "engine/core/random.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "vehicle/components/c_scene_vehicle_component_camera.h"
@@ -75,11 +76,18 @@ void BM_CameraMonitorTick(benchmark::State& state)
 {
     vx_physics_scene scene;
     scene.init_world();
-    // A grid of boxes 200 m on a side; each camera's body sits in a row below them, looking up
-    // through one column.
+    // Argument 1: columns of boxes over the cameras' rows, each camera looking up through one.
+    // Argument 0: the same boxes strewn over a 500 m square beside the columns' place.
+    const bool columns = state.range(0) != 0;
+    std::uint32_t seed = 17;
     for (int i = 0; i < bench_box_count; ++i)
-        (void)scene.create_box({(i % 45) * 4.0, 20.0 + (i / 45) * 6.0, 0.0}, {1.0f, 1.0f, 1.0f}, 0.0f, 1, -1,
-                               false, false);
+    {
+        const vx_vec3d at =
+            columns ? vx_vec3d{(i % 45) * 4.0, 20.0 + (i / 45) * 6.0, 0.0}
+                    : vx_vec3d{300.0 + random_float_lcg(seed, 0.0f, 500.0f),
+                               random_float_lcg(seed, 0.0f, 200.0f), random_float_lcg(seed, -250.0f, 250.0f)};
+        (void)scene.create_box(at, {1.0f, 1.0f, 1.0f}, 0.0f, 1, -1, false, false);
+    }
     std::vector<vx_physics_scene_object_box*> bodies;
     for (int i = 0; i < bench_camera_count; ++i)
         bodies.push_back(scene.create_box({(i % 45) * 4.0, 0.0, (i / 45) * 4.0}, {0.5f, 0.5f, 0.5f}, 0.0f, 1,

@@ -41,6 +41,7 @@ c_component_definition engine_test_definition()
     {
         sfx_data& entry = definition.sfx_datas.emplace_back();
         entry.name = vx_string(name);
+        entry.layers.emplace_back();
     }
     return definition;
 }
@@ -129,7 +130,7 @@ TEST(engine_component, starts_on_its_starter_and_runs_on_combustion)
     rig.tick(30);
     EXPECT_GT(rig.engine.rps, 4.5f);
     EXPECT_LT(rig.engine.rps, 5.0f);
-    EXPECT_TRUE(rig.engine.starter_sound.state == e_sound_source_state::playing);
+    EXPECT_TRUE(rig.engine.starter_sound.is_sounding());
     EXPECT_LT(rig.electric_store.charge, 1000.0f);
 
     // Above 2 rps combustion takes over, up to the limiter.
@@ -140,8 +141,8 @@ TEST(engine_component, starts_on_its_starter_and_runs_on_combustion)
     EXPECT_LT(rig.engine.rps, rig.engine.rps_limit * 1.1f);
     EXPECT_LT(rig.fuel.contents.vol(e_fluid_type::diesel), 0.5f);
     EXPECT_GT(rig.exhaust.contents.vol(e_fluid_type::exhaust), 0.0f);
-    EXPECT_FALSE(rig.engine.starter_sound.state == e_sound_source_state::playing);
-    EXPECT_TRUE(rig.engine.running_sound.state == e_sound_source_state::playing);
+    EXPECT_FALSE(rig.engine.starter_sound.is_sounding());
+    EXPECT_TRUE(rig.engine.running_sound.is_sounding());
 }
 
 TEST(engine_component, infinite_fuel_runs_without_fluid_ports)

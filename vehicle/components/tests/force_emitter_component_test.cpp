@@ -7,6 +7,7 @@
 #include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/components/testing/queued_physics_commands.h"
 #include "vehicle/components/testing/recording_vehicle_services.h"
+#include "vehicle/components/testing/test_sound_binding.h"
 #include "vehicle/components/tests/byte_text.h"
 
 #include <gtest/gtest.h>
@@ -319,6 +320,7 @@ TEST(force_emitter_component, folded_blades_push_nothing_and_take_half_the_flow)
     rig.part.prop_vel = 3.0f;
     rig.part.press(true, {});
     ASSERT_TRUE(rig.part.folded);
+    bind_test_sound(rig.part.main_sound);
     rig.tick();
     EXPECT_EQ(queued_command_count<impulse_event>(rig.scene), 0u);
     EXPECT_EQ(rig.part.prop_vel, 4.0f);

@@ -906,8 +906,12 @@ TEST(ParachuteComponent, OpensOnceBrakesAndCollapses)
     }
 
     parachute_rig rig;
+    // A binding, as a process with a sound output gives it; the sound follows the canopy.
+    int audio = 0;
+    rig.part.sound.audio_binding = &audio;
     rig.tick({0.0f, -30.0f, 0.0f});
     ASSERT_TRUE(rig.part.is_open);
+    EXPECT_TRUE(rig.part.sound.on);
     EXPECT_EQ(rig.last_impulse(), nullptr) << "the canopy is still closed";
     for (int i = 0; i < 40; ++i)
         rig.tick({0.0f, -30.0f, 0.0f});
@@ -932,7 +936,8 @@ TEST(ParachuteComponent, OpensOnceBrakesAndCollapses)
     rig.tick({0.0f, -40.0f, 0.0f});
     EXPECT_FALSE(rig.part.is_open) << "never twice";
     EXPECT_TRUE(rig.part.is_used);
-    EXPECT_EQ(rig.part.sound.trigger_restarts, 2u);
+    EXPECT_FALSE(rig.part.sound.on);
+    EXPECT_LT(rig.part.sound.level, 1.0f);
     rig.part.reset_runtime();
     rig.tick({0.0f, -40.0f, 0.0f});
     EXPECT_TRUE(rig.part.is_open) << "a reset packs it again";

@@ -309,12 +309,13 @@ TEST(IndicatorSounds, SirenRampsUpAndDownWithItsPitch)
     indicator_rig rig(11, indicator_with_sounds({indicator_sfx("horn", 1, 200.0f)}));
     rig.part.pitch = 1.5f;
     rig.bind_sounds();
-    EXPECT_EQ(rig.part.sound.loop_blend_duration, 4.0f);
+    EXPECT_EQ(rig.part.sound.loop_fader.duration, 4.0f);
     rig.services.settings.infinite_batteries = true;
     rig.part.input_on_off.value = true;
     rig.tick();
     EXPECT_FLOAT_EQ(rig.part.siren_intensity, 0.0035f);
-    EXPECT_EQ(rig.part.sound.state, e_sound_source_state::playing);
+    // Started and stepped in the same tick: looping.
+    EXPECT_EQ(rig.part.sound.state, e_sound_source_state::loop);
     EXPECT_GT(rig.part.sound.pitch, 0.75f);
     EXPECT_LT(rig.part.sound.pitch, 0.76f);
     EXPECT_FLOAT_EQ(rig.part.sound.volume, 0.0035f);
@@ -328,10 +329,13 @@ TEST(IndicatorSounds, SirenRampsUpAndDownWithItsPitch)
     for (int i = 0; i < 285; ++i)
         rig.tick();
     EXPECT_GT(rig.part.siren_intensity, 0.0f);
-    EXPECT_EQ(rig.part.sound.state, e_sound_source_state::playing) << "it sounds while it winds down";
+    EXPECT_EQ(rig.part.sound.state, e_sound_source_state::loop) << "it sounds while it winds down";
     rig.tick();
     EXPECT_EQ(rig.part.siren_intensity, 0.0f);
-    EXPECT_EQ(rig.part.sound.state, e_sound_source_state::ending);
+    // Its end part is stepped in the same tick: idle, with both faders heading for 0.
+    EXPECT_EQ(rig.part.sound.state, e_sound_source_state::idle);
+    EXPECT_EQ(rig.part.sound.level_fader.target, 0.0f);
+    EXPECT_EQ(rig.part.sound.loop_fader.target, 0.0f);
 }
 
 TEST(IndicatorSounds, SoundStepsFollowSupplyDamageAndBinding)
@@ -350,15 +354,17 @@ TEST(IndicatorSounds, SoundStepsFollowSupplyDamageAndBinding)
     };
     using s = e_sound_source_state;
     const sound_case cases[] = {
-        {"horn at full supply", 7, "horn", 0, false, 0, true, s::playing, 1.0f},
-        {"horn cut off by emp", 7, "horn", 300, false, 0, true, s::playing, 0.0f},
-        {"horn with infinite batteries", 7, "horn", 300, true, 0, true, s::playing, 1.0f},
-        {"passive horn", 8, "horn", 0, false, 0, true, s::playing, 1.0f},
-        {"horn at damage 4", 7, "horn", 0, false, 4, true, s::playing, 1.0f},
+        {"horn at full supply", 7, "horn", 0, false, 0, true, s::loop, 1.0f},
+        {"horn cut off by emp", 7, "horn", 300, false, 0, true, s::loop, 0.0f},
+        {"horn with infinite batteries", 7, "horn", 300, true, 0, true, s::loop, 1.0f},
+        {"passive horn", 8, "horn", 0, false, 0, true, s::loop, 1.0f},
+        {"horn at damage 4", 7, "horn", 0, false, 4, true, s::loop, 1.0f},
         {"horn at damage 5", 7, "horn", 0, false, 5, true, s::idle, 1.0f},
-        {"horn without entry", 7, "bell", 0, false, 0, false, s::playing, 1.0f},
-        {"speaker at half volume", 6, "warning1", 0, false, 0, true, s::playing, 0.5f},
-        {"speaker without its sound", 6, "beep1", 0, false, 0, false, s::playing, 0.5f},
+        // Unbound: never started, and its levels are not stored.
+        {"horn without entry", 7, "bell", 0, false, 0, false, s::idle, 1.0f},
+        {"speaker at half volume", 6, "warning1", 0, false, 0, true, s::loop, 0.5f},
+        // The speaker writes its volume itself.
+        {"speaker without its sound", 6, "beep1", 0, false, 0, false, s::idle, 0.5f},
     };
     for (const sound_case& c : cases)
     {
@@ -367,7 +373,7 @@ TEST(IndicatorSounds, SoundStepsFollowSupplyDamageAndBinding)
         rig.part.volume = 0.5f;
         rig.bind_sounds();
         EXPECT_EQ(rig.part.sound.is_bound(), c.bound);
-        EXPECT_EQ(rig.part.sound.audio_context, &rig.audio_device);
+        EXPECT_EQ(rig.part.sound.audio_binding, &rig.audio_device);
         rig.services.settings.infinite_batteries = c.infinite;
         rig.part.set_damage(c.damage);
         rig.part.input_on_off.value = true;
@@ -407,7 +413,7 @@ TEST(IndicatorSounds, SoundPointsOnlyOnTheReportingTick)
     EXPECT_EQ(rig.part.sound.state, e_sound_source_state::idle);
     EXPECT_FALSE(rig.part.sound.is_bound());
     EXPECT_EQ(rig.part.audio_context, nullptr);
-    EXPECT_EQ(rig.part.sound.audio_context, &rig.audio_device) << "the sound keeps its context";
+    EXPECT_EQ(rig.part.sound.audio_binding, &rig.audio_device) << "the sound keeps its binding";
     rig.tick();
     EXPECT_EQ(rig.services.noise_sources.size(), 1u);
 }
@@ -430,7 +436,8 @@ TEST(IndicatorSounds, SpeakerDrawsEveryLoopVariant)
         for (int i = 0; i < 200; ++i)
         {
             rig.tick();
-            seen.insert(rig.part.sound.loop_variant);
+            seen.insert(rig.part.sound_layer);
+            EXPECT_EQ(rig.part.sound.state, e_sound_source_state::loop);
         }
         EXPECT_EQ(seen, c.variants);
     }

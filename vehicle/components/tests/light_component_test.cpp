@@ -4,6 +4,7 @@
 #include "vehicle/components/component_flicker.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/components/testing/recording_vehicle_services.h"
+#include "vehicle/components/testing/test_sound_binding.h"
 #include "vehicle/components/tests/byte_text.h"
 
 #include <gtest/gtest.h>
@@ -403,11 +404,12 @@ TEST(LightDynamicComponent, MotorTurnsAtMostOneHundredthScaledByPower)
         rig.part.bind_ports();
         ASSERT_FLOAT_EQ(rig.part.rotation, -lamp_half_pi);
         rig.part.number_input.value = 1.0f;
+        bind_test_sound(rig.part.sound);
         for (int i = 0; i < c.ticks; ++i)
             rig.tick(c.level);
         EXPECT_NEAR(rig.part.rotation, c.expected, 1e-3f);
         EXPECT_EQ(rig.part.is_moving, c.moving);
-        EXPECT_EQ(rig.part.sound.state == e_sound_source_state::playing, c.moving);
+        EXPECT_EQ(rig.part.sound.is_sounding(), c.moving);
         EXPECT_EQ(rig.part.sound.volume, c.moving ? 1.0f : 0.0f);
     }
 }

@@ -10,6 +10,7 @@
 #include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/components/testing/queued_physics_commands.h"
 #include "vehicle/components/testing/recording_vehicle_services.h"
+#include "vehicle/components/testing/test_sound_binding.h"
 #include "vehicle/components/tests/byte_text.h"
 
 #include <gtest/gtest.h>
@@ -245,6 +246,7 @@ TEST(MultibodyComponent, JointsOnlyOnTheAuthorityExceptPumpjacksAndNeverForOther
         multibody_rig rig(multibody_definition(c.kind, c.flags));
         rig.attach();
         EXPECT_EQ(rig.primary.joint != nullptr, c.made) << c.name;
+        bind_test_sound(rig.primary.sound);
         rig.tick();
         // Without a joint the drive queues no motor and stops the sound.
         if (!c.made)

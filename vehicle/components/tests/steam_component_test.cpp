@@ -692,14 +692,15 @@ TEST(SteamPower, TurbinesGainSpeedFromSteamThatPassesOneWay)
 TEST(SteamPower, ATurbineFollowsItsShaftAndFallsQuietBelowATenth)
 {
     sfx_data entry;
+    entry.layers.emplace_back();
     steam_rig turbine(sk::turbine);
-    turbine.part.steam_sound.bind(&entry);
+    turbine.part.steam_sound.bind(nullptr, &entry);
     turbine.part.speed = 0.1005f;
     steam_step(turbine);
     EXPECT_EQ(turbine.part.steam_sound.state, e_sound_source_state::idle) << "0.099 is below a tenth";
     turbine.part.speed = 5.0f;
     steam_step(turbine);
-    EXPECT_EQ(turbine.part.steam_sound.state, e_sound_source_state::playing);
+    EXPECT_TRUE(turbine.part.steam_sound.is_sounding());
     EXPECT_NEAR(turbine.part.steam_sound.volume, 0.4925f, 1e-5f);
 
     c_vehicle_torque_network shaft;

@@ -1,5 +1,3 @@
-#include "effects_audio/effects/sound_source.h"
-#include "effects_audio/records/sfx_data.h"
 #include "engine/physics/vx_physics_commands_create.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
@@ -120,42 +118,4 @@ TEST(ComponentTestSupport, RecordsWhatAComponentHandsTheWorld)
     component.simulate_tick(context);
     EXPECT_EQ(services.component_events.size(), 1u);
     EXPECT_EQ(services.particles.size(), 1u);
-}
-
-TEST(SoundSourceState, RecordsBindPlayAndLevels)
-{
-    sfx_data entry;
-    entry.layers.emplace_back();
-    entry.layers.emplace_back();
-    sound_source source;
-    source.construct();
-    EXPECT_FALSE(source.is_bound());
-    source.bind(&entry);
-    EXPECT_TRUE(source.is_bound());
-    EXPECT_EQ(source.variant_count, 2u);
-
-    source.set_playing(true, {1.0, 2.0, 3.0});
-    source.set_playing(true, {1.0, 2.0, 3.0});
-    EXPECT_EQ(source.state, e_sound_source_state::playing);
-    EXPECT_EQ(source.start_count, 1u);
-    source.set_playing(false, {});
-    EXPECT_EQ(source.state, e_sound_source_state::ending);
-    // Starting again from the end part.
-    source.set_playing(true, {});
-    EXPECT_EQ(source.start_count, 2u);
-
-    source.set_levels(0.8f, 1.2f, 1.0f);
-    EXPECT_FLOAT_EQ(source.current_intensity, 0.1f);
-    source.set_levels(0.8f, 1.2f, 0.15f);
-    EXPECT_FLOAT_EQ(source.current_intensity, 0.15f);
-    source.set_levels(0.8f, 1.2f, -1.0f);
-    EXPECT_FLOAT_EQ(source.current_intensity, 0.05f);
-    EXPECT_EQ(source.volume, 0.8f);
-
-    source.play_at({0.0, 0.0, 0.0}, 1.0f, 1.0f);
-    EXPECT_EQ(source.play_once_count, 1u);
-    source.destroy();
-    EXPECT_FALSE(source.is_bound());
-    EXPECT_EQ(source.state, e_sound_source_state::idle);
-    EXPECT_EQ(source.volume, 0.0f);
 }

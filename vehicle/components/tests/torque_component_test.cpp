@@ -68,7 +68,7 @@ public:
     {
         std::uint32_t played = 0;
         for (const sound_source& source : part.gear_sounds)
-            played += source.play_once_count;
+            played += source.state == e_sound_source_state::start ? 1u : 0u;
         return played;
     }
 

@@ -273,14 +273,16 @@ TEST(WeaponPieces, SoundsBindByTheirExactNames)
         definition.sfx_datas.emplace_back().name = vx_string(name);
     auto& gun = rig.place(definition);
     gun.tick_count = 99;
+    int audio = 0;
     c_named_part_context context;
+    context.audio_device = &audio;
     gun.bind_named_parts(context);
     EXPECT_EQ(gun.sound_context, &context);
     EXPECT_TRUE(gun.feed_sound.is_bound());
     EXPECT_FALSE(gun.fire_sound.is_bound());
     EXPECT_TRUE(gun.breech_open_sound.is_bound());
     EXPECT_TRUE(gun.breech_close_sound.is_bound());
-    EXPECT_EQ(gun.breech_close_sound.audio_context, &context);
+    EXPECT_EQ(gun.breech_close_sound.audio_binding, &audio);
     EXPECT_EQ(gun.tick_count, 0u);
     gun.unbind_named_parts();
     EXPECT_EQ(gun.sound_context, nullptr);

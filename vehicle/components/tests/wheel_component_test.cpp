@@ -11,6 +11,7 @@
 #include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/components/testing/queued_physics_commands.h"
 #include "vehicle/components/testing/recording_vehicle_services.h"
+#include "vehicle/components/testing/test_sound_binding.h"
 
 #include <gtest/gtest.h>
 
@@ -271,6 +272,7 @@ TEST(wheel_component, slip_sound_smoke_and_authority)
         world.platform->linear_velocity = {20.0f, 0.0f, 0.0f};
         const vx_vec3d c = world.centre();
         world.touch({{c - vx_vec3d(0.0, 0.2, 0.0), {0.0f, 1.0f, 0.0f}, world.platform}});
+        bind_test_sound(world.first().sound);
         world.simulate_first();
         c_scene_vehicle_component_wheel& wheel = world.first();
         // 20 m/s counts as 5: S = 25.

@@ -9,6 +9,7 @@
 #include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/components/testing/queued_physics_commands.h"
 #include "vehicle/components/testing/recording_vehicle_services.h"
+#include "vehicle/components/testing/test_sound_binding.h"
 #include "vehicle/components/tests/byte_text.h"
 #include "vehicle/components/winch_cable_mesh.h"
 
@@ -109,6 +110,7 @@ TEST(WinchComponent, RopeOnEveryProcessAndReleasedBeforeTheBodies)
         (void)set_network_roles(authority, authority);
         winch_rig rig;
         rig.attach();
+        bind_test_sound(rig.part.winch_sound);
         ASSERT_NE(rig.part.rope, nullptr);
         EXPECT_EQ(rig.part.joint, nullptr);
         EXPECT_EQ(rig.part.partner_body_object, rig.hook_body);
@@ -169,6 +171,7 @@ TEST(WinchComponent, ReelTable)
     {
         winch_rig rig(c.cable_length);
         rig.attach();
+        bind_test_sound(rig.part.winch_sound);
         vx_mat4d hook_at;
         hook_at.set_translation({0.0, 10.0 - c.hook_drop, 0.0});
         rig.scene.set_transform(rig.hook_body, hook_at);
@@ -195,6 +198,7 @@ TEST(WinchComponent, TwoDrawsBuoyancyAndNoRope)
     {
         winch_rig rig;
         rig.attach();
+        bind_test_sound(rig.part.winch_sound);
         rig.settings.infinite_batteries = false;
         c_vehicle_link_network network;
         network.store = &network.own_store;
@@ -218,6 +222,7 @@ TEST(WinchComponent, TwoDrawsBuoyancyAndNoRope)
     {
         winch_rig rig;
         rig.attach();
+        bind_test_sound(rig.part.winch_sound);
         rig.services.sea_level = 100.0;
         for (int i = 0; i < 2; ++i)
             rig.tick();
@@ -233,6 +238,7 @@ TEST(WinchComponent, TwoDrawsBuoyancyAndNoRope)
     // Without a rope the cable stays and the output is not written.
     {
         winch_rig rig;
+        bind_test_sound(rig.part.winch_sound);
         rig.part.cable_position = 2.0f;
         rig.part.output_float.value = -1.0f;
         rig.tick();

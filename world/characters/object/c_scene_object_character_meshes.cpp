@@ -304,7 +304,7 @@ void c_scene_object_character::copy_sound_names(void* audio_context, const chara
     jump_audio_context = audio_context;
     loop_sound.trigger_name = definitions.parachute_deploy;
     loop_sound.loop_name = definitions.parachute_loop;
-    loop_sound.audio_context = audio_context;
+    loop_sound.audio_binding = audio_context;
 }
 
 void c_scene_object_character::emit_body_particles(c_particle_manager& particles, bool flag)

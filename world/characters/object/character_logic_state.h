@@ -26,21 +26,6 @@ inline constexpr std::int32_t locomotion_slow = 1;
 inline constexpr std::int32_t locomotion_walking = 2;
 inline constexpr std::int32_t locomotion_running = 3;
 
-// The held equipment's sound channel; on the server it is state only.
-struct equipment_sound_channel
-{
-    // The sound entry playing (not owned; the item's definition keeps it), when it started and
-    // its clip.
-    const void* entry = nullptr;
-    std::uint64_t start_time_ms = 0;
-    std::int32_t clip = 0;
-    std::int32_t state = 0;
-    std::int32_t phase = 0;
-    float volume = 0.0f;
-    float pitch = 1.0f;
-    vx_vec3d position;
-};
-
 // Most trail points a follower keeps; a leader that gets further ahead loses it.
 inline constexpr std::uint32_t character_trail_capacity = 1024;
 
@@ -158,15 +143,10 @@ struct character_logic_state
     bool has_collided = false;
     float fall_drag = 0.1f;
     bool is_parachute_shown = false;
-    // The parachute loop sound's last update; the server plays nothing.
-    bool parachute_sound_open = false;
-    float parachute_sound_factor = 0.0f;
 
     // ---- what the server's events ask of the character model (recorded until it exists)
     // Times the input state was cleared.
     std::uint32_t input_clears = 0;
-    // The held equipment's sound channel as the logic plays it.
-    equipment_sound_channel equipment_sound;
     std::int32_t fast_travel_value = 0;
     std::int32_t weapon_fire_cooldown_ticks = 0;
     // Ticks of the handheld weapon's reload still to run (the reload event sets them).

@@ -482,36 +482,41 @@ TEST(TileMultiSwitchLogic, ARingOfThreePassesEachCallRoundOnce)
     door.update(logic_physics());
 }
 
-TEST(TileAudioLogic, SoundStartsLoopsAndEnds)
+TEST(TileAudioLogic, SoundStartsWhileTicksAreLeftAndEndsAfter)
 {
+    using state = e_switched_sound_state;
     c_scene_object_logic_audio audio;
     audio.play_duration = 30;
     audio.audio_gain = 0.5f;
     audio.transform.set_translation({1.0, 2.0, 3.0});
     audio.update(logic_physics());
-    EXPECT_EQ(audio.sound.state, e_sound_loop_state::idle);
+    EXPECT_EQ(audio.sound.state, state::idle);
 
     audio.trigger();
     audio.update(logic_physics());
-    EXPECT_EQ(audio.sound.state, e_sound_loop_state::start);
+    EXPECT_EQ(audio.sound.state, state::start);
     EXPECT_EQ(audio.sound.position, (vx_vec3d{1.0, 2.0, 3.0}));
-    EXPECT_FLOAT_EQ(audio.sound.gain, 0.5f);
+    // Volume slews toward the gain by at most 1 per tick, pitch toward 1.
+    EXPECT_FLOAT_EQ(audio.sound.volume, 0.5f);
     EXPECT_FLOAT_EQ(audio.sound.pitch, 1.0f);
-    std::vector<e_sound_loop_state> states;
+    std::vector<state> states;
     for (int i = 0; i < 40; ++i)
     {
         audio.update(logic_physics());
         states.push_back(audio.sound.state);
     }
-    // Into the loop once the fader passed 0.75, into the end part when the ticks ran out, and
-    // idle once faded out.
-    EXPECT_NE(std::find(states.begin(), states.end(), e_sound_loop_state::loop), states.end());
-    EXPECT_NE(std::find(states.begin(), states.end(), e_sound_loop_state::end), states.end());
-    for (int i = 0; i < 20; ++i)
-    {
-        audio.update(logic_physics());
-    }
-    EXPECT_EQ(audio.sound.state, e_sound_loop_state::idle);
+    // Nothing enters the loop part on the server: start while ticks are left (29 of the 30 are
+    // counted after the first update), then the end part, which stays.
+    EXPECT_EQ(std::count(states.begin(), states.end(), state::start), 28);
+    EXPECT_EQ(std::count(states.begin(), states.end(), state::end), 12);
+    EXPECT_FLOAT_EQ(audio.sound.fader.get(), 0.0f);
+
+    // A countdown of 1 is decreased to 0 and the sound is updated as off.
+    audio.play_ticks = 1;
+    audio.sound.state = state::start;
+    audio.update(logic_physics());
+    EXPECT_EQ(audio.play_ticks, 0u);
+    EXPECT_EQ(audio.sound.state, state::end);
 
     // A duration of 0 never plays.
     c_scene_object_logic_audio silent;
@@ -520,7 +525,7 @@ TEST(TileAudioLogic, SoundStartsLoopsAndEnds)
     for (int i = 0; i < 5; ++i)
     {
         silent.update(logic_physics());
-        EXPECT_EQ(silent.sound.state, e_sound_loop_state::idle);
+        EXPECT_EQ(silent.sound.state, state::idle);
     }
 }
 
@@ -538,9 +543,9 @@ TEST(TileAudioLogic, LoadSoundsTakesThreeNamesOnce)
         audio.audio_underwater_affected = true;
         audio.load_sounds(&bank, &context);
         audio.load_sounds(&bank, &context);
-        EXPECT_EQ(audio.sound.loop_name, "audio/bell_loop.ogg");
-        EXPECT_EQ(audio.sound.audio_context, &context);
-        EXPECT_FLOAT_EQ(audio.sound.range_inner, 10.0f);
+        EXPECT_EQ(audio.sound.loop_file, "audio/bell_loop.ogg");
+        EXPECT_EQ(audio.sound.audio_binding, &context);
+        EXPECT_FLOAT_EQ(audio.sound.inner_range, 10.0f);
         EXPECT_TRUE(audio.sound.underwater_affected);
     }
     EXPECT_EQ(bank.file_names.size(), 3u);
@@ -548,7 +553,7 @@ TEST(TileAudioLogic, LoadSoundsTakesThreeNamesOnce)
     c_scene_object_logic_audio odd;
     odd.start_filename = "../secret.ogg";
     odd.load_sounds(&bank, nullptr);
-    EXPECT_TRUE(odd.sound.start_name.is_empty());
+    EXPECT_TRUE(odd.sound.start_file.is_empty());
     EXPECT_EQ(bank.file_names.size(), 3u);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // c_scene_object_logic_audio: an audio logic node of a tile ("audio_logic_nodes").
 
-#include "effects_audio/effects/sound_loop_emitter.h"
+#include "effects_audio/effects/switched_loop_sound.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "world/objects/tile/c_scene_object_keyed.h"
 
@@ -33,25 +33,16 @@ public:
     // Not in the file: ticks left to play; 0 when the object is removed.
     std::uint32_t play_ticks = 0;
     // Not in the file: the sound of the three parts, played at the object's position.
-    sound_loop_emitter sound;
+    switched_loop_sound sound;
 
     // The sound's three names from the sound bank (found or added; the files are never opened
-    // here), its ranges, gain, two levels of 1, the audio context and the underwater flag.
-    void load_sounds(c_sound_bank* bank, void* audio_context)
+    // here), its ranges, gain, pitch and second level of 1, the binding and the underwater flag.
+    void load_sounds(c_sound_bank* bank, void* audio_binding)
     {
-        if (bank != nullptr)
-        {
-            sound.start_name = sound_bank_get_or_add(*bank, start_filename);
-            sound.loop_name = sound_bank_get_or_add(*bank, loop_filename);
-            sound.end_name = sound_bank_get_or_add(*bank, end_filename);
-        }
-        sound.range_inner = range_inner;
-        sound.range_outer = range_outer;
-        sound.base_gain = audio_gain;
-        sound.level_a = 1.0f;
-        sound.level_b = 1.0f;
-        sound.audio_context = audio_context;
-        sound.underwater_affected = audio_underwater_affected;
+        sound.configure(bank,
+                        {start_filename, loop_filename, end_filename, range_inner, range_outer, audio_gain,
+                         audio_underwater_affected},
+                        audio_binding);
     }
 
     // Plays for play_duration ticks; a trigger while playing does not extend it.
@@ -63,7 +54,7 @@ public:
         }
     }
     void set_logic_state(std::uint8_t) override { trigger(); }
-    // Counts down, then drives the sound: playing while ticks are left.
+    // Counts down, then drives the sound: on while ticks are left.
     void update(vx_physics_scene& physics) override
     {
         c_scene_object::update(physics);

@@ -205,6 +205,37 @@ TEST_F(SceneBuild, NewWorldClockStartsAtFiveToNoonOnTheFirstOfJune2032)
     scene->release(resources, settings);
 }
 
+// The viewer's underwater sound: its names from the table at the build, then the weather step
+// tells it whether the viewer is below the sea's surface.
+TEST_F(SceneBuild, TheWeatherStepFollowsTheViewerIntoAndOutOfTheSea)
+{
+    auto scene = vx_make_owned<c_scene>();
+    scene->build(platform, resources, settings);
+    const underwater_sound& sound = scene->underwater_audio;
+    EXPECT_EQ(sound.loop_file, "audio/fx2/marlinvale_underwater_loop.ogg");
+    EXPECT_EQ(sound.submerge_files[1], "audio/fx2/marlinvale_water_submerge_02.ogg");
+    EXPECT_EQ(sound.emerge_files[2], "audio/fx2/marlinvale_water_emerge_03.ogg");
+    EXPECT_EQ(sound.positional_manager, &scene->audio);
+    c_scene_tick_arguments arguments;
+    const auto weather_step = [&](double y)
+    {
+        c_scene_tick_state state{arguments, {12.0, y, -7.0}, 1, true, true};
+        scene->run_tick_step(14, state);
+    };
+    weather_step(-40.0);
+    EXPECT_TRUE(sound.under_water);
+    EXPECT_EQ(sound.listener_position, (vx_vec3d{12.0, -40.0, -7.0}));
+    for (int i = 0; i < 11; ++i)
+        weather_step(-40.0);
+    EXPECT_FLOAT_EQ(sound.fader.get(), 1.0f);
+    weather_step(60.0);
+    EXPECT_FALSE(sound.under_water);
+    EXPECT_FLOAT_EQ(sound.fader.target, 1.0f) << "the emerge tick leaves the loop's fader";
+    weather_step(60.0);
+    EXPECT_FLOAT_EQ(sound.fader.target, 0.0f);
+    scene->release(resources, settings);
+}
+
 TEST_F(SceneBuild, ItemTablePointsAtTheSceneDefinitionsUntilTheSceneGoes)
 {
     {

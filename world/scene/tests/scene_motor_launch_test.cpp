@@ -3,6 +3,7 @@
 // battery starts its engine, which burns the diesel in its tank with air drawn down its intake
 // pipe and exhaust sent up its stack, charges the battery through the generator on its shaft and
 // drives the boat under its propeller; the dry twin turns only on its starter and stays behind.
+#include "effects_audio/effects/sound_source.h"
 #include "vehicle/components/c_scene_vehicle_component_electric.h"
 #include "vehicle/components/c_scene_vehicle_component_engine.h"
 #include "vehicle/components/c_scene_vehicle_component_water.h"
@@ -119,6 +120,82 @@ TEST_F(SceneMotorLaunch, RunsOnItsDieselChargesItsBatteryAndLeavesTheDryTwinBehi
     EXPECT_GT(std::hypot(at.x, at.z), std::hypot(dry_at.x, dry_at.z) + 10.0);
     EXPECT_GT(at.z, 10.0) << "bow first";
     EXPECT_LT(std::fabs(at.y), 1.0) << "afloat";
+}
+
+// The engine's layered source through the real load: silent at rest, looping while the engine
+// runs, then its end part and idle once the diesel is gone; the world layers hear it exactly
+// while it sounds, at its outer range times its volume.
+TEST_F(SceneMotorLaunch, TheEnginesSoundLoopsWhileItRunsAndEndsWithItsFuel)
+{
+    const launch_parts launch =
+        launch_parts_of(add(1, launch_file_text("motor_launch.xml"), {30.0, 0.0, 0.0}, false, true));
+    first_spawn_stock_list stock;
+    (void)first_spawn_fill_vehicle(*launch.vehicle, {}, stock);
+    ASSERT_NE(launch.engine, nullptr);
+    const sound_source& sound = launch.engine->running_sound;
+    ASSERT_TRUE(sound.is_bound());
+    ASSERT_EQ(sound.layer_count(), 3u);
+
+    // Noise points the engine's source left this tick, near the launch.
+    const auto engine_points = [&]
+    {
+        std::uint32_t n = 0;
+        for (const world_noise_point& point : scene.layers.noise_points)
+            n += std::fabs(point.reach - 60.0f * sound.volume) < 1e-4f && sound.volume > 0.0f ? 1u : 0u;
+        return n;
+    };
+    bool looped = false;
+    bool heard_while_looping = false;
+    for (int t = 0; t < 600; ++t)
+    {
+        scene.layers.noise_points.clear_keeping_storage();
+        tick();
+        if (sound.state == e_sound_source_state::loop)
+        {
+            looped = true;
+            heard_while_looping = heard_while_looping || engine_points() > 0;
+        }
+        // A started source is stepped in the same tick: the owner never leaves it at start.
+        EXPECT_NE(sound.state, e_sound_source_state::start) << t;
+    }
+    ASSERT_TRUE(looped);
+    EXPECT_TRUE(heard_while_looping);
+    EXPECT_GT(launch.engine->rps, 5.0f);
+    EXPECT_FLOAT_EQ(sound.level_fader.get(), 1.0f);
+    EXPECT_GT(sound.intensity, 0.0f);
+
+    // The fuel ends, and the battery with it (else the starter keeps turning the engine): the
+    // engine slows, its sound ends and goes idle, and the layers stop hearing it.
+    // The tank, the diesel already in its pipes, and the battery.
+    const auto drain = [&]
+    {
+        launch.battery->set_battery_level(0.0f);
+        for (c_fluid_contents* contents :
+             {&launch.tank->contained_volume, &launch.engine->fuel_port.network->contents})
+        {
+            contents->vol(e_fluid_type::diesel) = 0.0f;
+            contents->recompute_total();
+        }
+    };
+    int idle_at = -1;
+    for (int t = 0; t < 3000 && idle_at < 0; ++t)
+    {
+        drain();
+        tick();
+        if (sound.state == e_sound_source_state::idle)
+            idle_at = t;
+    }
+    ASSERT_GE(idle_at, 0) << "rps " << launch.engine->rps;
+    EXPECT_FLOAT_EQ(sound.level_fader.target, 0.0f);
+    EXPECT_FLOAT_EQ(sound.loop_fader.target, 0.0f);
+    for (int t = 0; t < 30; ++t)
+    {
+        scene.layers.noise_points.clear_keeping_storage();
+        tick();
+        EXPECT_EQ(sound.state, e_sound_source_state::idle);
+        EXPECT_EQ(engine_points(), 0u);
+    }
+    EXPECT_FLOAT_EQ(sound.level_fader.get(), 0.0f);
 }
 
 } // namespace

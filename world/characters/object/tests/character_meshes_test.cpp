@@ -282,7 +282,7 @@ TEST(CharacterSounds, CopiedOnlyWithAPeer)
     EXPECT_EQ(with.loop_sound.loop_name, "loop");
     EXPECT_EQ(with.footstep_audio_context, &context);
     EXPECT_EQ(with.jump_audio_context, &context);
-    EXPECT_EQ(with.loop_sound.audio_context, &context);
+    EXPECT_EQ(with.loop_sound.audio_binding, &context);
 }
 
 // Body effects over a posed chain of bones.
