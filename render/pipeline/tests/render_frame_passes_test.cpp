@@ -216,6 +216,15 @@ TEST_F(RenderFramePasses, LightVolumesSkyHeatAndFlaresFollowTheirSwitches)
     EXPECT_EQ(draws_by(draws, renderer->light_spot_volume_composite), 1u);
     EXPECT_GE(draws_by(draws, renderer->light_spot_flare), 2u);
 
+    // A spot flare whose cone denominator tan(angle / 2) x 2 x a is 0 or not finite is skipped; the
+    // omni light's flare stays.
+    for (const float angle : {0.0f, std::numeric_limits<float>::infinity()})
+    {
+        queue->spot_lights.at(0).angle = angle;
+        EXPECT_EQ(draws_by(frame(), renderer->light_spot_flare), 1u) << angle;
+    }
+    queue->spot_lights.at(0).angle = 0.5f;
+
     // With the workaround the volume target is never bound; omni and spot lights still draw.
     renderer->vendor_workaround = 1;
     draws = frame();
