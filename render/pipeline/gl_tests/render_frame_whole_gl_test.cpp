@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <numbers>
@@ -411,6 +412,10 @@ TEST_F(RenderFrameWholeGl, SkyShadowBloomAndNoOutputGreyOnAHandMadeScene)
             grey += p[0] == 170 && p[1] == 170 && p[2] == 170 ? 1 : 0;
         }
     EXPECT_EQ(grey, 0);
+    std::printf("render_frame_sampler: shadow %.1f of lit floor %.1f (%.0f %%); 6 px above the bar %.1f with "
+                "bloom, %.1f without; top row blue over red %.1f\n",
+                shadowed, floor, 100.0f * shadowed / floor, frame.luminance(bar[0], bar[1] - 6),
+                plain.luminance(bar[0], bar[1] - 6), row_blue_over_red[0]);
 }
 
 TEST_F(RenderFrameWholeGl, AnOmniLightBrightensTheFloorUnderIt)
