@@ -126,6 +126,48 @@ inline void expect_status_picture(const std::string& picture, const std::string&
                        static_cast<int>(height));
 }
 
+// The game view of an empty queue behind the status line: the frame's tone-mapped empty sky, every
+// pixel outside the text within 4/255 of one colour and none of them the old stand-in colour
+// game_view_colour; the text's mask in white.
+inline void expect_game_view_picture(const std::string& picture, const std::string& text)
+{
+    vx_fair_mutex lock;
+    vx_array<std::uint8_t> pixels;
+    std::uint32_t width = 0, height = 0;
+    ASSERT_TRUE(load_png_rgba(lock, vx_string(picture.c_str()), pixels, width, height, data_location_path))
+        << picture;
+    ASSERT_EQ(width, 1280u);
+    ASSERT_EQ(height, 720u);
+    const auto at = [&](int x, int top_y)
+    {
+        const std::uint8_t* p = pixels.data() + ((height - 1 - top_y) * width + x) * 4;
+        return rgb{p[0], p[1], p[2]};
+    };
+    const rgb sky = at(1279, 719);
+    const auto near_sky = [&](const rgb& c)
+    {
+        for (std::size_t i = 0; i < 3; ++i)
+            if (std::abs(int(c[i]) - int(sky[i])) > 4)
+                return false;
+        return true;
+    };
+    const std::set<std::pair<int, int>> mask = text_mask(text);
+    EXPECT_GE(mask.size(), 150u);
+    int wrong = 0;
+    int stand_in = 0;
+    for (int y = 0; y < static_cast<int>(height); ++y)
+        for (int x = 0; x < static_cast<int>(width); ++x)
+        {
+            const rgb c = at(x, y);
+            const bool text_pixel = mask.count({x, y}) != 0;
+            wrong += text_pixel ? (c != white ? 1 : 0) : (near_sky(c) ? 0 : 1);
+            stand_in += !text_pixel && c == game_view_colour ? 1 : 0;
+        }
+    EXPECT_EQ(wrong, 0) << "pixels neither the text's white nor within 4/255 of the sky (" << int(sky[0])
+                        << ", " << int(sky[1]) << ", " << int(sky[2]) << ") in " << picture;
+    EXPECT_EQ(stand_in, 0) << "pixels of the old stand-in colour in " << picture;
+}
+
 inline std::size_t count_of(const std::string& text, const std::string& part)
 {
     std::size_t count = 0;

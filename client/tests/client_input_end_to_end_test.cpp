@@ -110,7 +110,7 @@ TEST_F(ClientInputEndToEnd, AHeldKeyReachesTheServerAsTheInputRecordsUpBit)
     const std::optional<int> status = client->wait(60s);
     ASSERT_TRUE(status.has_value()) << "the client did not exit within 60 s:\n" << client->output();
     EXPECT_EQ(*status, 0) << client->output();
-    expect_status_picture(picture, "In world " + address, game_view_colour);
+    expect_game_view_picture(picture, "In world " + address);
 
     (void)server->stop(30s);
     const std::string console = server->output();

@@ -69,7 +69,7 @@ TEST_F(ClientJoinEndToEnd, JoinsAServerDrawsItsStatusLineAndLeaves)
     EXPECT_NE(client->output().find("marlinvale: In world 127.0.0.1:" + std::to_string(port)),
               std::string::npos)
         << client->output();
-    expect_status_picture(picture, "In world 127.0.0.1:" + std::to_string(port), game_view_colour);
+    expect_game_view_picture(picture, "In world 127.0.0.1:" + std::to_string(port));
     // Every program the renderer's setup asked for built and linked on this driver, and no shader line.
     const std::string out = client->output();
     std::smatch renderer;
@@ -79,6 +79,8 @@ TEST_F(ClientJoinEndToEnd, JoinsAServerDrawsItsStatusLineAndLeaves)
     if (!renderer.empty())
         EXPECT_GE(std::stoi(renderer[1].str()), 78) << out;
     EXPECT_EQ(out.find("shader "), std::string::npos) << out;
+    // Every frame drew without a GL error.
+    EXPECT_EQ(out.find("GL errors"), std::string::npos) << out;
     // The server hears the leave at once: the client sends a disconnect.
     EXPECT_TRUE(server.wait_for_output("Player \"Player\" left", 10s)) << server.output();
     (void)server.stop(30s);
@@ -125,7 +127,7 @@ TEST_F(ClientJoinEndToEnd, HostsItsOwnServerJoinsItAndLeavesNoServerBehind)
     EXPECT_EQ(count_of(console, "Player \"Player\" joined as peer"), 1u) << console;
     EXPECT_EQ(count_of(console, "Player \"Player\" left"), 1u) << console;
     EXPECT_TRUE(processes_naming(m_root).empty());
-    expect_status_picture(picture, "In world 127.0.0.1:" + joined[1].str(), game_view_colour);
+    expect_game_view_picture(picture, "In world 127.0.0.1:" + joined[1].str());
 }
 
 TEST_F(ClientJoinEndToEnd, WithoutADisplayItNamesWhatItFoundAndEndsWithStatusOne)

@@ -139,11 +139,29 @@ TEST_F(ClientViewEndToEnd, TheGameViewIsTheFramePipelinesAndFTwosPhysicsViewRead
     view_picture picture;
     load(plain, picture);
     ASSERT_FALSE(HasFailure());
+    // The frame of an empty queue: the tone-mapped sky, one colour within 4/255, never the old flat
+    // stand-in colour.
+    const rgb sky = picture.at(1279, 719);
+    const auto near_sky = [&](const rgb& c)
+    {
+        for (std::size_t i = 0; i < 3; ++i)
+            if (std::abs(int(c[i]) - int(sky[i])) > 4)
+                return false;
+        return true;
+    };
     int other = 0;
+    int stand_in = 0;
     for (int y = 0; y < 720; ++y)
         for (int x = 0; x < 1280; ++x)
-            other += !status.contains(x, y) && picture.at(x, y) != game_view_colour ? 1 : 0;
-    EXPECT_EQ(other, 0) << "pixels outside the status line that are not the game view's, in " << plain;
+        {
+            if (status.contains(x, y))
+                continue;
+            other += near_sky(picture.at(x, y)) ? 0 : 1;
+            stand_in += picture.at(x, y) == game_view_colour ? 1 : 0;
+        }
+    EXPECT_EQ(other, 0) << "pixels outside the status line that are not within 4/255 of (" << int(sky[0])
+                        << ", " << int(sky[1]) << ", " << int(sky[2]) << "), in " << plain;
+    EXPECT_EQ(stand_in, 0) << "pixels of the old stand-in colour, in " << plain;
 
     const std::string debug = std::string(MV_CLIENT_OUTPUT) + "/view_debug.png";
     std::filesystem::remove(debug);
@@ -169,7 +187,7 @@ TEST_F(ClientViewEndToEnd, TheGameViewIsTheFramePipelinesAndFTwosPhysicsViewRead
                 continue;
             const rgb pixel = picture.at(x, y);
             shapes += physics_colours.count(pixel) != 0 ? 1 : 0;
-            foreign += pixel != game_view_colour && physics_colours.count(pixel) == 0 ? 1 : 0;
+            foreign += !near_sky(pixel) && physics_colours.count(pixel) == 0 ? 1 : 0;
         }
     EXPECT_EQ(foreign, 0) << "pixels neither the game view's nor a physics colour, in " << debug;
     // The pass's own line: it found the world readable.

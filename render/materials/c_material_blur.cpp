@@ -43,7 +43,7 @@ float c_material_blur::step_of(const vx_resource_target& source, bool horizontal
 }
 
 void c_material_blur::draw(const vx_drawable_geometry<vx_vf_pos_uv>& quad, const vx_resource_target* source,
-                           const vx_resource_target* depth) const
+                           const vx_resource_target_base* depth) const
 {
     if (!began() || source == nullptr || (depth_aware && depth == nullptr))
     {
@@ -52,7 +52,7 @@ void c_material_blur::draw(const vx_drawable_geometry<vx_vf_pos_uv>& quad, const
     light_bind_unit(0, source->colour().texture);
     if (depth_aware)
     {
-        light_bind_unit(1, depth->colour().texture);
+        light_bind_unit(1, material_colour_texture(*depth));
     }
     material_draw_screen_quad(quad, attributes[0], attributes[1]);
 }

@@ -26,7 +26,7 @@ public:
     // Unit 0 the source's colour; unit 1 the depth target's colour when depth-aware. Nothing without a
     // source (or, when depth-aware, without a depth target).
     void draw(const vx_drawable_geometry<vx_vf_pos_uv>& quad, const vx_resource_target* source,
-              const vx_resource_target* depth) const;
+              const vx_resource_target_base* depth) const;
 
     std::array<vx_program_binding*, 2> attributes{};
     std::array<vx_program_binding*, 5> uniforms{};

@@ -64,7 +64,7 @@ void c_material_light::bind_targets(const directional_light_inputs& in) const
         material_upload::matrix(uniforms[8 + i], in.cascades[i].world_to_shadow);
     }
     material_upload::integer(uniforms[12], 4);
-    light_bind_unit(4, in.shadow_atlas->depth().texture);
+    light_bind_shadow_unit(4, in.shadow_atlas->depth().texture);
 }
 
 void c_material_light::bind_lighting(const directional_light_inputs& in) const

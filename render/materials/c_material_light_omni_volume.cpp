@@ -12,7 +12,8 @@ void c_material_light_omni_volume::init(vx_resource_manager& manager)
 bool c_material_light_omni_volume::bind(const vx_camera* camera, const vx_camera* frame_camera,
                                         const vx_resource_target_multiple* gbuffer,
                                         const vx_resource_target* water_depth,
-                                        const vx_resource_target* depth_chain, std::int32_t mip_level) const
+                                        const vx_resource_target_base* depth_chain,
+                                        std::int32_t mip_level) const
 {
     if (camera == nullptr || frame_camera == nullptr || gbuffer == nullptr || water_depth == nullptr ||
         depth_chain == nullptr)
@@ -32,7 +33,7 @@ bool c_material_light_omni_volume::bind(const vx_camera* camera, const vx_camera
     material_upload::integer(uniforms[5], 2);
     material_upload::integer(uniforms[6], 3);
     light_bind_unit(0, light_gbuffer_texture(*gbuffer, 0));
-    light_bind_unit(1, depth_chain->colour().texture);
+    light_bind_unit(1, material_colour_texture(*depth_chain));
     light_bind_unit(2, light_gbuffer_texture(*gbuffer, 1));
     light_bind_unit(3, water_depth->depth().texture);
     material_upload::vec3d(uniforms[10], frame_camera->transform.translation());

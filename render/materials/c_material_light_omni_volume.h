@@ -23,7 +23,7 @@ public:
     // False, before any GL call, when a camera or target is absent.
     bool bind(const vx_camera* camera, const vx_camera* frame_camera,
               const vx_resource_target_multiple* gbuffer, const vx_resource_target* water_depth,
-              const vx_resource_target* depth_chain, std::int32_t mip_level) const;
+              const vx_resource_target_base* depth_chain, std::int32_t mip_level) const;
     // As the omni light: a radius of 0 draws nothing, bad values are dropped before any GL call.
     void draw(const vx_resource_geometry& mesh, const vx_mat4& world, const vx_vec3& position,
               const c_render_queue::omni_light_entry& light, float halo_factor,

@@ -57,7 +57,7 @@ void c_material_light_spot::draw(const vx_resource_geometry& cone, const vx_mat4
     material_upload::matrix(uniforms[3], world_to_shadow);
     material_upload::vec4(uniforms[10], position.x, position.y, position.z, light.range);
     material_upload::vec3(uniforms[11], light.color);
-    light_bind_unit(3, spot_shadow_target(light)->depth().texture);
+    light_bind_shadow_unit(3, spot_shadow_target(light)->depth().texture);
     light_bind_unit(4, spot_profile_texture(light, white_profile));
     material_draw_light_mesh(cone, attributes[0]);
 }

@@ -13,7 +13,7 @@ void c_material_light_spot_volume::init(vx_resource_manager& manager)
 }
 
 bool c_material_light_spot_volume::bind(const vx_camera& camera, const vx_camera& water_camera,
-                                        float fog_density, const vx_resource_target* depth,
+                                        float fog_density, const vx_resource_target_base* depth,
                                         const vx_resource_target* water_depth,
                                         const vx_vec3& underwater_colour, std::int32_t sample_steps) const
 {
@@ -32,7 +32,7 @@ bool c_material_light_spot_volume::bind(const vx_camera& camera, const vx_camera
     {
         material_upload::integer(uniforms[4 + static_cast<std::size_t>(unit)], unit);
     }
-    light_bind_unit(0, depth->colour().texture);
+    light_bind_unit(0, material_colour_texture(*depth));
     light_bind_unit(3, water_depth->depth().texture);
     material_upload::vec3d(uniforms[12], camera.transform.translation());
     material_upload::vec3(uniforms[13], camera.axis_z);
@@ -62,6 +62,6 @@ void c_material_light_spot_volume::draw(const vx_resource_geometry& cone, const 
     material_upload::vec3(uniforms[11], light.color);
     material_upload::integer(uniforms[16], camera_inside != 0 ? 1 : 0);
     light_bind_unit(1, spot_profile_texture(light, white_profile));
-    light_bind_unit(2, spot_shadow_target(light)->depth().texture);
+    light_bind_shadow_unit(2, spot_shadow_target(light)->depth().texture);
     material_draw_light_mesh(cone, attributes[0]);
 }

@@ -41,7 +41,7 @@ public:
     // Units: 0 the depth target's colour, 3 the water target's depth. False, before any GL call,
     // without either target.
     bool bind(const vx_camera& camera, const vx_camera& water_camera, float fog_density,
-              const vx_resource_target* depth, const vx_resource_target* water_depth,
+              const vx_resource_target_base* depth, const vx_resource_target* water_depth,
               const vx_vec3& underwater_colour, std::int32_t sample_steps) const;
     // Unit 1 the profile (white when the holder holds none), unit 2 the shadow target's depth. A light
     // whose shadow target is gone, or of bad values, draws nothing and makes no GL call.

@@ -5,6 +5,8 @@
 #include "render/materials/material_shared_draws.h"
 #include "render/materials/post_material_common.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -99,27 +101,32 @@ bool c_material_ssao::bind(const vx_camera& camera, const vx_camera& frame_camer
     material_upload::integer(uniforms[5], 1);
     material_upload::integer(uniforms[6], 2);
     const vx_ring_array<vx_vec3>& kernel = kernels[kernel_for_quality(quality)];
-    std::vector<float> values;
-    values.reserve(kernel.size() * 3);
-    for (const vx_vec3& sample : kernel)
+    // On the stack: the bind runs every frame.
+    std::array<float, 3 * kernel_sizes.back()> values{};
+    const std::uint32_t count = std::min<std::uint32_t>(kernel.size(), kernel_sizes.back());
+    for (std::uint32_t i = 0; i < count; ++i)
     {
-        values.insert(values.end(), {sample.x, sample.y, sample.z});
+        const vx_vec3& sample = kernel.at(i);
+        values[3 * i] = sample.x;
+        values[3 * i + 1] = sample.y;
+        values[3 * i + 2] = sample.z;
     }
-    material_upload::vec3_array(uniforms[7], values.data(), static_cast<std::int32_t>(kernel.size()));
-    material_upload::integer(uniforms[8], static_cast<std::int32_t>(kernel.size()));
+    material_upload::vec3_array(uniforms[7], values.data(), static_cast<std::int32_t>(count));
+    material_upload::integer(uniforms[8], static_cast<std::int32_t>(count));
     material_upload::vec2(uniforms[9], post_finite_or("screen width", width, 1.0f),
                           post_finite_or("screen height", height, 1.0f));
     return true;
 }
 
 void c_material_ssao::draw(const vx_drawable_geometry<vx_vf_pos_uv>& quad,
-                           const vx_resource_target_multiple* gbuffer, const vx_resource_target* depth) const
+                           const vx_resource_target_multiple* gbuffer,
+                           const vx_resource_target_base* depth) const
 {
     if (!began() || gbuffer == nullptr || depth == nullptr)
     {
         return;
     }
-    light_bind_unit(0, depth->colour().texture);
+    light_bind_unit(0, material_colour_texture(*depth));
     light_bind_unit(1, light_gbuffer_texture(*gbuffer, 0));
     light_bind_unit(2, noise_texture != nullptr ? noise_texture->name() : 0);
     material_draw_screen_quad(quad, attributes[0], attributes[1]);

@@ -39,7 +39,7 @@ public:
     // Unit 0 the depth target's colour, unit 1 the g-buffer's attachment 0, unit 2 the noise; nothing
     // without either target.
     void draw(const vx_drawable_geometry<vx_vf_pos_uv>& quad, const vx_resource_target_multiple* gbuffer,
-              const vx_resource_target* depth) const;
+              const vx_resource_target_base* depth) const;
 
     std::array<vx_program_binding*, 2> attributes{};
     std::array<vx_program_binding*, 10> uniforms{};

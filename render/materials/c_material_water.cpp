@@ -21,7 +21,7 @@ vx_mat4 c_material_water::projection_to_pixel(const vx_mat4& projection, float w
 }
 
 void c_material_water::bind(const vx_camera& camera, const vx_camera& light_camera,
-                            const vx_resource_target& colour, const vx_resource_target& depth,
+                            const vx_resource_target& colour, const vx_resource_target_base& depth,
                             const vx_resource_texture* wave_texture, const environment& values) const
 {
     if (!begin())
@@ -38,7 +38,7 @@ void c_material_water::bind(const vx_camera& camera, const vx_camera& light_came
     material_bind_wave_texture(uniforms[texture_wave_height_scale], uniforms[world_to_texture_scale],
                                uniforms[world_offset], wave_texture, values.world_offset);
     bind_sampler(uniforms[texture_color], 1, colour.colour().texture);
-    bind_sampler(uniforms[texture_depth], 2, depth.colour().texture);
+    bind_sampler(uniforms[texture_depth], 2, material_colour_texture(depth));
     material_upload::vec2(uniforms[screen_size], width, height);
     material_upload::vec3(uniforms[sky_color_horizon], values.sky_horizon);
     material_upload::vec3(uniforms[sky_color_zenith], values.sky_zenith);

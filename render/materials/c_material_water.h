@@ -88,7 +88,7 @@ public:
 
     void init(vx_resource_manager& manager, const c_persistent_data_graphics::data& settings);
     void bind(const vx_camera& camera, const vx_camera& light_camera, const vx_resource_target& colour,
-              const vx_resource_target& depth, const vx_resource_texture* wave_texture,
+              const vx_resource_target_base& depth, const vx_resource_texture* wave_texture,
               const environment& values) const;
 
     // S x P: normalised device x and y onto 0..w and 0..h, z kept.

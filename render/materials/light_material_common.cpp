@@ -38,6 +38,13 @@ bool light_values_drawable(const char* kind, const vx_vec3& position, float radi
     return false;
 }
 
+void light_bind_shadow_unit(std::int32_t unit, gl_uint texture)
+{
+    light_bind_unit(unit, texture);
+    if (texture != 0)
+        gl().tex_parameteri(gl_const::texture_2d, gl_const::texture_compare_mode, gl_const::none);
+}
+
 void light_bind_unit(std::int32_t unit, gl_uint texture)
 {
     const vx_gl_table& g = gl();

@@ -37,3 +37,6 @@ private:
 
 // Unit n made active with the 2D texture bound there (the sampler uniform is set apart).
 void light_bind_unit(std::int32_t unit, gl_uint texture);
+// A shadow map's depth texture on the unit, read as plain depth: the shaders compare themselves, so a
+// target made with comparison on has it turned off.
+void light_bind_shadow_unit(std::int32_t unit, gl_uint texture);

@@ -226,3 +226,12 @@ void material_draw_range(const vx_resource_geometry& geometry, std::uint32_t fir
     g.bind_buffer(gl_const::array_buffer, 0);
     g.bind_buffer(gl_const::element_array_buffer, 0);
 }
+
+gl_uint material_colour_texture(const vx_resource_target_base& target)
+{
+    if (const auto* plain = dynamic_cast<const vx_resource_target*>(&target))
+        return plain->colour().texture;
+    if (const auto* chain = dynamic_cast<const vx_resource_target_mipmapped*>(&target))
+        return chain->colour().texture;
+    return 0;
+}

@@ -12,6 +12,7 @@
 #include "engine/platform/gpu/vx_resource_geometry.h"
 #include "engine/platform/gpu/vx_resource_manager.h"
 #include "engine/platform/gpu/vx_resource_program.h"
+#include "engine/platform/gpu/vx_resource_target.h"
 #include "settings/c_persistent_data_graphics.h"
 
 #include <array>
@@ -78,6 +79,9 @@ void vec3_array(const vx_program_binding* handle, const float* values, std::int3
 // goes first.
 void rand_offset(const vx_program_binding* handle);
 } // namespace material_upload
+
+// The colour texture of a plain or mipmapped target (the depth chain), 0 for any other kind.
+[[nodiscard]] gl_uint material_colour_texture(const vx_resource_target_base& target);
 
 // "mat_view_proj" = the camera's view-projection, then the previous and next view-projections.
 void material_upload_views(const vx_program_binding* current, const vx_program_binding* previous_handle,

@@ -250,6 +250,10 @@ public:
     // The static shadow casters' boxes of this frame side by side, in queue order: each of the
     // frame's 25 or so shadow views tests them without walking the queue's entries (storage kept).
     std::vector<vx_aabbd> caster_bounds;
+    // The bloom levels as the tone mapping takes them (storage kept from frame to frame).
+    vx_ring_array<const vx_resource_target*> bloom_inputs;
+    // GL errors drained after the frames drawn so far.
+    std::uint64_t gl_error_count = 0;
     // -1 off, else a debug view index.
     std::int32_t debug_view = -1;
     // 0 off, 1..6 end the frame early.

@@ -9,6 +9,7 @@
 #include "render/materials/material_bones.h"
 #include "render/materials/material_common.h"
 #include "render/pipeline/c_renderer.h"
+#include "render/pipeline/frame_pass.h"
 #include "render/pipeline/frame_setup.h"
 #include "render/queue/c_render_queue.h"
 
@@ -273,6 +274,24 @@ void draw_foam_and_particles(c_renderer& renderer, const render_frame_cameras& c
                              const render_ocean_inputs& ocean, const c_render_queue& queue,
                              const c_render_target_set& targets)
 {
+    frame_pass::render_ocean_foam_lists(renderer, cameras, ocean, queue, targets);
+    platform_state::set_depth_clamp(false);
+    renderer.depth_particle.bind(cameras.camera, renderer.ocean_foam.noise_1);
+    for (const c_render_queue::particle_batch_entry& entry : queue.depth_particle_batches)
+    {
+        const vx_resource_geometry* geometry = geometry_of(entry.geometry);
+        if (geometry != nullptr)
+            renderer.depth_particle.draw(*geometry, entry.index_start, entry.index_count, entry.transform);
+    }
+    renderer.depth_particle.end();
+}
+
+} // namespace
+
+void frame_pass::render_ocean_foam_lists(c_renderer& renderer, const render_frame_cameras& cameras,
+                                         const render_ocean_inputs& ocean, const c_render_queue& queue,
+                                         const c_render_target_set& targets)
+{
     const render_draw_options& options = queue.draw_options;
     if (targets.ocean_foam != 0 && targets.depth_copy != nullptr)
     {
@@ -312,16 +331,10 @@ void draw_foam_and_particles(c_renderer& renderer, const render_frame_cameras& c
         }
         renderer.foam_particle.end();
     }
-    platform_state::set_depth_clamp(false);
-    renderer.depth_particle.bind(cameras.camera, renderer.ocean_foam.noise_1);
-    for (const c_render_queue::particle_batch_entry& entry : queue.depth_particle_batches)
-    {
-        const vx_resource_geometry* geometry = geometry_of(entry.geometry);
-        if (geometry != nullptr)
-            renderer.depth_particle.draw(*geometry, entry.index_start, entry.index_count, entry.transform);
-    }
-    renderer.depth_particle.end();
 }
+
+namespace
+{
 
 // Step 3e: front and back faces of the volumes count in the stencil where they lie behind the depth.
 void draw_stencil_volumes(c_renderer& renderer, const render_frame_cameras& cameras,
@@ -530,18 +543,41 @@ void pass_spot_shadows(c_renderer& renderer, const c_game_render_assets* assets,
     }
 }
 
-// The stand-in for the passes still to come and the frame's end.
-void frame_end(c_renderer& renderer, const render_frame_window& window)
+// Step 7 of post-processing, on every path: depth test, depth writes and blending on, this frame's
+// view-projection kept unless frozen, the labels' flag cleared; then the frame's GL errors drained.
+void frame_end(c_renderer& renderer, const c_render_queue& queue)
 {
-    gl().bind_framebuffer(gl_const::framebuffer, 0);
-    gl().viewport(0, 0, static_cast<gl_sizei>(window.width), static_cast<gl_sizei>(window.height));
-    platform_state::set_depth(false, false);
-    platform_state::set_stencil_test(false);
-    gl().color_mask(1, 1, 1, 1);
-    gl().clear_color(70.0f / 255.0f, 110.0f / 255.0f, 150.0f / 255.0f, 1.0f);
-    gl().clear(gl_const::color_buffer_bit);
-    renderer.previous_view_proj = renderer.current_view_proj;
+    platform_state::set_depth(true, true);
+    platform_state::set_blend(true);
+    if ((queue.view_flags & (1u << 5)) == 0)
+        renderer.previous_view_proj = renderer.current_view_proj;
     renderer.pass_labels_pending = 0;
+    const std::uint32_t errors = gl_drain_errors_counted();
+    if (errors != 0)
+    {
+        renderer.gl_error_count += errors;
+        frame_log(std::to_string(errors) + " GL errors in a frame");
+    }
+}
+
+// The passes after the shadow maps, in frame order.
+void frame_rest(c_renderer& renderer, const render_frame_window& window, c_render_queue& queue,
+                const c_game_render_assets* assets, c_render_target_set& targets,
+                const render_frame_cameras& cameras, const render_ocean_inputs& ocean)
+{
+    frame_pass::context frame{renderer, window, queue, assets, targets, cameras, ocean,
+                              false,    {},     {},    0.0f,   0,       0,       0.0f};
+    frame_pass::context_init(frame);
+    frame_pass::render_gbuffer(frame);
+    frame_pass::render_depth_chain(frame);
+    frame_pass::render_ssao(frame);
+    frame_pass::render_heat_map(frame);
+    frame_pass::render_lighting(frame);
+    frame_pass::render_blended_materials(frame);
+    frame_pass::render_ocean(frame);
+    frame_pass::render_flares_and_transparent(frame);
+    frame_pass::render_light_volumes(frame);
+    frame_pass::render_post(frame);
 }
 
 } // namespace
@@ -623,7 +659,8 @@ void render_frame(c_renderer& renderer, const render_frame_window& window, c_ren
     {
         if (targets.shadow_atlas != nullptr)
             frame_log("frame not drawn: the camera is not finite");
-        frame_end(renderer, window);
+        render_bind_output(queue, window);
+        frame_end(renderer, queue);
         return;
     }
     const render_ocean_inputs ocean = render_ocean_inputs_gather(queue);
@@ -635,6 +672,7 @@ void render_frame(c_renderer& renderer, const render_frame_window& window, c_ren
     if (pass_water_surface(renderer, cameras, ocean, queue, targets) != 0)
     {
         render_debug_stencil_view(renderer, window, *targets.water_surface, targets);
+        frame_end(renderer, queue);
         return;
     }
     pass_cascades(renderer, assets, cameras, queue, targets);
@@ -642,5 +680,6 @@ void render_frame(c_renderer& renderer, const render_frame_window& window, c_ren
     pass_spot_shadows(renderer, assets, queue);
     platform_state::set_polygon_offset_fill(false);
     platform_state::set_blend(false);
-    frame_end(renderer, window);
+    frame_rest(renderer, window, queue, assets, targets, cameras, ocean);
+    frame_end(renderer, queue);
 }

@@ -57,6 +57,8 @@ struct render_queue_entries
         std::uint8_t decal = 0;
         // Additive factor of the additive lists, heat value of the lava list.
         float intensity = 1.0f;
+        // The opaque pass draws the range again as lines; set by no add operation.
+        std::uint8_t wireframe = 0;
     };
 
     struct dither_mesh_entry : mesh_entry

@@ -156,6 +156,14 @@ gl_table_scope::~gl_table_scope()
     gl_install(m_previous);
 }
 
+std::uint32_t gl_drain_errors_counted()
+{
+    std::uint32_t count = 0;
+    while (count < 64 && gl().get_error() != gl_const::no_error)
+        ++count;
+    return count;
+}
+
 void gl_drain_errors()
 {
     for (int i = 0; i < 64 && gl().get_error() != gl_const::no_error; ++i)

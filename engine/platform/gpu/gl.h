@@ -288,3 +288,5 @@ private:
 // Calls glGetError until it reports no error; errors are dropped. A table that keeps reporting
 // errors (no current context) is asked at most 64 times.
 void gl_drain_errors();
+// As gl_drain_errors, returning how many errors it drained.
+[[nodiscard]] std::uint32_t gl_drain_errors_counted();

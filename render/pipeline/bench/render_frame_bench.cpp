@@ -205,4 +205,171 @@ void render_frame_shadows(benchmark::State& state)
 }
 BENCHMARK(render_frame_shadows)->ArgName("spread")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The whole frame: 3,000 opaque, 500 late opaque, 200 skinned, 500 additive and 100 glass entries;
+// 300 omni, 50 spot and 20 tube lights; 20 particle batches; 150 water patches; 100 shadow casters,
+// spread over a 200 m square around the camera.
+struct whole_scene
+{
+    vx_fair_mutex lock;
+    vx_resource_manager manager;
+    std::unique_ptr<c_renderer> renderer = std::make_unique<c_renderer>();
+    std::unique_ptr<c_render_queue> queue = std::make_unique<c_render_queue>();
+    std::unique_ptr<c_game_render_assets> assets = std::make_unique<c_game_render_assets>();
+    c_resource_object_geometry mesh_object;
+    c_resource_object_target spot_object;
+    c_resource_handle mesh;
+    c_resource_handle spot_target;
+    std::vector<vx_mat4> palette = std::vector<vx_mat4>(40);
+    vx_camera_perspective camera;
+    std::uint32_t seed = 1;
+
+    vx_vec3 place()
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const float x = static_cast<float>(seed >> 8) / 16777216.0f * 200.0f - 100.0f;
+        seed = seed * 1664525u + 1013904223u;
+        const float z = static_cast<float>(seed >> 8) / 16777216.0f * 200.0f - 100.0f;
+        return {x, 0.0f, z};
+    }
+
+    template <typename Entry>
+    void add_meshes(vx_ring_array<Entry>& list, int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            Entry& e = list.emplace_back();
+            e.geometry = &mesh;
+            e.transform.set_translation(place());
+            e.transform_prev = e.transform;
+        }
+    }
+
+    void build()
+    {
+        c_application_data application;
+        c_persistent_data_graphics::data graphics;
+        graphics.graphics_flags = c_persistent_data_graphics::data::flag_bloom |
+                                  c_persistent_data_graphics::data::flag_motion_blur |
+                                  c_persistent_data_graphics::data::flag_ocean_foam;
+        renderer->setup(application, manager, graphics, 1280, 720);
+        vx_geometry_data<52> data(24, 36);
+        for (std::uint32_t i = 0; i < 36; ++i)
+            data.indices()[i] = static_cast<std::uint16_t>(i % 24);
+        mesh_object.resource = manager.create_geometry();
+        mesh_object.resource->set_data(data);
+        spot_object.resource = manager.create_target(512, 512, render_target_format_none,
+                                                     render_target_format_depth_compare, vx_string("spot"));
+        manager.load_pending(lock);
+        manager.mark_dirty(e_resource_store::geometries, mesh_object.resource);
+        manager.release_all(lock);
+        mesh.object = &mesh_object;
+        spot_target.object = &spot_object;
+        assets->mesh_sky_sphere = vx_make_shared<c_resource_mesh>(vx_string("bench"));
+        assets->mesh_sky_sphere->parts.set_count(1);
+        assets->mesh_sky_sphere->parts.at(0).geometry.object = &mesh_object;
+        assets->geometry_spot_cone.object = &mesh_object;
+        fill_queue();
+        camera.update(16.0f / 9.0f);
+    }
+
+    void fill_queue()
+    {
+        add_meshes(queue->opaque_meshes, 3000);
+        add_meshes(queue->opaque_meshes_late, 500);
+        add_meshes(queue->additive_meshes, 500);
+        add_meshes(queue->glass_meshes, 100);
+        add_meshes(queue->shadow_casters, 100);
+        for (int i = 0; i < 150; ++i)
+        {
+            c_render_queue::water_surface_entry& e = queue->water_surfaces.emplace_back();
+            e.geometry = &mesh;
+            e.transform.set_translation(place());
+        }
+        for (int i = 0; i < 200; ++i)
+        {
+            c_render_queue::skinned_mesh_entry& e = queue->opaque_anim_meshes.emplace_back();
+            e.geometry = &mesh;
+            e.bone_palette.assign(palette.data(), 40);
+            e.bone_count = 40;
+        }
+        for (int i = 0; i < 20; ++i)
+            queue->fire_particle_batches.emplace_back().geometry = &mesh;
+        for (int i = 0; i < 300; ++i)
+        {
+            c_render_queue::omni_light_entry& e = queue->omni_lights.emplace_back();
+            e.position = place();
+            e.position_prev = e.position;
+            e.radius = 5.0f;
+            e.color = {1.0f, 0.8f, 0.6f};
+            e.flare = 1;
+        }
+        for (int i = 0; i < 50; ++i)
+        {
+            c_render_queue::spot_light_entry& e = queue->spot_lights.emplace_back();
+            e.camera.field_of_view = 1.0f;
+            e.camera.far_plane = 50.0f;
+            e.shadow_target = &spot_target;
+            e.transform.set_translation(place());
+            e.transform_prev = e.transform;
+            e.range = 20.0f;
+            e.angle = 0.6f;
+            e.direction = {0.0f, -1.0f, 0.0f};
+            e.color = {1.0f, 1.0f, 1.0f};
+            e.volumetric = 1;
+        }
+        for (int i = 0; i < 20; ++i)
+        {
+            c_render_queue::tube_light_entry& e = queue->tube_lights.emplace_back();
+            e.transform.set_translation(place());
+            e.length = 2.0f;
+            e.radius = 1.0f;
+            e.color = {1.0f, 1.0f, 1.0f};
+        }
+    }
+
+    ~whole_scene()
+    {
+        assets->mesh_sky_sphere->parts.at(0).geometry.object = nullptr;
+        assets->geometry_spot_cone.object = nullptr;
+        mesh.object = nullptr;
+        spot_target.object = nullptr;
+        renderer->release(manager);
+    }
+};
+
+void render_frame_whole(benchmark::State& state)
+{
+    std::filesystem::current_path(MV_SOURCE_DIR);
+    static const vx_gl_table table = answering_table();
+    gl_table_scope scope(table);
+    auto scene = std::make_unique<whole_scene>();
+    scene->build();
+    if (scene->renderer->failed_program_count() != 0)
+    {
+        state.SkipWithError("the programs did not build on the answering table");
+        return;
+    }
+    c_render_target_set& targets = scene->renderer->main_targets;
+    targets.ssao_enabled = 1;
+    targets.light_volumes = 1;
+    const render_frame_window window{1280, 720, 16.0f / 9.0f};
+    render_frame(*scene->renderer, window, *scene->queue, scene->assets.get(), targets, scene->camera,
+                 scene->camera, scene->camera);
+    std::uint64_t allocations = 0;
+    for (auto _ : state)
+    {
+        const std::uint64_t before = bench_allocation_count();
+        render_frame(*scene->renderer, window, *scene->queue, scene->assets.get(), targets, scene->camera,
+                     scene->camera, scene->camera);
+        allocations += bench_allocation_count() - before;
+        benchmark::ClobberMemory();
+    }
+    state.counters["allocs_per_frame"] =
+        state.iterations() > 0 ? static_cast<double>(allocations) / static_cast<double>(state.iterations())
+                               : 0.0;
+    state.counters["frame_%"] = benchmark::Counter(
+        (1.0 / 60.0) / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(render_frame_whole)->Unit(benchmark::kMicrosecond);
+
 } // namespace

@@ -74,12 +74,26 @@ protected:
         spot.shadow_target = &spot_target;
     }
 
+    // The draws of the passes up to the spot shadows (the g-buffer's first bind ends them).
     std::size_t draws()
     {
         recorder.calls.clear();
         render_frame(*renderer, {64, 48, 4.0f / 3.0f}, *queue, nullptr, renderer->main_targets, camera,
                      camera, camera);
-        return recorder.count("glDrawElements");
+        shadow_end = recorder.calls.size();
+        const std::int64_t gbuffer = renderer->main_targets.gbuffer->framebuffer();
+        for (std::size_t i = 0; i < recorder.calls.size(); ++i)
+        {
+            const gl_call& call = recorder.calls[i];
+            if (call.name == "glBindFramebuffer" && call.args == std::vector<std::int64_t>{0x8D40, gbuffer})
+            {
+                shadow_end = i;
+                break;
+            }
+        }
+        return static_cast<std::size_t>(std::count_if(
+            recorder.calls.begin(), recorder.calls.begin() + static_cast<std::ptrdiff_t>(shadow_end),
+            [](const gl_call& c) { return c.name == "glDrawElements"; }));
     }
 
     void TearDown() override
@@ -100,6 +114,8 @@ protected:
     c_resource_handle geometry;
     c_resource_handle spot_target;
     vx_camera_perspective camera;
+    // Where the shadow passes' calls end in the last frame's record.
+    std::size_t shadow_end = 0;
 };
 
 } // namespace
@@ -116,9 +132,10 @@ TEST_F(RenderFrame, ShadowQualityZeroOnlyClearsTheAtlasAndSpotShadowsStillDraw)
     EXPECT_EQ(renderer->pass_labels_pending, 0);
     // The atlas cleared white with depth once per frame (cascade 0 only).
     std::size_t white_clears = 0;
-    for (const gl_call& call : recorder.calls)
-        if (call.name == "glClearColor" && call.args.size() == 4 && call.args[0] == 255 &&
-            call.args[1] == 255 && call.args[2] == 255 && call.args[3] == 255)
+    for (std::size_t i = 0; i < shadow_end; ++i)
+        if (const gl_call& call = recorder.calls[i]; call.name == "glClearColor" && call.args.size() == 4 &&
+                                                     call.args[0] == 255 && call.args[1] == 255 &&
+                                                     call.args[2] == 255 && call.args[3] == 255)
             ++white_clears;
     EXPECT_EQ(white_clears, 1u);
 }
