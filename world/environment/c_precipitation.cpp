@@ -52,6 +52,16 @@ void precipitation_quad_indices(std::uint32_t count, std::vector<std::uint16_t>&
 
 } // namespace
 
+// Most particles stay inside from one tick to the next: only those outside take the division.
+inline double c_precipitation::wrap_near(double value, double centre, float size)
+{
+    const double d = value - centre;
+    const double half = 0.5 * size;
+    if (d >= -half && d < half)
+        return value;
+    return wrap_to_camera(value, centre, size);
+}
+
 float c_precipitation::box() const
 {
     return std::isfinite(box_size) && box_size > 0.0f ? box_size : default_box_size;
@@ -122,9 +132,9 @@ void c_precipitation::tick(const vx_vec3d& camera)
         const vx_vec3d push{wind.x * share, wind.y * share, wind.z * share};
         for (precipitation_particle& p : sets[i])
         {
-            p.position.x = wrap_to_camera(p.position.x + push.x + p.velocity.x, camera.x, size);
-            p.position.y = wrap_to_camera(p.position.y + push.y + p.velocity.y, camera.y, size);
-            p.position.z = wrap_to_camera(p.position.z + push.z + p.velocity.z, camera.z, size);
+            p.position.x = wrap_near(p.position.x + push.x + p.velocity.x, camera.x, size);
+            p.position.y = wrap_near(p.position.y + push.y + p.velocity.y, camera.y, size);
+            p.position.z = wrap_near(p.position.z + push.z + p.velocity.z, camera.z, size);
         }
     }
     if (std::isfinite(splash_rate))
@@ -170,7 +180,11 @@ void c_precipitation::tick(const vx_vec3d& camera)
                 ++group.live;
         }
         if (group.live > 0)
-            splashes[kept++] = group;
+        {
+            if (kept != g)
+                splashes[kept] = group;
+            ++kept;
+        }
     }
     splashes.resize(kept);
 }

@@ -76,6 +76,10 @@ public:
 
     [[nodiscard]] float box() const;
 
+private:
+    static double wrap_near(double value, double centre, float size);
+
+public:
     vx_vec3 wind;
     float splash_rate = 0.0f;
     std::array<vx_array<precipitation_particle>, 3> sets;

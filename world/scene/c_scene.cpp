@@ -224,6 +224,7 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
     for (c_resource_handle& texture : weather.noise_textures)
         resources.queue_destroy_object(texture);
     oil.release(resources);
+    trees.release_render_lists(&resources);
     trees.release_meshes();
     trees.release_physics(physics);
     radios.destroy();

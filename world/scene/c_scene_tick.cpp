@@ -389,7 +389,9 @@ void c_scene::tick_mineral_regrowth(c_scene_tick_state& state)
 void c_scene::tick_trees(c_scene_tick_state& state)
 {
     tree_services.session = state.arguments.session;
+    trees.update_visible_groups(effect_resources, state.viewer, state.arguments.view_distance);
     trees.tick({&physics, &particles, &tree_services, state.authority});
+    trees.tick_visible_groups(effect_resources);
 }
 
 void c_scene::tick_lightning_flash(c_scene_tick_state&)
