@@ -506,14 +506,7 @@ void c_game_logic::apply_strike_lightning(const vx_vec3d& position)
     c_scene* scene = m_world.scene();
     if (scene == nullptr)
         return;
-    lightning_record& lightning = scene->lightning;
-    lightning.strike_light_position = position;
-    lightning.is_strike = true;
-    lightning.is_flash = true;
-    lightning.strike_intensity = 1.0f;
-    lightning.strike_timer = 0;
-    lightning.strike_position = position;
-    lightning.previous_strike_position = position;
+    scene->lightning.strike(position);
 }
 
 void c_game_logic::apply_launch_flare(const vx_vec3d& position, const vx_vec3& velocity, float /*value*/)

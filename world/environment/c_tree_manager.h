@@ -29,6 +29,7 @@
 class c_audio_context;
 class c_audio_positional_manager;
 class c_particle_manager;
+class c_resource_manager_deferred;
 class vx_binary_stream;
 class vx_debug_drawer;
 class vx_log_output;
@@ -102,10 +103,14 @@ struct burning_tree_entry
     vx_shared_ptr<c_particle_effect_forest_fire_object> effect;
 };
 
-// The render side's list of one kind of tree of a group; only its dirty flag lives here so far.
+// One kind of tree of a group for the renderer: one 64-byte matrix per tree in the instance
+// buffer (variation axes times the scale, then the foot relative to the group origin).
 struct tree_instance_list
 {
     bool dirty = true;
+    // Empty until the group becomes visible; on the server the manager that made it discards it.
+    c_resource_handle buffer;
+    std::uint32_t count = 0;
 };
 
 struct tree_group
@@ -151,6 +156,9 @@ struct tree_group
     void create_capsules(vx_physics_scene& physics, bool authority);
     // Destroys the capsules, empties the array and clears physics_active.
     void release_capsules(vx_physics_scene& physics);
+    // When a dirty flag is set: the standing and burnt instances (fallen trees have none), each
+    // uploaded when it holds one; clears both flags. Null resources: the counts only.
+    void build_instances(c_resource_manager_deferred* resources);
 };
 
 struct dynamic_tree_record
@@ -268,6 +276,23 @@ public:
     // The per-tick update, in order: role, (visible lists), capsule countdown, (instance lists),
     // contact falls and fallen transforms, announcements (authority), fire steps.
     void tick(const tree_world& world);
+
+    // Render lists (c_tree_manager_render_lists.cpp). The logic tick's step: groups within a fifth
+    // of the view distance get their buffers and join the visible list, countdown 60.
+    void update_visible_groups(c_resource_manager_deferred* resources, const vx_vec3d& camera,
+                               double view_distance);
+    // The tree tick's visible upkeep and instance rebuilds: a group 60 ticks away from the camera
+    // loses its buffers and leaves the list.
+    void tick_visible_groups(c_resource_manager_deferred* resources);
+    // Every visible group loses its buffers (queued for destruction) and leaves the list: before
+    // the world's release, so no buffer outlives its manager.
+    void release_render_lists(c_resource_manager_deferred* resources);
+    // 0 nearer than near_distance, 1 nearer than far_distance, else 2.
+    [[nodiscard]] int lod_for_distance(const vx_vec3d& camera, const vx_vec3d& point) const;
+    // The tree detail setting: 1 gives near -1 and far 500, 3 gives 1000 and 1500, else 500 and
+    // 1000.
+    void set_tree_detail(int detail);
+    [[nodiscard]] const vx_ring_array<tree_group*>& visible_groups() const { return m_visible; }
 
     // ---- fire, until the forest fires take it over
     // Sets a standing tree of a group on fire at the level (a burning entry; the group joins the

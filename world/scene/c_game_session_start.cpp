@@ -143,6 +143,7 @@ void seed_world(c_save_supervisor_context& context, std::uint32_t seed)
     scene.seed_b = seed;
     scene.tiles.seed = seed;
     scene.clock.world_seed = seed;
+    scene.seed_sky_presentation(seed);
     // The sea from the seed, the same bits on every machine: the checksum lets them be compared.
     // The wave-amplitude map is the tiles' island mask. Fields nobody reads (an empty server) wait
     // for their first query.

@@ -111,10 +111,13 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     settings_flag = settings.headless ? 1u : 0u;
     sky_weather.audio = &audio;
     sky_weather.sounds = &audio_context;
-    sun_moon.build({88.0f / 255.0f, 50.0f / 255.0f, 28.0f / 255.0f}, {53.0f / 255.0f, 138.0f / 255.0f, 0.8f});
-    weather_particles.build(settings.headless, resources);
-    // Lightning meshes and sounds are client assets; the server loads none.
-    clouds.built = true;
+    // Queued through the deferred manager everywhere; the server's manager discards the work.
+    sky.load(resources, {0.34509805f, 0.19607843f, 0.10980392f}, {0.20784314f, 0.5411765f, 0.8f},
+             clock.world_seed);
+    lightning.construct();
+    lightning.load_assets(resources);
+    precipitation.create_geometries(resources);
+    seed_sky_presentation(clock.world_seed);
 
     // 10-12: definitions and designs, the systems that refer to each other, particles.
     definitions.load_all(file_lock, &resources, game_data.unlocked_components, audio_context.table.bank);
@@ -133,7 +136,6 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     map_data.create_mask(resources);
     oil.build(resources);
     ropes.vehicles = &rope_vehicles;
-    resources.create_instance_buffer(4096, lightning.quads);
     // The effect sets' geometries only where something draws; the field's points everywhere.
     effect_resources = settings.headless ? nullptr : &resources;
     projectile_effect_sink.resources = effect_resources;
@@ -199,7 +201,7 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
 
     // Every GPU object the build step made, the ones named by the world's own parts included.
     for (c_resource_handle* handle :
-         {&wind_particles.texture, &wind_particles.geometry, &map_data.mask_texture, &lightning.quads})
+         {&wind_particles.texture, &wind_particles.geometry, &map_data.mask_texture})
         resources.queue_destroy_object(*handle);
     phase_layers.geometry.release();
     spray_strips.geometry.release();
@@ -215,11 +217,14 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
         for (c_resource_handle& map : volcano->maps)
             resources.queue_destroy_object(map);
     }
-    for (c_resource_handle& geometry : weather_particles.geometries)
-        resources.queue_destroy_object(geometry);
+    sky.release(resources);
+    lightning.release(resources);
+    precipitation.release(resources);
+    flare_smoke.clear();
     for (c_resource_handle& texture : weather.noise_textures)
         resources.queue_destroy_object(texture);
     oil.release(resources);
+    trees.release_render_lists(&resources);
     trees.release_meshes();
     trees.release_physics(physics);
     radios.destroy();

@@ -41,16 +41,17 @@
 #include "vehicle/microcontroller/library/c_microprocessor_library.h"
 #include "world/characters/character_sound_names.h"
 #include "world/environment/c_clouds.h"
+#include "world/environment/c_flare_smoke.h"
+#include "world/environment/c_lightning_effect.h"
+#include "world/environment/c_precipitation.h"
 #include "world/environment/c_scene_ocean.h"
 #include "world/environment/c_scene_weather.h"
+#include "world/environment/c_sky.h"
 #include "world/environment/c_tree_manager.h"
-#include "world/environment/c_weather_particles.h"
 #include "world/environment/c_world_clock.h"
 #include "world/environment/c_world_layers.h"
 #include "world/environment/c_world_oil_map.h"
 #include "world/environment/explosion_queue.h"
-#include "world/environment/lightning_record.h"
-#include "world/environment/sun_moon_record.h"
 #include "world/environment/volcano_record.h"
 #include "world/environment/wildlife/c_wildlife_manager.h"
 #include "world/environment/wind_particle_record.h"
@@ -95,11 +96,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class vx_debug_drawer;
 class c_microprocessor_script_services;
@@ -207,6 +210,9 @@ public:
     // Once, when the world is torn down: scripts closed, objects, tiles and vehicles gone, every
     // body out of the physics world, GPU objects queued for destruction.
     void release(c_resource_manager_deferred& resources, const c_scene_build_settings& settings);
+    // The stars, clouds and precipitation from the world seed (set-up, then again when the seed
+    // arrives).
+    void seed_sky_presentation(std::uint32_t seed);
 
     // A tile entered the world: birds settle on its perches.
     void on_tile_activated(c_simulating_tile& tile) override;
@@ -331,10 +337,13 @@ public:
     script_chat_sink* script_session = nullptr;
     std::uint32_t script_ui_id_counter = 0;
     test_location_record test_location;
-    sun_moon_record sun_moon;
-    c_weather_particles weather_particles;
+    c_sky sky;
+    c_precipitation precipitation;
     c_clouds clouds;
-    lightning_record lightning;
+    c_lightning_effect lightning;
+    // The flare smoke plumes (the smoke sources drawn by the client); a plume goes once it has
+    // stopped emitting and holds no puff.
+    std::vector<std::unique_ptr<c_flare_smoke>> flare_smoke;
     wind_particle_record wind_particles;
     c_water_effects water_effects;
     // The ambient particle field: 512 points drifting around the viewer.

@@ -96,9 +96,9 @@ void draw_cargo_zones(c_scene& scene, vx_debug_drawer& drawer)
 
 void draw_weather(c_scene& scene, vx_debug_drawer& drawer)
 {
-    for (const weather_particle& particle : scene.weather_particles.lists[0])
+    for (const precipitation_particle& particle : scene.precipitation.sets[0])
     {
-        const vx_vec3d at{particle.position.x, particle.position.y, particle.position.z};
+        const vx_vec3d at = particle.position;
         if (finite(at))
             drawer.draw_line(vx_mat4d(), {at.x, at.y - 0.2, at.z}, {at.x, at.y + 0.2, at.z}, weather_colour);
     }

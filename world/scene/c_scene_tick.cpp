@@ -164,7 +164,6 @@ void c_scene::tick_tile_streaming(c_scene_tick_state& state)
     tile_streaming_step(state.authority, state.arguments.session);
 }
 void c_scene::tick_map_data(c_scene_tick_state&) {}
-void c_scene::tick_weather_particles_and_clouds(c_scene_tick_state&) {}
 void c_scene::tick_volcanoes(c_scene_tick_state&) {}
 void c_scene::tick_explosion_effects(c_scene_tick_state&) {}
 // The tornadoes tick inside the weather (step 14); this step is left empty so they tick once.
@@ -390,41 +389,14 @@ void c_scene::tick_mineral_regrowth(c_scene_tick_state& state)
 void c_scene::tick_trees(c_scene_tick_state& state)
 {
     tree_services.session = state.arguments.session;
+    trees.update_visible_groups(effect_resources, state.viewer, state.arguments.view_distance);
     trees.tick({&physics, &particles, &tree_services, state.authority});
+    trees.tick_visible_groups(effect_resources);
 }
 
 void c_scene::tick_lightning_flash(c_scene_tick_state&)
 {
-    if (lightning.step_counter < lightning.step_total)
-    {
-        const float r = random_fraction() * 0.99999f + 0.00001f;
-        lightning.values = {r * 10000.0f, r * 90000.0f, r * 90000.0f, r * 90000.0f};
-        if (lightning.step_counter % 5 == 0)
-        {
-            lightning.variant = static_cast<std::int32_t>(random_next() % 3);
-            const float angle =
-                static_cast<float>(random_next() & 0x7fff) / 32768.0f * 2.0f * std::numbers::pi_v<float> -
-                std::numbers::pi_v<float>;
-            const float c = std::cos(angle);
-            const float s = std::sin(angle);
-            vx_mat3 rotation;
-            rotation.at(0, 0) = c;
-            rotation.at(0, 2) = -s;
-            rotation.at(2, 0) = s;
-            rotation.at(2, 2) = c;
-            lightning.rotation = rotation;
-        }
-        lightning.fade = 0.5f;
-        if (lightning.step_counter == lightning.step_total - 1)
-            lightning.values = {10000.0f, 90000.0f, 90000.0f, 90000.0f};
-        ++lightning.step_counter;
-    }
-    lightning.fade *= 0.85f;
-    if (lightning.fade < 0.0001f)
-    {
-        lightning.active = false;
-        lightning.visible = false;
-    }
+    lightning.tick(random_fraction, [] { return random_next(); });
 }
 
 void c_scene::tick_sky(c_scene_tick_state& state)
@@ -436,7 +408,7 @@ void c_scene::tick_sky(c_scene_tick_state& state)
                                      game_settings_get(),
                                      state.arguments.session,
                                      state.authority,
-                                     lightning.fading(),
+                                     lightning.is_active(),
                                      state.arguments.view_distance};
     sky_weather.update(day, static_cast<std::int32_t>(state.elapsed_ticks), state.viewer, context);
 }

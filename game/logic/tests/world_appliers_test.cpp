@@ -522,24 +522,24 @@ TEST_F(WorldAppliers, ATornadoStandsOverTheGroundBelowItAfterThePostedStep)
     EXPECT_FALSE(scene.weather.any_tornado_active());
 }
 
-TEST_F(WorldAppliers, LightningPlacesTheStrikeLightAndKeepsItWhenAppliedAgain)
+TEST_F(WorldAppliers, LightningPlacesTheStrikeLightAndRestartsTheFlash)
 {
-    scene.lightning.strike_timer = 17;
-    scene.lightning.previous_strike_position = {1.0, 1.0, 1.0};
+    scene.lightning.construct();
+    scene.lightning.flash_counter = 9;
     const vx_vec3d at(300.0, 120.0, -45.0);
     for (int pass = 0; pass < 2; ++pass)
     {
         rig.logic.apply_strike_lightning(at);
-        EXPECT_EQ(scene.lightning.strike_light_position, at);
-        EXPECT_TRUE(scene.lightning.is_strike);
-        EXPECT_TRUE(scene.lightning.is_flash);
-        EXPECT_EQ(scene.lightning.strike_intensity, 1.0f);
-        EXPECT_EQ(scene.lightning.strike_timer, 0);
-        EXPECT_EQ(scene.lightning.strike_position, at);
-        EXPECT_EQ(scene.lightning.previous_strike_position, at);
+        EXPECT_EQ(scene.lightning.light.lightning_position, at);
+        EXPECT_TRUE(scene.lightning.is_active());
+        EXPECT_TRUE(scene.lightning.light.is_on);
+        EXPECT_EQ(scene.lightning.flash_factor, 1.0f);
+        EXPECT_EQ(scene.lightning.flash_counter, 0);
+        scene.lightning.flash_counter = 4;
     }
     rig.logic.apply_strike_lightning({0.0, std::nan(""), 0.0});
-    EXPECT_EQ(scene.lightning.strike_position, at);
+    EXPECT_EQ(scene.lightning.light.lightning_position, at);
+    EXPECT_EQ(scene.lightning.flash_counter, 4);
 }
 
 TEST_F(WorldAppliers, EffectEventsLeaveTimedLightsAndFlashesThatAgeAway)

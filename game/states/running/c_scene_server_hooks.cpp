@@ -170,6 +170,7 @@ void c_scene_server_hooks::apply_handshake(std::int32_t seed)
     scene.seed_b = world_seed;
     scene.tiles.seed = world_seed;
     scene.clock.world_seed = world_seed;
+    scene.seed_sky_presentation(world_seed);
     if (scene.ocean.started())
         scene.ocean.start(world_seed, &scene.tiles.island_mask);
 }

@@ -18,7 +18,7 @@ namespace
 {
 
 constexpr std::uint32_t anchor_count = 32;
-constexpr std::uint32_t vehicle_count = 200;
+constexpr std::uint32_t wildlife_vehicle_count = 200;
 constexpr std::uint32_t bodies_per_vehicle = 3;
 constexpr std::uint32_t blast_count = 68;
 
@@ -43,7 +43,7 @@ struct bench_vehicles final : wildlife_vehicles
     std::vector<vx_vec3d> bodies;
     bench_vehicles()
     {
-        for (std::uint32_t v = 0; v < vehicle_count; ++v)
+        for (std::uint32_t v = 0; v < wildlife_vehicle_count; ++v)
         {
             const vx_vec3d base = anchor_at(v % anchor_count) + vx_vec3d(30.0 + v, 0.0, -20.0);
             for (std::uint32_t b = 0; b < bodies_per_vehicle; ++b)
@@ -52,7 +52,7 @@ struct bench_vehicles final : wildlife_vehicles
     }
     void add_scare_sources(vx_ring_array<wildlife_scare_source>& out) const override
     {
-        for (std::uint32_t v = 0; v < vehicle_count; ++v)
+        for (std::uint32_t v = 0; v < wildlife_vehicle_count; ++v)
             out.push_back({wildlife_scare_source::kind_body, bodies[v * bodies_per_vehicle], 20.0f, 0.0f});
     }
     bool water_at(const vx_vec3d& point, double reach, double&, vx_vec3&) const override

@@ -123,8 +123,10 @@ protected:
         (void)scene.objects.create_record_unindexed(at, dynamic_object_type_crate);
         (void)scene.objects.create_record_unindexed(debug_at({debug_nan, 0.0, 0.0}),
                                                     dynamic_object_type_crate);
-        scene.weather_particles.lists[0].push_back({vx_vec3{1.0f, 2.0f, 3.0f}});
-        scene.weather_particles.lists[1].push_back({vx_vec3{1.0f, 2.0f, 3.0f}});
+        scene.precipitation.sets[0].set_count(1);
+        scene.precipitation.sets[0].data()[0].position = {1.0, 2.0, 3.0};
+        scene.precipitation.sets[1].set_count(1);
+        scene.precipitation.sets[1].data()[0].position = {1.0, 2.0, 3.0};
         c_projectile_list::projectile& shot = scene.projectiles.projectiles.emplace_back();
         shot.position = {0.0, 10.0, 0.0};
         shot.velocity = {60.0, 0.0, 0.0};

@@ -307,19 +307,20 @@ TEST_F(SceneTickTest, AmbientFieldStaysWithinOneTurn)
 TEST_F(SceneTickTest, LightningFlashRunsItsStepsThenFadesOut)
 {
     roles(false, false);
-    scene.lightning.step_total = 3;
-    scene.lightning.active = scene.lightning.visible = true;
-    tick(3);
-    EXPECT_EQ(scene.lightning.step_counter, 3);
+    scene.lightning.construct();
+    scene.lightning.strike({0.0, 500.0, 0.0});
+    tick(15);
+    EXPECT_FALSE(scene.lightning.is_flashing());
     // The last step shows the full values.
-    EXPECT_EQ(scene.lightning.values[0], 10000.0f);
-    EXPECT_EQ(scene.lightning.values[3], 90000.0f);
-    EXPECT_TRUE(scene.lightning.fading());
-    // The fade is 0.5 × 0.85 after the last step and falls below 0.0001 at 0.5 × 0.85^53.
-    tick(51);
-    EXPECT_TRUE(scene.lightning.fading());
+    EXPECT_EQ(scene.lightning.light.radius, 10000.0f);
+    EXPECT_EQ(scene.lightning.light.color.z, 90000.0f);
+    EXPECT_TRUE(scene.lightning.is_active());
+    // The factor is 0.5 after the last step and falls below 0.0001 at 0.5 × 0.85^53.
+    tick(52);
+    EXPECT_TRUE(scene.lightning.is_active());
     tick();
-    EXPECT_FALSE(scene.lightning.fading());
+    EXPECT_FALSE(scene.lightning.is_active());
+    EXPECT_FALSE(scene.lightning.light.is_on);
 }
 
 } // namespace
