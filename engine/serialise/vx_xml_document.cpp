@@ -184,10 +184,14 @@ bool vx_xml_document::parse_in_place()
     }
     m_line_ends.clear();
     m_parse_error.clear();
-    const auto depth = xml_nesting_depth(m_text.c_str(), xml_max_depth);
+    const char* broken_at = nullptr;
+    const auto depth = xml_nesting_depth(m_text.c_str(), xml_max_depth, &broken_at);
     if (!depth)
     {
-        m_parse_error = "unfinished or malformed markup";
+        // Line ends before the break: the text's line count where it ended inside a construct.
+        const auto before =
+            std::count(m_text.c_str(), broken_at != nullptr ? broken_at : m_text.c_str(), '\n');
+        m_parse_error = "unfinished or malformed markup, line " + std::to_string(before + 1);
         return false;
     }
     if (*depth > xml_max_depth)
