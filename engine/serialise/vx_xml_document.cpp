@@ -146,11 +146,13 @@ bool vx_xml_document::parse_text(std::string_view text)
 {
     clear_tree();
     m_refused_numbers = 0;
+    m_parse_error.clear();
     text = up_to_nul(text.data(), text.size());
     if (text.size() >= UINT32_MAX)
     {
         // Longer than a string holds with its terminator.
         m_text.clear();
+        m_parse_error = "text too long";
         return false;
     }
     m_text.fit_capacity(static_cast<std::uint32_t>(text.size()) + 1);
@@ -168,6 +170,7 @@ bool vx_xml_document::load_file(vx_fair_mutex& file_lock, std::uint8_t kind, vx_
     m_text.clear();
     if (read_data_text(file_lock, kind, std::move(path), m_text))
     {
+        m_parse_error = "file cannot be read";
         return false;
     }
     return parse_in_place();
@@ -180,9 +183,20 @@ bool vx_xml_document::parse_in_place()
         m_text.clear();
     }
     m_line_ends.clear();
-    const auto depth = xml_nesting_depth(m_text.c_str(), xml_max_depth);
-    if (!depth || *depth > xml_max_depth)
+    m_parse_error.clear();
+    const char* broken_at = nullptr;
+    const auto depth = xml_nesting_depth(m_text.c_str(), xml_max_depth, &broken_at);
+    if (!depth)
     {
+        // Line ends before the break: the text's line count where it ended inside a construct.
+        const auto before =
+            std::count(m_text.c_str(), broken_at != nullptr ? broken_at : m_text.c_str(), '\n');
+        m_parse_error = "unfinished or malformed markup, line " + std::to_string(before + 1);
+        return false;
+    }
+    if (*depth > xml_max_depth)
+    {
+        m_parse_error = "elements nested deeper than " + std::to_string(xml_max_depth);
         return false;
     }
     try
@@ -193,8 +207,13 @@ bool vx_xml_document::parse_in_place()
         }
         m_tree.parse<rapidxml::parse_default>(m_text.data());
     }
-    catch (const rapidxml::parse_error&)
+    catch (const rapidxml::parse_error& error)
     {
+        m_parse_error = error.what();
+        if (const std::uint32_t line = line_of(error.where<char>()); line != 0)
+        {
+            m_parse_error += ", line " + std::to_string(line);
+        }
         clear_tree();
         return false;
     }
@@ -202,6 +221,7 @@ bool vx_xml_document::parse_in_place()
     {
         clear_tree();
         m_line_ends.clear();
+        m_parse_error = "out of memory";
         return false;
     }
     return true;

@@ -60,6 +60,9 @@ public:
     // Reads a data file whole (under the file lock) and parses it. False when the file cannot
     // be read or does not parse; the tree is then empty.
     [[nodiscard]] bool load_file(vx_fair_mutex& file_lock, std::uint8_t kind, vx_string path);
+    // Why the last parse failed, with the line where the parser stopped when it names one ("expected
+    // >, line 3"); empty after a parse that succeeded.
+    [[nodiscard]] const std::string& parse_error() const { return m_parse_error; }
     // Drops the tree and returns the pool to its inside area.
     void release_pool();
     // The line (from 1) of the parsed text on which a name or value of the tree starts, given its
@@ -246,6 +249,7 @@ private:
     vx_string m_text;
     // Offsets of the line ends in m_text, noted before parsing writes into it.
     std::vector<std::uint32_t> m_line_ends;
+    std::string m_parse_error;
     bool m_is_writing;
     std::uint32_t m_refused_numbers = 0;
     std::uint32_t m_non_finite_written = 0;

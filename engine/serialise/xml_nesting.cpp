@@ -209,9 +209,19 @@ e_node_kind scan_node(const char*& p)
     return e_node_kind::invalid;
 }
 
+// No depth: the walk broke off at `p`.
+std::optional<std::uint32_t> broken(const char** broken_at, const char* p)
+{
+    if (broken_at != nullptr)
+    {
+        *broken_at = p;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-std::optional<std::uint32_t> xml_nesting_depth(const char* text, std::uint32_t limit)
+std::optional<std::uint32_t> xml_nesting_depth(const char* text, std::uint32_t limit, const char** broken_at)
 {
     const char* p = text;
     if (static_cast<unsigned char>(p[0]) == 0xEF && static_cast<unsigned char>(p[1]) == 0xBB &&
@@ -233,7 +243,7 @@ std::optional<std::uint32_t> xml_nesting_depth(const char* text, std::uint32_t l
             }
             if (*p != '<')
             {
-                return std::nullopt;
+                return broken(broken_at, p);
             }
         }
         else
@@ -245,7 +255,7 @@ std::optional<std::uint32_t> xml_nesting_depth(const char* text, std::uint32_t l
             }
             if (*p == '\0')
             {
-                return std::nullopt;
+                return broken(broken_at, p);
             }
             if (p[1] == '/')
             {
@@ -257,7 +267,7 @@ std::optional<std::uint32_t> xml_nesting_depth(const char* text, std::uint32_t l
                 skip_whitespace(p);
                 if (*p != '>')
                 {
-                    return std::nullopt;
+                    return broken(broken_at, p);
                 }
                 ++p;
                 --depth;
@@ -269,7 +279,7 @@ std::optional<std::uint32_t> xml_nesting_depth(const char* text, std::uint32_t l
         switch (scan_node(p))
         {
         case e_node_kind::invalid:
-            return std::nullopt;
+            return broken(broken_at, p);
         case e_node_kind::opened:
             ++depth;
             if (depth > deepest)

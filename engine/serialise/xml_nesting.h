@@ -15,5 +15,6 @@ inline constexpr std::uint32_t xml_max_depth = 256;
 // The greatest number of elements open at once in the NUL-terminated text, counting up to
 // `limit` + 1 at most (the walk stops there). Empty when the text ends inside a construct
 // (a tag, comment or section) or breaks the grammar before that depth is reached; the parser
-// would reject such text too.
-[[nodiscard]] std::optional<std::uint32_t> xml_nesting_depth(const char* text, std::uint32_t limit);
+// would reject such text too; `broken_at`, when given, then points where the walk broke off.
+[[nodiscard]] std::optional<std::uint32_t> xml_nesting_depth(const char* text, std::uint32_t limit,
+                                                             const char** broken_at = nullptr);

@@ -127,7 +127,7 @@ public:
     virtual void queue_script_event(const script_event& /*event*/) {}
 };
 
-class c_addon_notifications_none final : public c_addon_notifications
+class c_addon_notifications_none : public c_addon_notifications
 {
 public:
     void playlists_on_player_join(const c_addon_player&) override {}

@@ -2,6 +2,7 @@
 #include "engine/core/math/vx_mat_types.h"
 
 #include "net/messages/client_to_server_requests.h"
+#include "net/messages/message_kind_table.h"
 
 #include <array>
 #include <limits>
@@ -9,47 +10,8 @@
 namespace
 {
 
-using request_maker = vx_owned_ptr<c_client_to_server_request> (*)();
-
-struct request_row
-{
-    std::uint32_t type_id = 0;
-    const char* name = "";
-    request_maker make = nullptr;
-};
-
-using request_table = std::array<request_row, client_to_server_request_type_count + 1>;
-
-template <typename Kind>
-vx_owned_ptr<c_client_to_server_request> make_request()
-{
-    return vx_make_owned<Kind>();
-}
-
-// Indexed by type id; row 0 stays empty. Each id has exactly one kind.
-constexpr request_table make_rows()
-{
-    request_table rows{};
-    client_to_server_requests::for_each(
-        [&rows]<typename Kind>() {
-            rows[Kind::kind_id] = {Kind::kind_id, Kind::label, &make_request<Kind>};
-        });
-    return rows;
-}
-
-constexpr request_table request_rows = make_rows();
-
-constexpr std::size_t filled_rows()
-{
-    std::size_t filled = 0;
-    for (const request_row& row : request_rows)
-    {
-        filled += row.type_id != 0 ? 1 : 0;
-    }
-    return filled;
-}
-// Two kinds with one id would leave a row short.
-static_assert(filled_rows() == client_to_server_requests::size, "each type id names one kind");
+using request_table = message_kind_table<c_client_to_server_request, client_to_server_requests,
+                                         client_to_server_request_type_count>;
 static_assert(client_to_server_requests::size == client_to_server_request_type_count,
               "every type id has a kind");
 
@@ -101,18 +63,12 @@ bool read_requests(request_ring& requests, vx_binary_stream& stream, std::uint32
 vx_owned_ptr<c_client_to_server_request> make_client_to_server_request(std::uint32_t type_id,
                                                                        vx_binary_stream& stream)
 {
-    if (type_id >= request_rows.size() || request_rows[type_id].make == nullptr)
-    {
-        return {};
-    }
-    vx_owned_ptr<c_client_to_server_request> request = request_rows[type_id].make();
-    request->serialise(stream);
-    return request;
+    return request_table::make(type_id, stream);
 }
 
 const char* client_to_server_request_name(std::uint32_t type_id)
 {
-    return type_id < request_rows.size() ? request_rows[type_id].name : "";
+    return request_table::label(type_id);
 }
 
 void serialise_request_list(c_client_to_server_request_queue& queue, vx_binary_stream& stream)

@@ -1,71 +1,25 @@
 #include "net/messages/c_server_to_client_event.h"
 
+#include "net/messages/message_kind_table.h"
 #include "net/messages/server_to_client_events.h"
-
-#include <array>
 
 namespace
 {
 
-using event_maker = vx_owned_ptr<c_server_to_client_event> (*)();
-
-struct event_row
-{
-    std::uint32_t type_id = 0;
-    const char* label = "";
-    event_maker make = nullptr;
-};
-
-using event_table = std::array<event_row, server_to_client_event_type_count + 1>;
-
-template <typename Kind>
-vx_owned_ptr<c_server_to_client_event> make_event()
-{
-    return vx_make_owned<Kind>();
-}
-
-// Indexed by type id; row 0 stays empty. Each id has exactly one kind.
-constexpr event_table make_event_rows()
-{
-    event_table rows{};
-    server_to_client_events::for_each(
-        [&rows]<typename Kind>() {
-            rows[Kind::kind_id] = {Kind::kind_id, Kind::label, &make_event<Kind>};
-        });
-    return rows;
-}
-
-constexpr event_table event_rows = make_event_rows();
-
-constexpr std::size_t filled_event_rows()
-{
-    std::size_t filled = 0;
-    for (const event_row& row : event_rows)
-    {
-        filled += row.type_id != 0 ? 1 : 0;
-    }
-    return filled;
-}
-// Two kinds with one id would leave a row short.
-static_assert(filled_event_rows() == server_to_client_events::size, "each type id names one kind");
+using event_table =
+    message_kind_table<c_server_to_client_event, server_to_client_events, server_to_client_event_type_count>;
 
 } // namespace
 
 vx_owned_ptr<c_server_to_client_event> make_server_to_client_event(std::uint32_t type_id,
                                                                    vx_binary_stream& stream)
 {
-    if (type_id >= event_rows.size() || event_rows[type_id].make == nullptr)
-    {
-        return {};
-    }
-    vx_owned_ptr<c_server_to_client_event> event = event_rows[type_id].make();
-    event->serialise(stream);
-    return event;
+    return event_table::make(type_id, stream);
 }
 
 const char* server_to_client_event_label(std::uint32_t type_id)
 {
-    return type_id < event_rows.size() ? event_rows[type_id].label : "";
+    return event_table::label(type_id);
 }
 
 void serialise_event_list(c_server_to_client_event_list& list, vx_binary_stream& stream)

@@ -282,6 +282,11 @@ void c_scene_vehicle_component_extended_base::serialise_logic_slots(std::uint32_
 void c_scene_vehicle_component_extended_base::set_definition(c_component_definition* new_definition)
 {
     c_scene_vehicle_component_dynamic_base::set_definition(new_definition);
+    rebuild_couplings();
+}
+
+void c_scene_vehicle_component_extended_base::rebuild_couplings()
+{
     couplings.destroy();
     coupling_entries.clear();
     if (definition == nullptr)

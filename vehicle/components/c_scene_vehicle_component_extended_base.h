@@ -70,12 +70,16 @@ public:
                                                                 const vehicle_compartment_list& list,
                                                                 const vx_vec3i& offset,
                                                                 std::uint32_t& index) const;
-
     c_component_slot_lists slot_lists;
     vx_ring_array<vehicle_component_coupling*> couplings;
     c_component_stand_in_ports stand_in_ports;
     // The entries `couplings` points at; a deque keeps them in place.
     std::deque<vehicle_component_coupling> coupling_entries;
+
+protected:
+    // One unpaired coupling entry per definition coupling, in place of any kept before (none
+    // without a definition).
+    void rebuild_couplings();
 
 private:
     void serialise_logic_slots(std::uint32_t flags, vx_archive& archive, vx_xml_node* element);

@@ -87,18 +87,7 @@ void c_scene_vehicle_component_train::register_ports()
 
 void c_scene_vehicle_component_train::build_parts()
 {
-    couplings.destroy();
-    coupling_entries.clear();
-    if (definition == nullptr)
-    {
-        return;
-    }
-    for (c_definition_coupling& coupling : definition->couplings)
-    {
-        vehicle_component_coupling& entry = coupling_entries.emplace_back();
-        entry.definition = &coupling;
-        couplings.push_back(&entry);
-    }
+    rebuild_couplings();
 }
 
 void c_scene_vehicle_component_train::reset_runtime()

@@ -74,8 +74,7 @@ void c_tree_manager::report_dropped(std::uint64_t tile_key, const char* why)
     if (tile_key == m_last_dropped_tile)
         return;
     m_last_dropped_tile = tile_key;
-    static console_log_output console;
-    vx_log_output& out = log != nullptr ? *log : console;
+    vx_log_output& out = log_or_console(log);
     const std::string line =
         "[WARNING] Trees of tile (" + std::to_string(static_cast<std::int32_t>(tile_key & 0xFFFFFFFFu)) +
         ", " + std::to_string(static_cast<std::int32_t>(tile_key >> 32)) + ") dropped: " + why + "\n";

@@ -1,6 +1,7 @@
 #include "world/live_objects/c_object_live_set.h"
 
 #include "effects_audio/effects/flare_effect_store.h"
+#include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
@@ -352,8 +353,12 @@ vx_owned_ptr<c_scene_object> c_object_live_set::spawn_live_object(c_object_recor
 {
     if (const char* reason = object_record_cannot_live(record))
     {
-        write_line(services.log, "[WARNING] object record " + std::to_string(record.id) +
-                                     " gets no live object: " + reason + "\n");
+        const std::string line =
+            "[WARNING] object record " + std::to_string(record.id) + " gets no live object: " + reason;
+        if (services.lines != nullptr || services.log == nullptr)
+            (void)rate_limited_log_or_console(services.lines).write("object record", line);
+        else
+            write_line(services.log, line + "\n");
         return vx_make_owned<c_scene_object>();
     }
     vx_physics_scene& physics = *services.physics;

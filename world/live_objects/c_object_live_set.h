@@ -27,6 +27,7 @@ class c_scene_object_character;
 class c_scene_object_creature;
 class c_scene_object_movable;
 class c_world_layers;
+class rate_limited_log;
 class vx_log_output;
 class vx_physics_scene;
 struct animal_tick_context;
@@ -73,6 +74,9 @@ struct live_object_spawn_services
     c_particle_manager* particles = nullptr;
     live_object_people* people = nullptr;
     vx_log_output* log = nullptr;
+    // The rate-limited lines about bad records; null: over `log` when there is one, else the
+    // shared console log.
+    rate_limited_log* lines = nullptr;
     bool authority = true;
 };
 

@@ -399,16 +399,16 @@ void c_object_registry::index_stored_records()
             const std::string line = "[WARNING] animal record " + std::to_string(record->id) + " has kind " +
                                      std::to_string(record->animal_type) + " and size " +
                                      std::to_string(record->animal_scale) +
-                                     "; it stays stored and is saved as it is\n";
-            write_line(line.c_str());
+                                     "; it stays stored and is saved as it is";
+            (void)live_lines().write("animal record", line);
             continue;
         }
         if (creature_record_refused(*record))
         {
             const std::string line = "[WARNING] creature record " + std::to_string(record->id) +
                                      " has kind " + std::to_string(record->creature_type) +
-                                     "; it stays stored and is saved as it is\n";
-            write_line(line.c_str());
+                                     "; it stays stored and is saved as it is";
+            (void)live_lines().write("creature record", line);
             continue;
         }
         ++outside;
@@ -579,16 +579,13 @@ std::uint32_t c_object_registry::lower_bound(std::uint32_t object_id) const
 
 void c_object_registry::write_line(const char* line) const
 {
-    static console_log_output console;
-    (log != nullptr ? *log : static_cast<vx_log_output&>(console)).write(line);
+    log_or_console(log).write(line);
 }
 
 rate_limited_log& c_object_registry::live_lines()
 {
-    static console_log_output console;
     if (!m_live_lines)
-        m_live_lines =
-            std::make_unique<rate_limited_log>(log != nullptr ? *log : static_cast<vx_log_output&>(console));
+        m_live_lines = std::make_unique<rate_limited_log>(log_or_console(log));
     return *m_live_lines;
 }
 

@@ -201,11 +201,23 @@ void c_vehicle_local_thread_task_load::read_state_file()
         return;
     }
     vx_array<std::uint8_t> bytes;
+    const auto refuse = [this](const std::string& reason)
+    {
+        (void)rate_limited_log_or_console(state_lines)
+            .write("vehicle_state_read", "[WARNING] Vehicle state file " + std::string(state_path.view()) +
+                                             " not read: " + reason + "; the vehicle starts without it");
+    };
     if (!read_user_file(*file_lock, state_path, bytes))
+    {
+        refuse("the file cannot be read");
         return;
+    }
     auto parsed = vx_make_owned<vx_archive>(e_archive_mode::xml, false);
     if (!parsed->load_input(bytes))
+    {
+        refuse(parsed->get_document()->parse_error());
         return;
+    }
     // The run-time part goes in here, off the tick; the vehicle is not in the scene yet.
     if (is_first_spawn == 0 && vx_xml_document::first_child(parsed->root(), "vehicle_state") != nullptr)
     {
@@ -433,6 +445,9 @@ bool c_vehicle_local_container::post_load(vehicle_local_entry& entry,
     task->is_first_spawn = is_first_spawn;
     task->is_player_created = is_player_created;
     task->log = load_log;
+    if (!m_state_file_log)
+        m_state_file_log.emplace(log_or_console(load_log));
+    task->state_lines = &*m_state_file_log;
     task->memory_budget = load_memory_budget;
     task->time_budget = load_time_budget;
     task->part_caps = load_part_caps;

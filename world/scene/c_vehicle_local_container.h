@@ -101,6 +101,8 @@ public:
     std::uint8_t is_player_created = 0;
     // Where a failed load is reported; null: the console.
     vx_log_output* log = nullptr;
+    // Where a state file that cannot be read or parsed is reported; null: the shared console log.
+    rate_limited_log* state_lines = nullptr;
     std::uint64_t memory_budget = vehicle_load_default_memory_budget;
     std::chrono::milliseconds time_budget = vehicle_load_default_time_budget;
     vehicle_part_caps part_caps;
@@ -434,6 +436,8 @@ private:
     vx_bounds_octree<c_scene_vehicle_component_base*> m_join_tree{vx_vec3{}, 1024.0f, 4.0f};
     // The account's lines, made on first use over the load log (or the console).
     std::optional<rate_limited_log> m_share_log;
+    // The lines about unreadable vehicle state files, made on first use over the load log.
+    std::optional<rate_limited_log> m_state_file_log;
 
 public:
     vx_ring_array<vehicle_component_fire> pending_component_fires;

@@ -35,7 +35,7 @@ void log_refusal(rate_limited_log* log, std::uint32_t id, const char* reason)
 {
     if (log == nullptr)
         return;
-    log->write("vehicle_file", "Vehicle " + std::to_string(id) + " has no vehicle file: " + reason);
+    log->write("vehicle_file", "[WARNING] Vehicle " + std::to_string(id) + " has no vehicle file: " + reason);
 }
 
 vx_mat4d finite_or(const vx_mat4d& transform, const vx_mat4d& other)
@@ -184,9 +184,9 @@ vehicle_registry_record* vehicle_registry::add_vehicle_file(vx_fair_mutex& file_
         {
             // Refused before a record is made: no id is used and nothing reaches the map.
             if (log != nullptr)
-                log->write("vehicle_file", "[WARNING] Vehicle not spawned (" + std::string(caller.path) +
-                                               ", " + caller.caller + "): " + std::string(path.view()) +
-                                               " holds no vehicle");
+                log->write("vehicle_source", "[WARNING] Vehicle not spawned (" + std::string(caller.path) +
+                                                 ", " + caller.caller + "): " + std::string(path.view()) +
+                                                 " holds no vehicle");
             return nullptr;
         }
     }

@@ -34,7 +34,7 @@ public:
         const int error = errno;
         if (log != nullptr)
             (void)log->write("vehicle_state_file",
-                             "Vehicle state file " + std::string(path.view()) +
+                             "[ERROR] Vehicle state file " + std::string(path.view()) +
                                  " not written: " + (error != 0 ? std::strerror(error) : "write failed"));
     }
 
@@ -109,9 +109,13 @@ void vehicle_state_file_writer::post(vx_owned_ptr<task> posted)
         {
             m_worker.emplace("vehicle_state");
         }
-        catch (const std::system_error&)
+        catch (const std::system_error& error)
         {
             m_worker_failed = true;
+            (void)rate_limited_log_or_console(posted->log)
+                .write("vehicle_state_thread",
+                       std::string("[ERROR] The vehicle state writer thread cannot start (") + error.what() +
+                           "); vehicle state files are written on the world's thread");
         }
     }
     if (!m_worker || !m_worker->post(posted.get()))

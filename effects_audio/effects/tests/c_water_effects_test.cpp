@@ -8,14 +8,34 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace
 {
 
 using vertex_event = c_resource_manager_deferred::event_update_object_geometry_vertex;
+
+// The first quad's corners of the last vertex update queued on the manager; empty when none is
+// queued or it holds fewer than four positions.
+std::optional<std::array<vx_vec3, 4>> last_queued_quad(c_resource_manager_deferred& manager)
+{
+    const vertex_event* update = nullptr;
+    manager.for_each_queued(
+        [&](const c_resource_manager_deferred::event& e)
+        {
+            if (auto* v = dynamic_cast<const vertex_event*>(&e))
+                update = v;
+        });
+    std::array<vx_vec3, 4> corners{};
+    if (update == nullptr || update->vertex_bytes.size() < sizeof corners)
+        return std::nullopt;
+    std::memcpy(corners.data(), update->vertex_bytes.data(), sizeof corners);
+    return corners;
+}
 
 TEST(WaterEffects, SplashAndBubbleCounts)
 {
@@ -210,16 +230,9 @@ TEST(WaterEffects, GeometriesOnlyWithAManagerAndBubblesDrawSmall)
     EXPECT_EQ(effect->droplet_geometry.built, 0u);
     EXPECT_EQ(effect->bubble_geometry.built, 1u);
     ASSERT_EQ(manager.queued_count(), queued + 1);
-    const vertex_event* update = nullptr;
-    manager.for_each_queued(
-        [&](const c_resource_manager_deferred::event& e)
-        {
-            if (auto* v = dynamic_cast<const vertex_event*>(&e))
-                update = v;
-        });
-    ASSERT_NE(update, nullptr);
-    vx_vec3 v[4];
-    std::memcpy(v, update->vertex_bytes.data(), sizeof v);
+    const std::optional<std::array<vx_vec3, 4>> quad = last_queued_quad(manager);
+    ASSERT_TRUE(quad.has_value());
+    const std::array<vx_vec3, 4>& v = *quad;
     // Life 200: size 20, corner factor 0.001, offsets 0.02.
     EXPECT_NEAR(v[0].x, 1.0f - 0.02f, 1e-6f);
     EXPECT_NEAR(v[1].y, 1.0f + 0.02f, 1e-6f);
@@ -252,16 +265,9 @@ TEST(BubbleList, BoxCountsAgeingAndDrawnSize)
     list.bubbles.push_back({{0, 0, 0}, {}, 20});
     bubble_list_build_vertices(list, &manager, {0, 1, 0}, {1, 0, 0});
     ASSERT_EQ(list.geometry.built, 1u);
-    const vertex_event* update = nullptr;
-    manager.for_each_queued(
-        [&](const c_resource_manager_deferred::event& e)
-        {
-            if (auto* v = dynamic_cast<const vertex_event*>(&e))
-                update = v;
-        });
-    ASSERT_NE(update, nullptr);
-    vx_vec3 v[4];
-    std::memcpy(v, update->vertex_bytes.data(), sizeof v);
+    const std::optional<std::array<vx_vec3, 4>> quad = last_queued_quad(manager);
+    ASSERT_TRUE(quad.has_value());
+    const std::array<vx_vec3, 4>& v = *quad;
     // Life 20: size 0.04, corner factor 0.5, offsets 0.02.
     EXPECT_NEAR(v[2].x, 0.02f, 1e-6f);
 }

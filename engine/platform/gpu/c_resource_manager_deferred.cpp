@@ -22,8 +22,8 @@ Object* object_of(const c_resource_handle& handle, const char* update)
     auto* object = dynamic_cast<Object*>(handle.object);
     if (object == nullptr)
     {
-        console_log_format("deferred resources: %s refused, the handle holds another kind of object\n",
-                           update);
+        console_log_format(
+            "[WARNING] deferred resources: %s refused, the handle holds another kind of object\n", update);
     }
     return object;
 }
@@ -37,7 +37,7 @@ bool pixels_fit(const char* update, std::int32_t width, std::int32_t height,
     {
         return true;
     }
-    console_log_format("deferred resources: %s refused, %u pixel bytes given for %d x %d\n", update,
+    console_log_format("[WARNING] deferred resources: %s refused, %u pixel bytes given for %d x %d\n", update,
                        pixels.size(), width, height);
     return false;
 }
@@ -128,7 +128,8 @@ void c_resource_manager_deferred::create_instance_buffer(std::int32_t element_co
     std::uint32_t count = 0;
     if (element_count < 0 || std::uint32_t(element_count) > largest)
     {
-        console_log_format("deferred resources: instance buffer of %d elements made empty\n", element_count);
+        console_log_format("[WARNING] deferred resources: instance buffer of %d elements made empty\n",
+                           element_count);
     }
     else
     {
@@ -209,8 +210,9 @@ void c_resource_manager_deferred::update_instance_buffer(c_resource_handle& hand
     }
     if (std::uint64_t{bytes.size()} > std::uint64_t{buffer->element_count} * instance_element_size)
     {
-        console_log_format("deferred resources: instance buffer update refused, %u bytes for %u elements\n",
-                           bytes.size(), buffer->element_count);
+        console_log_format(
+            "[WARNING] deferred resources: instance buffer update refused, %u bytes for %u elements\n",
+            bytes.size(), buffer->element_count);
         return;
     }
     auto update = vx_make_owned<event_update_object_instance_buffer_subdata>(buffer);

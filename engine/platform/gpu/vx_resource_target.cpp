@@ -323,7 +323,7 @@ bool vx_resource_target_multiple::add_attachment(std::uint32_t format)
 {
     if (m_colours.size() == max_colour_attachments)
     {
-        console_log_format("render target %s: colour attachment %u refused, a target takes %u\n",
+        console_log_format("[WARNING] render target %s: colour attachment %u refused, a target takes %u\n",
                            m_name.c_str(), m_colours.size() + 1, max_colour_attachments);
         return false;
     }

@@ -101,8 +101,8 @@ void vx_font::read_document(vx_xml_document& document)
     if (scale_width <= 0 || scale_height <= 0)
     {
         // Texture coordinates would divide by the size: the font stays without glyphs.
-        console_log_format("font: texture size %d x %d is not above 0; the font is left empty\n", scale_width,
-                           scale_height);
+        console_log_format("[WARNING] font: texture size %d x %d is not above 0; the font is left empty\n",
+                           scale_width, scale_height);
         destroy();
         return;
     }
@@ -139,7 +139,7 @@ void vx_font::read_chars(vx_xml_document& document, vx_xml_node* chars)
                            });
     if (skipped != 0)
     {
-        console_log_format("font: %u glyphs past the first %u skipped\n", skipped, max_glyphs);
+        console_log_format("[WARNING] font: %u glyphs past the first %u skipped\n", skipped, max_glyphs);
     }
     std::vector<vx_glyph> sorted(glyphs.begin(), glyphs.end());
     std::stable_sort(sorted.begin(), sorted.end(),
@@ -171,7 +171,8 @@ void vx_font::read_kernings(vx_xml_document& document, vx_xml_node* pairs)
         });
     if (skipped != 0)
     {
-        console_log_format("font: %u kerning pairs past the first %u skipped\n", skipped, max_kernings);
+        console_log_format("[WARNING] font: %u kerning pairs past the first %u skipped\n", skipped,
+                           max_kernings);
     }
     // Stable: a key given twice keeps its pairs in file order.
     std::stable_sort(sorted.begin(), sorted.end(),

@@ -125,8 +125,9 @@ void vx_text_mesh::parse_glyphs(std::string_view text)
         }
         if (glyph != nullptr && visible == max_visible_glyphs)
         {
-            console_log_format("text: more than %u visible glyphs; the rest of the text is dropped\n",
-                               max_visible_glyphs);
+            console_log_format(
+                "[WARNING] text: more than %u visible glyphs; the rest of the text is dropped\n",
+                max_visible_glyphs);
             return;
         }
         visible += glyph != nullptr ? 1 : 0;

@@ -17,8 +17,8 @@ void vx_ui_context::add_sprite(vx_string name, std::uint32_t atlas_index, float 
 {
     if (atlas_index >= atlas_textures.size())
     {
-        console_log_format("ui: sprite %s names atlas %u of %u; not added\n", name.c_str(), atlas_index,
-                           atlas_textures.size());
+        console_log_format("[WARNING] ui: sprite %s names atlas %u of %u; not added\n", name.c_str(),
+                           atlas_index, atlas_textures.size());
         return;
     }
     const vx_ui_atlas_texture& atlas = atlas_textures.at(atlas_index);
@@ -27,7 +27,7 @@ void vx_ui_context::add_sprite(vx_string name, std::uint32_t atlas_index, float 
     sprite.atlas_index = atlas_index;
     if (atlas.width == 0 || atlas.height == 0)
     {
-        console_log_format("ui: atlas %s has size %u x %u; sprite %s gets coordinates 0\n",
+        console_log_format("[WARNING] ui: atlas %s has size %u x %u; sprite %s gets coordinates 0\n",
                            atlas.name.c_str(), atlas.width, atlas.height, sprite.name.c_str());
     }
     else

@@ -87,8 +87,8 @@ bool physics_mesh_parse(vx_array<physics_mesh_piece>& pieces, std::span<const st
         {
             if (index >= piece.vertices.size())
             {
-                console_log_format("physics mesh: piece %u has index %u but %u vertices\n", p, index,
-                                   piece.vertices.size());
+                console_log_format("[WARNING] physics mesh: piece %u has index %u but %u vertices\n", p,
+                                   index, piece.vertices.size());
                 pieces.set_count(0);
                 return true;
             }

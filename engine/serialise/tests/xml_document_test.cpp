@@ -174,6 +174,34 @@ INSTANTIATE_TEST_SUITE_P(
                     bad_text_case{"far_too_deep", nested(200000)}),
     [](const testing::TestParamInfo<bad_text_case>& info) { return info.param.name; });
 
+TEST(XmlDocument, AFailedParseKeepsItsReasonAndLine)
+{
+    struct reason_case
+    {
+        const char* what;
+        std::string text;
+        // What the reason ends with (the line the parser stopped on, where it names one).
+        std::string ending;
+    };
+    const reason_case cases[] = {
+        {"a bad reference on line 3", "<r>\n<a/>\n<b c=\"&#12\"/>\n</r>", ", line 3"},
+        {"a missing quote on line 2", "<r>\n<a b=1/>\n</r>", ", line 2"},
+        {"text at the top on line 4", "<r/>\n\n\nhello", ", line 4"},
+        {"nesting too deep", nested(xml_max_depth + 1), "nested deeper than 256"},
+    };
+    for (const reason_case& c : cases)
+    {
+        vx_xml_document document(false);
+        EXPECT_FALSE(document.parse_text(c.text)) << c.what;
+        const std::string& reason = document.parse_error();
+        EXPECT_GT(reason.size(), c.ending.size()) << c.what << ": " << reason;
+        EXPECT_TRUE(reason.ends_with(c.ending)) << c.what << ": " << reason;
+        // A good parse after it leaves no reason behind.
+        EXPECT_TRUE(document.parse_text("<r/>")) << c.what;
+        EXPECT_EQ(document.parse_error(), "") << c.what;
+    }
+}
+
 TEST(XmlDocument, NestingUpToTheLimitParses)
 {
     vx_xml_document document(false);

@@ -120,17 +120,9 @@ public:
 };
 
 // Records the sit callbacks.
-class applier_rig_addons final : public c_addon_notifications
+class applier_rig_addons final : public c_addon_notifications_none
 {
 public:
-    void playlists_on_player_join(const c_addon_player&) override {}
-    void playlists_on_player_leave(const c_addon_player&) override {}
-    void playlists_on_chat_message(std::uint16_t, const vx_string&, const vx_string&) override {}
-    void playlists_on_custom_command(const vx_string&, std::span<const std::string_view>, std::uint16_t, bool,
-                                     bool) override
-    {
-    }
-    void playlists_on_vehicle_spawn(std::uint32_t, std::int32_t, const vx_vec3d&, std::int32_t) override {}
     void playlists_on_player_sit(std::uint16_t peer, std::int32_t vehicle, const vx_string& seat) override
     {
         calls.push_back("player_sit " + std::to_string(peer) + " " + std::to_string(vehicle) + " " +

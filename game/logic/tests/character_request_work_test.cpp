@@ -60,16 +60,8 @@ constexpr std::int32_t item_diving = 1;
 
 using type_list = std::vector<std::uint32_t>;
 
-struct character_work_addons final : c_addon_notifications
+struct character_work_addons final : c_addon_notifications_none
 {
-    void playlists_on_player_join(const c_addon_player&) override {}
-    void playlists_on_player_leave(const c_addon_player&) override {}
-    void playlists_on_chat_message(std::uint16_t, const vx_string&, const vx_string&) override {}
-    void playlists_on_custom_command(const vx_string&, std::span<const std::string_view>, std::uint16_t, bool,
-                                     bool) override
-    {
-    }
-    void playlists_on_vehicle_spawn(std::uint32_t, std::int32_t, const vx_vec3d&, std::int32_t) override {}
     void playlists_on_player_die(const c_addon_player& player) override { deaths.push_back(player.peer_id); }
     void playlists_on_player_respawn(const c_addon_player& player) override
     {

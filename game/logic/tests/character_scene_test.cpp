@@ -23,17 +23,9 @@
 namespace
 {
 
-class recording_addons final : public c_addon_notifications
+class recording_addons final : public c_addon_notifications_none
 {
 public:
-    void playlists_on_player_join(const c_addon_player&) override {}
-    void playlists_on_player_leave(const c_addon_player&) override {}
-    void playlists_on_chat_message(std::uint16_t, const vx_string&, const vx_string&) override {}
-    void playlists_on_custom_command(const vx_string&, std::span<const std::string_view>, std::uint16_t, bool,
-                                     bool) override
-    {
-    }
-    void playlists_on_vehicle_spawn(std::uint32_t, std::int32_t, const vx_vec3d&, std::int32_t) override {}
     void playlists_on_character_sit(std::uint32_t object_id, std::int32_t vehicle_id,
                                     const vx_string&) override
     {

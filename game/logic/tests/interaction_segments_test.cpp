@@ -64,8 +64,30 @@ protected:
     }
     void TearDown() override
     {
+        if (m_door_cell != nullptr)
+            m_door_cell->component = m_button;
+        m_door.reset();
         segment.reset();
         scene_vehicle_pipeline_fixture::TearDown();
+    }
+
+    // A manual door of the factory's class in the button's place: it answers the segment in the
+    // button's voxel and the button no longer takes a press (until the test ends). Null when the
+    // button or the door cannot be had.
+    c_scene_vehicle_component_door_manual* door_in_button_place()
+    {
+        m_button = vehicle->bodies.at(0)->get_component_at_voxel({0, 0, 0});
+        m_door = create_component_by_type(50);
+        c_scene_vehicle_component_door_manual* door = m_door ? m_door->as_door_manual() : nullptr;
+        c_vehicle_voxel* cell = vehicle->bodies.at(0)->component_voxels.find({0, 0, 0});
+        if (m_button == nullptr || door == nullptr || cell == nullptr)
+            return nullptr;
+        door->set_definition(m_button->definition);
+        door->voxel_position = m_button->voxel_position;
+        door->body = m_button->body;
+        m_door_cell = cell;
+        cell->component = door;
+        return door;
     }
 
     vx_vec3d voxel_centre(const vx_vec3i& voxel) const
@@ -108,6 +130,11 @@ protected:
     vx_shared_ptr<interaction_segment> segment;
     interaction_segment_pass pass;
     std::vector<vx_owned_ptr<c_client_to_server_request>> requests;
+
+private:
+    c_scene_vehicle_component_base* m_button = nullptr;
+    std::unique_ptr<c_scene_vehicle_component_base> m_door;
+    c_vehicle_voxel* m_door_cell = nullptr;
 };
 
 TEST_F(InteractionSegments, TheReachIsThreeQuartersOfAMetre)
@@ -280,20 +307,8 @@ TEST_F(InteractionSegments, LettingGoReleasesTheHeldButtonWhereverTheSegmentPoin
 
 TEST_F(InteractionSegments, ADoorOpensThenStaysThenCloses)
 {
-    // A manual door of the factory's class takes the button's place.
-    c_scene_vehicle_component_base* button = vehicle->bodies.at(0)->get_component_at_voxel({0, 0, 0});
-    ASSERT_NE(button, nullptr);
-    std::unique_ptr<c_scene_vehicle_component_base> made = create_component_by_type(50);
-    ASSERT_NE(made, nullptr);
-    c_scene_vehicle_component_door_manual* door = made->as_door_manual();
+    c_scene_vehicle_component_door_manual* door = door_in_button_place();
     ASSERT_NE(door, nullptr);
-    // The door answers the segment in the button's voxel; the button no longer takes a press.
-    door->set_definition(button->definition);
-    door->voxel_position = button->voxel_position;
-    door->body = button->body;
-    c_vehicle_voxel* cell = vehicle->bodies.at(0)->component_voxels.find({0, 0, 0});
-    ASSERT_NE(cell, nullptr);
-    cell->component = door;
 
     aim(0.3);
     segment->wanted = true;
@@ -312,7 +327,6 @@ TEST_F(InteractionSegments, ADoorOpensThenStaysThenCloses)
     doors = sent<c_client_to_server_request_set_manual_door>();
     ASSERT_EQ(doors.size(), 2u);
     EXPECT_FALSE(doors[1]->flag_a);
-    cell->component = button;
 }
 
 // Our own hand-worked doors on one static vehicle: a hinged door, a sliding hatch, and a second
@@ -611,18 +625,8 @@ TEST_F(InteractionSegments, TheContactIsWhereTheSegmentMeetsTheComponent)
 // closes whatever its lock. The pass flips the door's open flag with its request.
 TEST_F(InteractionSegments, ALockedDoorIsOnlyClosed)
 {
-    c_scene_vehicle_component_base* button = vehicle->bodies.at(0)->get_component_at_voxel({0, 0, 0});
-    ASSERT_NE(button, nullptr);
-    std::unique_ptr<c_scene_vehicle_component_base> made = create_component_by_type(50);
-    ASSERT_NE(made, nullptr);
-    c_scene_vehicle_component_door_manual* door = made->as_door_manual();
+    c_scene_vehicle_component_door_manual* door = door_in_button_place();
     ASSERT_NE(door, nullptr);
-    door->set_definition(button->definition);
-    door->voxel_position = button->voxel_position;
-    door->body = button->body;
-    c_vehicle_voxel* cell = vehicle->bodies.at(0)->component_voxels.find({0, 0, 0});
-    ASSERT_NE(cell, nullptr);
-    cell->component = door;
 
     struct lock_case
     {
@@ -657,7 +661,6 @@ TEST_F(InteractionSegments, ALockedDoorIsOnlyClosed)
             EXPECT_EQ(doors[0]->flag_a, !c.open);
         }
     }
-    cell->component = button;
 }
 
 // A crank (torque component of kind 3), a manual valve and a hand pump (fluid components of kinds

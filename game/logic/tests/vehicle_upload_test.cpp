@@ -42,7 +42,7 @@ struct upload_test_log final : vx_log_output
     std::string lines;
 };
 
-struct upload_recording_addons final : c_addon_notifications
+struct upload_recording_addons final : c_addon_notifications_none
 {
     struct spawn
     {
@@ -50,13 +50,6 @@ struct upload_recording_addons final : c_addon_notifications
         std::int32_t peer_id = 0;
         std::int32_t cost = 0;
     };
-    void playlists_on_player_join(const c_addon_player&) override {}
-    void playlists_on_player_leave(const c_addon_player&) override {}
-    void playlists_on_chat_message(std::uint16_t, const vx_string&, const vx_string&) override {}
-    void playlists_on_custom_command(const vx_string&, std::span<const std::string_view>, std::uint16_t, bool,
-                                     bool) override
-    {
-    }
     void playlists_on_vehicle_spawn(std::uint32_t vehicle_id, std::int32_t peer_id, const vx_vec3d&,
                                     std::int32_t cost) override
     {
@@ -701,16 +694,8 @@ struct recorded_despawn
     bool operator==(const recorded_despawn&) const = default;
 };
 
-struct vehicle_request_addons final : c_addon_notifications
+struct vehicle_request_addons final : c_addon_notifications_none
 {
-    void playlists_on_player_join(const c_addon_player&) override {}
-    void playlists_on_player_leave(const c_addon_player&) override {}
-    void playlists_on_chat_message(std::uint16_t, const vx_string&, const vx_string&) override {}
-    void playlists_on_custom_command(const vx_string&, std::span<const std::string_view>, std::uint16_t, bool,
-                                     bool) override
-    {
-    }
-    void playlists_on_vehicle_spawn(std::uint32_t, std::int32_t, const vx_vec3d&, std::int32_t) override {}
     void playlists_on_vehicle_despawn(std::uint32_t vehicle_id, std::int32_t peer_id) override
     {
         despawns.push_back({vehicle_id, peer_id});

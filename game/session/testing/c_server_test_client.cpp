@@ -307,6 +307,24 @@ std::uint32_t c_server_test_client::pump_pause_ms(std::initializer_list<const c_
     return clients.size() == 0 ? 1 : pause;
 }
 
+bool c_server_test_client::pump_all_until(std::initializer_list<c_server_test_client*> clients,
+                                          const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end)
+    {
+        std::uint32_t pause = std::numeric_limits<std::uint32_t>::max();
+        for (c_server_test_client* client : clients)
+            client->pump();
+        if (done())
+            return true;
+        for (const c_server_test_client* client : clients)
+            pause = std::min(pause, client->pump_pause_ms());
+        platform::sleep_ms(clients.size() == 0 ? 1 : pause);
+    }
+    return done();
+}
+
 bool c_server_test_client::admitted() const
 {
     const c_session_peer* local = m_session.local_client();

@@ -110,6 +110,10 @@ public:
     // The shortest pause of clients pumped together.
     [[nodiscard]] static std::uint32_t
     pump_pause_ms(std::initializer_list<const c_server_test_client*> clients);
+    // Pumps each of `clients` in turn until `done` holds or the time is up, pausing the shortest
+    // pause of theirs between passes; gives `done()`.
+    static bool pump_all_until(std::initializer_list<c_server_test_client*> clients,
+                               const std::function<bool()>& done, std::chrono::milliseconds limit);
     // Pumps each of `clients` (pointers of any kind) once; the shortest pause of theirs (1 when
     // there are none).
     template <typename Clients>

@@ -3,6 +3,7 @@
 // its peer, and one event per row applied the way an update is.
 
 #include "game/logic/c_logic_scene_world.h"
+#include "game/logic/tests/component_world_rig.h"
 #include "game/logic/tests/logic_test_fakes.h"
 #include "net/messages/network_roles.h"
 #include "server/events/tests/event_application_rig.h"
@@ -40,26 +41,15 @@ constexpr std::int32_t rows_marker_item = 11;
 
 // The authority's world container with one ready vehicle (body 0 a static box holding a block at
 // the origin), a live player standing by it, and the frame's state over its logic.
-class component_event_world
+class component_event_world : public component_world_rig
 {
 public:
     component_event_world()
     {
-        network_roles_reset_for_tests();
-        set_network_roles(true, false);
-        scene.physics.init_world();
-        scene.physics.execute_events();
-        add_fixture_block(scene.definitions);
-        session.add(0, true);
-        world.links.requests = &requests;
-        scene.ropes.vehicles = &scene.rope_vehicles;
-
-        vehicle_local_entry* entry = add_ready_vehicle(scene.vehicles, rows_vehicle, {0.0, 10.0, 0.0});
-        body = entry->vehicle->bodies.at(0).get();
-        body->physics_object =
-            scene.physics.create_box({0.0, 10.0, 0.0}, vx_vec3(1.0f, 0.5f, 1.0f), 0.0f, 0, 0, false, false);
-        scene.physics.execute_events();
-        add_player({0.5, 10.0, 1.5});
+        body = &add_vehicle(rows_vehicle, {0.0, 10.0, 0.0});
+        player = &add_player({0.5, 10.0, 1.5}, rows_peer);
+        // A marker the slot appliers overwrite when they write the slot back.
+        player->inventory_data.get_slot(rows_slot) = c_inventory_slot::construct_item(rows_marker_item);
 
         state.logic_to_game_events = &events;
         state.requests = &requests;
@@ -69,37 +59,11 @@ public:
         state.scene = &scene;
         state.is_authority = true;
     }
-    ~component_event_world()
-    {
-        scene.ropes.clear(nullptr, &scene.physics);
-        for (const vx_owned_ptr<vehicle_local_entry>& entry : scene.vehicles.entries)
-        {
-            entry->vehicle->wait_body_tasks();
-            for (const vx_owned_ptr<c_scene_vehicle_body>& each : entry->vehicle->bodies)
-                each->physics_object = nullptr;
-        }
-        character->logic_state.rope_end_object = nullptr;
-        game_settings_get().infinite_money = false;
-        network_roles_reset_for_tests();
-    }
-    component_event_world(const component_event_world&) = delete;
-    component_event_world& operator=(const component_event_world&) = delete;
 
     template <typename T>
     T& add_component(e_vehicle_component_type type, std::uint32_t subtype = 0, vx_vec3i voxel = part_voxel)
     {
-        definitions.push_back(std::make_unique<c_component_definition>(
-            component_definition_builder(static_cast<std::int32_t>(type)).take()));
-        c_component_definition& definition = *definitions.back();
-        definition.voxels.emplace_back().flags = 1;
-        definition.logic_gate_subtype = subtype;
-        std::unique_ptr<c_scene_vehicle_component_base> component =
-            create_component_by_type(static_cast<std::uint32_t>(type));
-        component->set_definition(&definition);
-        component->voxel_position = voxel;
-        T& placed = dynamic_cast<T&>(*component);
-        EXPECT_TRUE(body->add_component(component));
-        return placed;
+        return component_world_rig::add_component<T>(*body, type, voxel, subtype);
     }
 
     template <typename Event>
@@ -116,16 +80,8 @@ public:
         update.destroy();
     }
 
-    c_scene scene{c_scene::without_workers};
-    c_client_to_server_request_queue requests;
-    c_logic_scene_world world{scene, nullptr};
-    fake_session session;
-    logic_to_game_queue events;
-    c_game_logic logic{world, {true, false}};
-    std::vector<std::unique_ptr<c_component_definition>> definitions;
     c_scene_vehicle_body* body = nullptr;
     c_object_record* player = nullptr;
-    c_scene_object_character* character = nullptr;
 
     c_server_config config;
     event_rig_log log;
@@ -134,33 +90,6 @@ public:
     c_resource_manager_deferred deferred;
     c_server_event_state state;
     c_server_to_client_event_list update;
-
-private:
-    void add_player(const vx_vec3d& position)
-    {
-        vx_mat4d transform;
-        transform.set_translation(position);
-        c_object_record& record = scene.objects.create_character_record(transform);
-        record.char_type = 0;
-        record.is_local_player = true;
-        record.live_object = vx_make_owned<c_scene_object_character>(&record, position, 0);
-        record.live_object->transform = transform;
-        scene.objects.add_live(record);
-        record.state = 4;
-        character = record.live_object->as_character();
-        character->logic_state.object_id = record.id;
-        character->char_type = 0;
-        character->char_network_peer_id = rows_peer;
-        character->is_local_player = true;
-        character->transform = transform;
-        character->logic_state.rope_end_object =
-            scene.physics.create_sphere(position, 0.2f, 0.0f, 0, 0, false);
-        scene.physics.execute_events();
-        session.add(rows_peer).character = &record;
-        player = &record;
-        // A marker the slot appliers overwrite when they write the slot back.
-        record.inventory_data.get_slot(rows_slot) = c_inventory_slot::construct_item(rows_marker_item);
-    }
 };
 
 template <typename Event>

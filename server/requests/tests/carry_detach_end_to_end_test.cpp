@@ -90,18 +90,7 @@ protected:
 
     bool pump_all(const std::function<bool()>& done)
     {
-        const auto end = std::chrono::steady_clock::now() + carry_answer_limit;
-        while (std::chrono::steady_clock::now() < end)
-        {
-            a->pump();
-            b.pump();
-            c.pump();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(
-                std::chrono::milliseconds(c_server_test_client::pump_pause_ms({a.get(), &b, &c})));
-        }
-        return done();
+        return c_server_test_client::pump_all_until({a.get(), &b, &c}, done, carry_answer_limit);
     }
 
     // "?save" from Keeper while the others keep pumping; the scene file's text.

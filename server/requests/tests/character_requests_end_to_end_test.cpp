@@ -90,17 +90,7 @@ protected:
     // Pumps every client until `done` holds or the time is up.
     bool pump_all(const std::function<bool()>& done, std::chrono::milliseconds limit = character_answer_limit)
     {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end)
-        {
-            for (c_server_test_client* client : {a.get(), &b, &c})
-                client->pump();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(
-                std::chrono::milliseconds(c_server_test_client::pump_pause_ms({a.get(), &b, &c})));
-        }
-        return done();
+        return c_server_test_client::pump_all_until({a.get(), &b, &c}, done, limit);
     }
     void quiet()
     {

@@ -44,17 +44,7 @@ protected:
 
     bool pump_both(const std::function<bool()>& done)
     {
-        const auto end = std::chrono::steady_clock::now() + sync_answer_limit;
-        while (std::chrono::steady_clock::now() < end)
-        {
-            a->pump();
-            b.pump();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(
-                std::chrono::milliseconds(c_server_test_client::pump_pause_ms({a.get(), &b})));
-        }
-        return done();
+        return c_server_test_client::pump_all_until({a.get(), &b}, done, sync_answer_limit);
     }
 
     // The slot events for the character that the client received so far.

@@ -58,17 +58,7 @@ protected:
     // Pumps both clients (one left unread falls behind) until `done` holds.
     bool pump_both(const std::function<bool()>& done, std::chrono::milliseconds limit = hands_answer_limit)
     {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end)
-        {
-            keeper.pump();
-            deckhand.pump();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(
-                std::chrono::milliseconds(c_server_test_client::pump_pause_ms({&keeper, &deckhand})));
-        }
-        return done();
+        return c_server_test_client::pump_all_until({&keeper, &deckhand}, done, limit);
     }
     void pump_both_for(std::chrono::milliseconds time)
     {

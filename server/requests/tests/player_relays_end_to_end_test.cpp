@@ -59,17 +59,7 @@ protected:
 
     bool pump_both(const std::function<bool()>& done, std::chrono::milliseconds limit = relay_answer_limit)
     {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end)
-        {
-            a->pump();
-            b.pump();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(
-                std::chrono::milliseconds(c_server_test_client::pump_pause_ms({a.get(), &b})));
-        }
-        return done();
+        return c_server_test_client::pump_all_until({a.get(), &b}, done, limit);
     }
 
     // Visits every event of the type the client received so far.

@@ -243,17 +243,7 @@ protected:
     // Pumps both clients (a client left unread falls behind) until `done` holds.
     bool pump_both(const std::function<bool()>& done)
     {
-        const auto end = std::chrono::steady_clock::now() + crew_answer_limit;
-        while (std::chrono::steady_clock::now() < end)
-        {
-            a->pump();
-            b->pump();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(
-                std::chrono::milliseconds(c_server_test_client::pump_pause_ms({a.get(), b.get()})));
-        }
-        return done();
+        return c_server_test_client::pump_all_until({a.get(), b.get()}, done, crew_answer_limit);
     }
     // Events of the type the client received so far.
     template <typename Event>

@@ -16,17 +16,9 @@ namespace
 {
 
 // Records the add-ons' vehicle despawns as "id peer".
-class vehreq_despawn_recorder final : public c_addon_notifications
+class vehreq_despawn_recorder final : public c_addon_notifications_none
 {
 public:
-    void playlists_on_player_join(const c_addon_player&) override {}
-    void playlists_on_player_leave(const c_addon_player&) override {}
-    void playlists_on_chat_message(std::uint16_t, const vx_string&, const vx_string&) override {}
-    void playlists_on_custom_command(const vx_string&, std::span<const std::string_view>, std::uint16_t, bool,
-                                     bool) override
-    {
-    }
-    void playlists_on_vehicle_spawn(std::uint32_t, std::int32_t, const vx_vec3d&, std::int32_t) override {}
     void playlists_on_vehicle_despawn(std::uint32_t vehicle_id, std::int32_t peer_id) override
     {
         despawns.push_back(std::to_string(vehicle_id) + " " + std::to_string(peer_id));

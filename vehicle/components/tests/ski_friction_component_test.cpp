@@ -187,12 +187,15 @@ TEST(ski_component, mirrors_and_spring)
         float spring_target;
         // The ski body's local y in the world (turned over when mirrored in y).
         float up_y;
+        // The spring factor: the motor's impulse goes with its square, and 0 gives none.
+        float spring = 0.25f;
     };
     for (const mirror_case& c : {mirror_case{0, 1.0f, 1.0f, 1.0f}, mirror_case{1, -1.0f, 1.0f, 1.0f},
                                  mirror_case{2, 1.0f, -1.0f, -1.0f}, mirror_case{4, 1.0f, -1.0f, 1.0f},
-                                 mirror_case{6, 1.0f, 1.0f, -1.0f}})
+                                 mirror_case{6, 1.0f, 1.0f, -1.0f}, mirror_case{0, 1.0f, 1.0f, 1.0f, 0.0f},
+                                 mirror_case{0, 1.0f, 1.0f, 1.0f, 0.6f}})
     {
-        SCOPED_TRACE(std::to_string(c.mirror));
+        SCOPED_TRACE(std::to_string(c.mirror) + " spring " + std::to_string(c.spring));
         vx_physics_scene scene;
         scene.init_world();
         vx_physics_scene_object_box* chassis =
@@ -200,12 +203,13 @@ TEST(ski_component, mirrors_and_spring)
         c_component_definition definition = ski_definition(c.mirror);
         ski part;
         part.set_definition(&definition);
+        part.spring_factor = c.spring;
         part.create_physics(scene, chassis, {});
         EXPECT_FLOAT_EQ(part.body_side_axis().x, c.side_x);
         const ski_pad_hinge_power* motor = queued_command<ski_pad_hinge_power>(scene);
         ASSERT_NE(motor, nullptr);
         EXPECT_TRUE(motor->on);
-        EXPECT_FLOAT_EQ(motor->maximum, 100.0f * 0.25f * 0.25f);
+        EXPECT_FLOAT_EQ(motor->maximum, 100.0f * c.spring * c.spring);
         EXPECT_FLOAT_EQ(motor->target_velocity, c.spring_target);
         EXPECT_NEAR(part.ski_body->get_transform().m[5], c.up_y, 1e-6);
         const auto* limits =
@@ -217,25 +221,6 @@ TEST(ski_component, mirrors_and_spring)
         part.release_physics(scene);
         scene.execute_events();
     }
-}
-
-TEST(ski_component, spring_zero_gives_a_motor_of_no_impulse)
-{
-    vx_physics_scene scene;
-    scene.init_world();
-    vx_physics_scene_object_box* chassis =
-        scene.create_box({0.0, 5.0, 0.0}, {1.0f, 0.25f, 2.0f}, 100.0f, 0, 0, false, false);
-    c_component_definition definition = ski_definition();
-    ski part;
-    part.set_definition(&definition);
-    part.spring_factor = 0.0f;
-    part.create_physics(scene, chassis, {});
-    const ski_pad_hinge_power* motor = queued_command<ski_pad_hinge_power>(scene);
-    ASSERT_NE(motor, nullptr);
-    EXPECT_EQ(motor->maximum, 0.0f);
-    scene.execute_events();
-    part.release_physics(scene);
-    scene.execute_events();
 }
 
 TEST(ski_component, contacts_band_merge_and_sideways_impulse)

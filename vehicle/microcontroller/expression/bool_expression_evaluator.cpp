@@ -1,4 +1,5 @@
 #include "vehicle/microcontroller/expression/bool_expression_evaluator.h"
+#include "vehicle/microcontroller/expression/expression_postfix.h"
 
 #include <array>
 #include <string_view>
@@ -50,6 +51,55 @@ bool bool_resolve(const expression_token& entry, const std::array<bool, 8>& inpu
         return entry.value != 0.0f;
     }
 }
+
+// The bool language for the shared conversion and evaluator.
+struct bool_traits
+{
+    using value_type = bool;
+    static constexpr expression_detail::expression_kinds kinds{
+        bool_expression_token_unknown, bool_expression_token_blank, bool_expression_token_open,
+        bool_expression_token_close,   bool_expression_token_comma, bool_expression_token_value};
+
+    static bool is_operand(std::int32_t kind) { return bool_is_operand(kind); }
+    static bool is_stacked(std::int32_t kind)
+    {
+        return kind == kinds.open || kind == bool_expression_token_not;
+    }
+    static bool is_function(std::int32_t) { return false; }
+    static std::int32_t precedence(std::int32_t kind) { return bool_precedence(kind); }
+    static bool is_right_grouping(std::int32_t) { return false; }
+    static bool is_operation(std::int32_t kind)
+    {
+        return bool_is_binary(kind) || kind == bool_expression_token_not;
+    }
+    static std::int32_t arity(std::int32_t kind) { return kind == bool_expression_token_not ? 1 : 2; }
+    static bool resolve(const expression_token& entry, const std::array<bool, 8>& inputs)
+    {
+        return bool_resolve(entry, inputs);
+    }
+    static float apply(std::int32_t kind, const std::array<bool, 3>& arguments)
+    {
+        const bool left = arguments[0];
+        const bool right = arguments[1];
+        bool result = false;
+        switch (kind)
+        {
+        case bool_expression_token_and:
+            result = left && right;
+            break;
+        case bool_expression_token_or:
+            result = left || right;
+            break;
+        case bool_expression_token_xor:
+            result = left != right;
+            break;
+        default:
+            result = !left;
+            break;
+        }
+        return result ? 1.0f : 0.0f;
+    }
+};
 
 void bool_classify_adapter(std::int32_t, e_expression_char_class char_class, const vx_string& text,
                            expression_token& token)
@@ -137,146 +187,13 @@ void bool_expression_classify_token(e_expression_char_class char_class, const vx
 
 bool bool_expression_to_postfix(const expression_token_list& tokens, expression_token_list& compiled)
 {
-    compiled.destroy();
-    expression_evaluator_state& state = bool_expression_evaluator_shared();
-    vx_ring_array<std::uint32_t> stack;
-    const auto top_kind = [&]() { return tokens.at(stack.back()).kind; };
-    const auto pop_to_output = [&]()
-    {
-        compiled.push_back(tokens.at(stack.back()));
-        stack.pop_back();
-    };
-    for (std::uint32_t i = 0; i < tokens.size(); ++i)
-    {
-        const expression_token& token = tokens.at(i);
-        const std::int32_t kind = token.kind;
-        if (kind == bool_expression_token_unknown)
-        {
-            expression_detail::set_error(state, "unknown symbol '", token.text.view(), "'");
-            return false;
-        }
-        if (kind == bool_expression_token_blank)
-        {
-            continue;
-        }
-        if (bool_is_operand(kind))
-        {
-            compiled.push_back(token);
-        }
-        else if (kind == bool_expression_token_open || kind == bool_expression_token_not)
-        {
-            stack.push_back(i);
-        }
-        else if (kind == bool_expression_token_comma)
-        {
-            while (!stack.empty() && top_kind() != bool_expression_token_open)
-            {
-                pop_to_output();
-            }
-        }
-        else if (kind == bool_expression_token_close)
-        {
-            while (!stack.empty() && top_kind() != bool_expression_token_open)
-            {
-                pop_to_output();
-            }
-            if (stack.empty())
-            {
-                expression_detail::set_error(state, "unexpected ')'", {}, "");
-                return false;
-            }
-            stack.pop_back();
-        }
-        else
-        {
-            const std::int32_t precedence = bool_precedence(kind);
-            while (!stack.empty() && bool_precedence(top_kind()) >= precedence)
-            {
-                pop_to_output();
-            }
-            stack.push_back(i);
-        }
-    }
-    for (const std::uint32_t position : stack)
-    {
-        if (tokens.at(position).kind == bool_expression_token_open)
-        {
-            expression_detail::set_error(state, "missing ')'", {}, "");
-            return false;
-        }
-    }
-    while (!stack.empty())
-    {
-        pop_to_output();
-    }
-    return true;
+    return expression_detail::to_postfix<bool_traits>(bool_expression_evaluator_shared(), tokens, compiled);
 }
 
 bool bool_expression_evaluate(expression_evaluator_state& state, const expression_token_list& compiled,
                               bool& out, bool x, bool y, bool z, bool w, bool a, bool b, bool c, bool d)
 {
-    const std::array<bool, 8> inputs{x, y, z, w, a, b, c, d};
-    state.top = -1;
-    out = false;
-    for (const expression_token& token : compiled)
-    {
-        const std::int32_t kind = token.kind;
-        if (bool_is_operand(kind))
-        {
-            if (state.top + 1 >= static_cast<std::int32_t>(expression_evaluator_state::stack_size))
-            {
-                expression_detail::set_error(state, "stack size exceeded (32)", {}, "");
-                return false;
-            }
-            ++state.top;
-            expression_token& entry = state.stack.at(static_cast<std::uint32_t>(state.top));
-            entry.kind = kind;
-            entry.value = token.value;
-            continue;
-        }
-        if (!bool_is_binary(kind) && kind != bool_expression_token_not)
-        {
-            expression_detail::set_error(state, "unhandled operation '", token.text.view(), "'");
-            return false;
-        }
-        const std::int32_t arity = kind == bool_expression_token_not ? 1 : 2;
-        if (state.top + 1 < arity)
-        {
-            expression_detail::set_error(state, "too few args for '", token.text.view(), "'");
-            return false;
-        }
-        const std::int32_t first = state.top - arity + 1;
-        const bool left = bool_resolve(state.stack.at(static_cast<std::uint32_t>(first)), inputs);
-        const bool right =
-            arity == 2 ? bool_resolve(state.stack.at(static_cast<std::uint32_t>(first + 1)), inputs) : false;
-        bool result = false;
-        switch (kind)
-        {
-        case bool_expression_token_and:
-            result = left && right;
-            break;
-        case bool_expression_token_or:
-            result = left || right;
-            break;
-        case bool_expression_token_xor:
-            result = left != right;
-            break;
-        default:
-            result = !left;
-            break;
-        }
-        expression_token& entry = state.stack.at(static_cast<std::uint32_t>(first));
-        entry.kind = bool_expression_token_value;
-        entry.value = result ? 1.0f : 0.0f;
-        state.top = first;
-    }
-    if (state.top != 0)
-    {
-        expression_detail::set_error(state, "invalid end reached", {}, "");
-        return false;
-    }
-    out = bool_resolve(state.stack.at(0), inputs);
-    return true;
+    return expression_detail::evaluate<bool_traits>(state, compiled, out, {x, y, z, w, a, b, c, d});
 }
 
 bool bool_expression_evaluate_shared(const expression_token_list& compiled, bool& out, bool x, bool y, bool z,

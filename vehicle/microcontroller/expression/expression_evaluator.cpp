@@ -1,4 +1,5 @@
 #include "vehicle/microcontroller/expression/expression_evaluator.h"
+#include "vehicle/microcontroller/expression/expression_postfix.h"
 
 #include <array>
 #include <bit>
@@ -243,6 +244,36 @@ void numeric_classify_adapter(std::int32_t previous_kind, e_expression_char_clas
     numeric_expression_classify_token(previous_kind, char_class, text, token);
 }
 
+// The numeric language for the shared conversion and evaluator.
+struct numeric_traits
+{
+    using value_type = float;
+    static constexpr expression_detail::expression_kinds kinds{
+        expression_token_unknown, expression_token_blank, expression_token_open,
+        expression_token_close,   expression_token_comma, expression_token_number};
+
+    static bool is_operand(std::int32_t kind) { return numeric_is_operand(kind); }
+    static bool is_stacked(std::int32_t kind)
+    {
+        return kind == kinds.open || kind == expression_token_negate || kind == expression_token_plus_sign ||
+               numeric_is_function(kind);
+    }
+    static bool is_function(std::int32_t kind) { return numeric_is_function(kind); }
+    static std::int32_t precedence(std::int32_t kind) { return numeric_precedence(kind); }
+    // "^" groups to the right, the other binary operators to the left.
+    static bool is_right_grouping(std::int32_t kind) { return kind == expression_token_power; }
+    static bool is_operation(std::int32_t kind) { return numeric_is_operation(kind); }
+    static std::int32_t arity(std::int32_t kind) { return static_cast<std::int32_t>(numeric_arity(kind)); }
+    static float resolve(const expression_token& entry, const std::array<float, 8>& inputs)
+    {
+        return numeric_resolve(entry, inputs);
+    }
+    static float apply(std::int32_t kind, const std::array<float, 3>& arguments)
+    {
+        return numeric_apply(kind, arguments[0], arguments[1], arguments[2]);
+    }
+};
+
 } // namespace
 
 namespace expression_detail
@@ -458,143 +489,14 @@ void numeric_expression_classify_token(std::int32_t previous_kind, e_expression_
 
 bool numeric_expression_to_postfix(const expression_token_list& tokens, expression_token_list& compiled)
 {
-    compiled.destroy();
-    expression_evaluator_state& state = expression_evaluator_shared();
-    // The operator stack holds positions in `tokens`.
-    vx_ring_array<std::uint32_t> stack;
-    const auto top_kind = [&]() { return tokens.at(stack.back()).kind; };
-    const auto pop_to_output = [&]()
-    {
-        compiled.push_back(tokens.at(stack.back()));
-        stack.pop_back();
-    };
-    for (std::uint32_t i = 0; i < tokens.size(); ++i)
-    {
-        const expression_token& token = tokens.at(i);
-        const std::int32_t kind = token.kind;
-        if (kind == expression_token_unknown)
-        {
-            expression_detail::set_error(state, "unknown symbol '", token.text.view(), "'");
-            return false;
-        }
-        if (kind == expression_token_blank)
-        {
-            continue;
-        }
-        if (numeric_is_operand(kind))
-        {
-            compiled.push_back(token);
-        }
-        else if (kind == expression_token_open || kind == expression_token_negate ||
-                 kind == expression_token_plus_sign || numeric_is_function(kind))
-        {
-            stack.push_back(i);
-        }
-        else if (kind == expression_token_comma)
-        {
-            while (!stack.empty() && top_kind() != expression_token_open)
-            {
-                pop_to_output();
-            }
-        }
-        else if (kind == expression_token_close)
-        {
-            while (!stack.empty() && top_kind() != expression_token_open)
-            {
-                pop_to_output();
-            }
-            if (stack.empty())
-            {
-                expression_detail::set_error(state, "unexpected ')'", {}, "");
-                return false;
-            }
-            stack.pop_back();
-            if (!stack.empty() && numeric_is_function(top_kind()))
-            {
-                pop_to_output();
-            }
-        }
-        else
-        {
-            // Binary operators: "^" groups to the right, the others to the left.
-            const std::int32_t precedence = numeric_precedence(kind);
-            const bool right = kind == expression_token_power;
-            while (!stack.empty() && (right ? numeric_precedence(top_kind()) > precedence
-                                            : numeric_precedence(top_kind()) >= precedence))
-            {
-                pop_to_output();
-            }
-            stack.push_back(i);
-        }
-    }
-    for (const std::uint32_t position : stack)
-    {
-        if (tokens.at(position).kind == expression_token_open)
-        {
-            expression_detail::set_error(state, "missing ')'", {}, "");
-            return false;
-        }
-    }
-    while (!stack.empty())
-    {
-        pop_to_output();
-    }
-    return true;
+    return expression_detail::to_postfix<numeric_traits>(expression_evaluator_shared(), tokens, compiled);
 }
 
 bool numeric_expression_evaluate(expression_evaluator_state& state, const expression_token_list& compiled,
                                  float& out, float x, float y, float z, float w, float a, float b, float c,
                                  float d)
 {
-    const std::array<float, 8> inputs{x, y, z, w, a, b, c, d};
-    state.top = -1;
-    out = 0.0f;
-    for (const expression_token& token : compiled)
-    {
-        const std::int32_t kind = token.kind;
-        if (numeric_is_operand(kind))
-        {
-            if (state.top + 1 >= static_cast<std::int32_t>(expression_evaluator_state::stack_size))
-            {
-                expression_detail::set_error(state, "stack size exceeded (32)", {}, "");
-                return false;
-            }
-            ++state.top;
-            expression_token& entry = state.stack.at(static_cast<std::uint32_t>(state.top));
-            entry.kind = kind;
-            entry.value = token.value;
-            continue;
-        }
-        if (!numeric_is_operation(kind))
-        {
-            expression_detail::set_error(state, "unhandled operation '", token.text.view(), "'");
-            return false;
-        }
-        const std::int32_t arity = static_cast<std::int32_t>(numeric_arity(kind));
-        if (state.top + 1 < arity)
-        {
-            expression_detail::set_error(state, "too few args for '", token.text.view(), "'");
-            return false;
-        }
-        const std::int32_t first = state.top - arity + 1;
-        std::array<float, 3> arguments{};
-        for (std::int32_t k = 0; k < arity; ++k)
-        {
-            arguments[static_cast<std::size_t>(k)] =
-                numeric_resolve(state.stack.at(static_cast<std::uint32_t>(first + k)), inputs);
-        }
-        expression_token& result = state.stack.at(static_cast<std::uint32_t>(first));
-        result.kind = expression_token_number;
-        result.value = numeric_apply(kind, arguments[0], arguments[1], arguments[2]);
-        state.top = first;
-    }
-    if (state.top != 0)
-    {
-        expression_detail::set_error(state, "invalid end reached", {}, "");
-        return false;
-    }
-    out = numeric_resolve(state.stack.at(0), inputs);
-    return true;
+    return expression_detail::evaluate<numeric_traits>(state, compiled, out, {x, y, z, w, a, b, c, d});
 }
 
 bool numeric_expression_evaluate_shared(const expression_token_list& compiled, float& out, float x, float y,

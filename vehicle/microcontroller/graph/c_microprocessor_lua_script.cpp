@@ -1,6 +1,7 @@
 #include "vehicle/microcontroller/graph/c_microprocessor_lua_script.h"
 
 #include "engine/core/clock.h"
+#include "engine/core/rate_limited_log.h"
 #include "vehicle/microcontroller/graph/c_microprocessor_script_services.h"
 
 #include <lua.hpp>
@@ -235,6 +236,5 @@ void c_microprocessor_lua_script::debug_log(std::string_view text)
         m_services->debug_log(text);
         return;
     }
-    const std::string line = microprocessor_debug_line(text) + "\n";
-    std::fputs(line.c_str(), stderr);
+    (void)console_rate_limited_log().write("microcontroller debug", microprocessor_debug_line(text));
 }

@@ -1,6 +1,5 @@
 #include "vehicle/microcontroller/graph/c_microprocessor_script_services.h"
 
-#include <cstdio>
 #include <string>
 
 std::string microprocessor_debug_line(std::string_view text)
@@ -16,16 +15,10 @@ std::string microprocessor_debug_line(std::string_view text)
     return line;
 }
 
-void microprocessor_stderr_output::write(const char* text)
-{
-    std::fputs(text, stderr);
-}
-
 c_microprocessor_script_services::c_microprocessor_script_services(
     const microprocessor_script_settings& settings, vx_worker_thread* http_worker, vx_log_output* debug_sink,
     vx_log_output* report_sink, lua_clock_us clock)
-    : m_debug_sink(debug_sink != nullptr ? *debug_sink : m_stderr),
-      m_report_sink(report_sink != nullptr ? *report_sink : m_console),
+    : m_debug_sink(log_or_console(debug_sink)), m_report_sink(log_or_console(report_sink)),
       m_debug_log(m_debug_sink, debug_lines_per_second, 1000), m_report_log(m_report_sink),
       m_budget(static_cast<std::uint64_t>(settings.budget_ms < microprocessor_script_settings::min_budget_ms
                                               ? microprocessor_script_settings::min_budget_ms

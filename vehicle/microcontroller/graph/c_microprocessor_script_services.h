@@ -26,14 +26,6 @@ inline constexpr std::size_t microprocessor_debug_line_bytes = 256;
 // The line written for a "debug"."log" text.
 [[nodiscard]] std::string microprocessor_debug_line(std::string_view text);
 
-// The standard error stream as a log sink.
-class microprocessor_stderr_output final : public vx_log_output
-{
-public:
-    void write(const char* text) override;
-    [[nodiscard]] const char* name() const override { return "stderr"; }
-};
-
 class c_microprocessor_script_services
 {
 public:
@@ -42,8 +34,8 @@ public:
     // "debug"."log" lines per second over the whole world.
     static constexpr std::uint32_t debug_lines_per_second = 20;
 
-    // The worker may be null (no script HTTP). The sinks must outlive the services; the debug sink
-    // defaults to standard error, the report sink (cap and budget lines) to the console.
+    // The worker may be null (no script HTTP). The sinks must outlive the services; both the debug
+    // sink and the report sink (cap and budget lines) default to the console.
     c_microprocessor_script_services(const microprocessor_script_settings& settings,
                                      vx_worker_thread* http_worker, vx_log_output* debug_sink = nullptr,
                                      vx_log_output* report_sink = nullptr, lua_clock_us clock = {});
@@ -80,8 +72,6 @@ public:
     [[nodiscard]] std::uint64_t debug_lines_dropped() const { return m_debug_log.suppressed(); }
 
 private:
-    microprocessor_stderr_output m_stderr;
-    console_log_output m_console;
     vx_log_output& m_debug_sink;
     vx_log_output& m_report_sink;
     rate_limited_log m_debug_log;

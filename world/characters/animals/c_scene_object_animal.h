@@ -19,6 +19,7 @@
 #include "engine/core/vx_string.h"
 #include "world/characters/animals/kraken_body.h"
 #include "world/characters/skinned/c_skinned_mesh_instance.h"
+#include "world/characters/water_contact_counters.h"
 #include "world/objects/c_scene_object.h"
 #include "world/objects/transform_track.h"
 
@@ -245,8 +246,7 @@ public:
     float size = 1.0f;
     transform_track<> track;
     float submersion = 0.0f;
-    std::uint32_t ticks_out_of_water = 0;
-    std::uint32_t ticks_in_water = 0;
+    water_contact_counters water_contact;
     water_effect_handle splash_effect;
     std::uint32_t anim_current = 0;
     std::uint32_t anim_previous = 0;

@@ -149,7 +149,7 @@ void c_scene_object_animal::tick(const animal_tick_context& context)
     // 5. Splash on falling back in.
     const float e = 2.0f * s * (water_velocity.y - body_velocity.y);
     const vx_vec3d at = transform.translation();
-    if (e > 2.0f && ticks_out_of_water > 30)
+    if (e > 2.0f && water_contact.ticks_out_of_water > 30)
     {
         splash_effect.reset();
         if (context.water_effects != nullptr)
@@ -163,19 +163,8 @@ void c_scene_object_animal::tick(const animal_tick_context& context)
     physics.set_activate(body);
 
     // 7. Counters.
-    if (submersion > 0.0f)
-    {
-        ++ticks_in_water;
-        ticks_out_of_water = 0;
-        if (ticks_in_water > 60)
-            splash_effect.reset();
-    }
-    else
-    {
-        ticks_in_water = 0;
-        ++ticks_out_of_water;
+    if (water_contact.count(submersion))
         splash_effect.reset();
-    }
 
     // 8. Wake.
     const animal_capsule_size capsule = animal_capsule_of(kind, size);

@@ -28,6 +28,7 @@
 #include "world/characters/object/character_logic_state.h"
 #include "world/characters/object/physics_owner_tag.h"
 #include "world/characters/rope_character.h"
+#include "world/characters/water_contact_counters.h"
 #include "world/environment/radio_record.h"
 #include "world/objects/c_scene_object.h"
 
@@ -429,8 +430,7 @@ public:
     std::uint32_t water_vehicle_id = 0;
     std::uint32_t water_body_index = 0;
     std::int32_t water_compartment = 0;
-    std::int32_t ticks_out_of_water = 0;
-    std::int32_t ticks_in_water = 0;
+    water_contact_counters water_contact;
     vx_vec3 previous_velocity;
     vx_vec3 velocity;
     water_effect_handle splash_effect;

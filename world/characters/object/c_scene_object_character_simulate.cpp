@@ -503,7 +503,7 @@ void c_scene_object_character::ragdoll_water_forces(c_resource_manager_deferred*
                  (u.z - b0.z) * 8.0f * f * per_bone * ticks_per_second});
         if (f > 0.1f)
             physics.set_activate(body);
-        if (i == 0 && dy * f * 4.0f > 8.0f && ticks_out_of_water > 30)
+        if (i == 0 && dy * f * 4.0f > 8.0f && water_contact.ticks_out_of_water > 30)
         {
             splash_effect.reset();
             if (water_effects != nullptr)
@@ -846,7 +846,7 @@ void c_scene_object_character::capsule_water_forces(const character_tick_context
              (u.z - v.z) * 2.0f * s * ticks_per_second});
     physics.set_damping(capsule_body, 0.0f, 0.05f + 0.9f * drag);
     const float k = (u.y - v.y) * 2.0f * s;
-    if (k > 1.0f && ticks_out_of_water > 30)
+    if (k > 1.0f && water_contact.ticks_out_of_water > 30)
     {
         splash_effect.reset();
         if (context.water_effects != nullptr)
@@ -858,19 +858,8 @@ void c_scene_object_character::capsule_water_forces(const character_tick_context
 
 void c_scene_object_character::count_water_ticks()
 {
-    if (submersion > 0.0f)
-    {
-        ++ticks_in_water;
-        ticks_out_of_water = 0;
-        if (ticks_in_water > 60)
-            splash_effect.reset();
-    }
-    else
-    {
-        ticks_in_water = 0;
-        ++ticks_out_of_water;
+    if (water_contact.count(submersion))
         splash_effect.reset();
-    }
 }
 
 // In the water the lower capsule rises to the middle and the wheel to the centre.

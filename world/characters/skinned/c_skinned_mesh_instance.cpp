@@ -1,8 +1,8 @@
 #include "world/characters/skinned/c_skinned_mesh_instance.h"
 #include "engine/core/math/vx_mat.h"
 
-#include "engine/core/console_log_format.h"
 #include "engine/core/data_file.h"
+#include "engine/core/rate_limited_log.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "world/characters/skinned/c_skinned_mesh_data.h"
 
@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <utility>
 
 namespace
@@ -263,8 +264,9 @@ void c_skinned_mesh_instance::build_bones(c_skinned_mesh_data& data)
     }
     if (m_degenerate_bones != 0)
     {
-        console_log_format("skinned mesh: %u bones without an inverse bind, identity used\n",
-                           m_degenerate_bones);
+        (void)console_rate_limited_log().write(
+            "skinned mesh bones", "[WARNING] skinned mesh: " + std::to_string(m_degenerate_bones) +
+                                      " bones without an inverse bind, identity used");
     }
 }
 

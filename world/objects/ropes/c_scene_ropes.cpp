@@ -1,6 +1,7 @@
 #include "world/objects/ropes/c_scene_ropes.h"
 
 #include "engine/core/console_log_format.h"
+#include "engine/core/rate_limited_log.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "vehicle/components/c_scene_vehicle_component_rope_hook.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -140,9 +142,10 @@ void c_scene_ropes::warn_capacity(std::uint32_t vehicle_id)
     if (m_last_capacity_warning == vehicle_id && vehicle_id != 0)
         return;
     m_last_capacity_warning = vehicle_id;
-    console_log_format(
-        "ropes: the world holds %u ropes, the most it takes; vehicle %u gets no further rope\n", max_ropes,
-        vehicle_id);
+    (void)console_rate_limited_log().write("ropes capacity",
+                                           "[WARNING] ropes: the world holds " + std::to_string(max_ropes) +
+                                               " ropes, the most it takes; vehicle " +
+                                               std::to_string(vehicle_id) + " gets no further rope");
 }
 
 bool c_scene_ropes::hook_ends_active_rope(const c_scene_vehicle_component_rope_hook* hook) const
@@ -473,8 +476,10 @@ void c_scene_ropes::on_vehicle_spawned(c_resource_manager_deferred* resources, v
         if (made >= max_vehicle_link_ropes)
         {
             if (!warned)
-                console_log_format("ropes: vehicle %u has more than %u rope links; the rest are not made\n",
-                                   vehicle.vehicle_id, max_vehicle_link_ropes);
+                (void)console_rate_limited_log().write(
+                    "ropes links", "[WARNING] ropes: vehicle " + std::to_string(vehicle.vehicle_id) +
+                                       " has more than " + std::to_string(max_vehicle_link_ropes) +
+                                       " rope links; the rest are not made");
             warned = true;
             continue;
         }
@@ -684,5 +689,6 @@ void c_scene_ropes::sync_rope_lists(vx_archive& archive, vx_xml_node* node)
         }
     }
     if (dropped != 0)
-        console_log_format("ropes: %u ropes without a vehicle at an end were dropped at load\n", dropped);
+        console_log_format("[WARNING] ropes: %u ropes without a vehicle at an end were dropped at load\n",
+                           dropped);
 }

@@ -1,7 +1,7 @@
 // The physics rope and mesh of an active rope, and the ropes' world tick.
 
-#include "engine/core/console_log_format.h"
 #include "engine/core/math/vx_vec.h"
+#include "engine/core/rate_limited_log.h"
 #include "engine/physics/vx_physics_rope.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -180,8 +181,10 @@ void c_scene_ropes::update(c_resource_manager_deferred* resources, vx_physics_sc
         const std::uint32_t node_count = physics_rope->nodes.size();
         if (node_count < 2 || !nodes_are_finite(*physics_rope))
         {
-            console_log_format("ropes: a rope between vehicles %u and %u left the world and is removed\n",
-                               rope.anchor_a.vehicle_id, rope.anchor_b.vehicle_id);
+            (void)console_rate_limited_log().write(
+                "ropes left the world",
+                "[WARNING] ropes: a rope between vehicles " + std::to_string(rope.anchor_a.vehicle_id) +
+                    " and " + std::to_string(rope.anchor_b.vehicle_id) + " left the world and is removed");
             remove_rope(resources, &physics, &rope);
             continue;
         }

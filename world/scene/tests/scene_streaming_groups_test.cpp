@@ -426,6 +426,25 @@ TEST_F(StreamingGroups, DiscardedVehicleLeavingByDistanceLosesItsRecordAndFiles)
     EXPECT_EQ(map.find(id), nullptr);
 }
 
+// A state file that does not parse gives one line naming the file, the reason and its line; the
+// vehicle still loads, without the state.
+TEST_F(StreamingGroups, AStateFileThatDoesNotParseIsNamedOnce)
+{
+    captured_log captured;
+    vehicles.load_log = &captured;
+    vehicle_registry_record& record = record_at(10.0);
+    put(user("working_server/vehicles/1_state.xml"), "<vehicle_state>\n<transform x=1/>\n</vehicle_state>");
+    load(record);
+    const std::string named = "Vehicle state file working_server/vehicles/1_state.xml not read: ";
+    const std::size_t at = captured.lines.find(named);
+    ASSERT_NE(at, std::string::npos) << captured.lines;
+    EXPECT_EQ(captured.lines.find(named, at + 1), std::string::npos) << captured.lines;
+    const std::string line = captured.lines.substr(at, captured.lines.find('\n', at) - at);
+    EXPECT_NE(line.find(", line 2"), std::string::npos) << line;
+    EXPECT_EQ(captured.lines.rfind("[WARNING] ", at), at - 10) << captured.lines;
+    vehicles.load_log = nullptr;
+}
+
 // The unload writes the whole state: the vehicle transform and each body's physics transform.
 TEST_F(StreamingGroups, UnloadThenReloadRestoresTransformAndState)
 {

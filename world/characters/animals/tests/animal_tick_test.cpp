@@ -77,13 +77,13 @@ TEST(AnimalTick, OutOfTheWaterThereIsNoThrustAndTheBeachedSlotPlays)
 {
     tick_rig rig;
     auto shark = rig.make(animal_kind_shark, 1.0f, {0.0, 10.0, 0.0});
-    shark->ticks_out_of_water = 5;
+    shark->water_contact.ticks_out_of_water = 5;
     shark->tick(rig.context());
     EXPECT_EQ(shark->submersion, 0.0f);
     EXPECT_TRUE(shark->probes.empty());
     EXPECT_EQ(shark->anim_current, 3u);
-    EXPECT_EQ(shark->ticks_out_of_water, 6u);
-    EXPECT_EQ(shark->ticks_in_water, 0u);
+    EXPECT_EQ(shark->water_contact.ticks_out_of_water, 6u);
+    EXPECT_EQ(shark->water_contact.ticks_in_water, 0u);
     shark->release(&rig.physics, nullptr);
 }
 
@@ -102,13 +102,13 @@ TEST(AnimalTick, FallingBackAfterThirtyDryTicksSplashesOnce)
     {
         tick_rig rig;
         auto shark = rig.make(animal_kind_shark, 1.0f, {0.0, 0.0, 0.0});
-        shark->ticks_out_of_water = c.dry_ticks;
+        shark->water_contact.ticks_out_of_water = c.dry_ticks;
         rig.physics.set_linear_velocity(shark->body, {0.0f, -c.fall_speed, 0.0f});
         shark->tick(rig.context());
         EXPECT_EQ(shark->splashes_spawned, c.splashes) << c.dry_ticks << " " << c.fall_speed;
         EXPECT_EQ(rig.water.effects.size(), c.splashes);
-        EXPECT_EQ(shark->ticks_out_of_water, 0u);
-        EXPECT_EQ(shark->ticks_in_water, 1u);
+        EXPECT_EQ(shark->water_contact.ticks_out_of_water, 0u);
+        EXPECT_EQ(shark->water_contact.ticks_in_water, 1u);
         if (c.splashes != 0)
         {
             ASSERT_TRUE(shark->splash_effect);
