@@ -107,8 +107,10 @@ TEST_F(ClientInputEndToEnd, AHeldKeyReachesTheServerAsTheInputRecordsUpBit)
     EXPECT_TRUE(pump_until(released_after_press, 5s))
         << "no relayed input record with bit 2 cleared after the release";
 
-    const std::optional<int> status = client->wait(60s);
-    ASSERT_TRUE(status.has_value()) << "the client did not exit within 60 s:\n" << client->output();
+    // A stalled client guard only: each in-world frame is the whole frame pipeline on software GL
+    // (a few tenths of a second at 1280 x 720 under load), so 240 frames take over a minute.
+    const std::optional<int> status = client->wait(180s);
+    ASSERT_TRUE(status.has_value()) << "the client did not exit within 180 s:\n" << client->output();
     EXPECT_EQ(*status, 0) << client->output();
     expect_game_view_picture(picture, "In world " + address);
 

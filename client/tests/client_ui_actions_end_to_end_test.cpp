@@ -133,8 +133,9 @@ TEST_F(ClientUiActionsEndToEnd, AnActionSetsTheClockAndFOneShowsTheOverlaysTabs)
         << client->output();
     ASSERT_EQ(xdotool("search --sync --name '^Marlinvale$' windowfocus --sync"), 0);
     ASSERT_EQ(xdotool("key F1"), 0);
+    // A stalled client guard: 240 frames of the whole pipeline on software GL take over a minute.
     std::optional<int> status;
-    ASSERT_TRUE(pump_until([&] { return (status = client->wait(0ms)).has_value(); }, 60s))
+    ASSERT_TRUE(pump_until([&] { return (status = client->wait(0ms)).has_value(); }, 180s))
         << client->output();
     EXPECT_EQ(*status, 0) << client->output();
 

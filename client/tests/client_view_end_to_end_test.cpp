@@ -132,7 +132,7 @@ TEST_F(ClientViewEndToEnd, TheGameViewIsTheFramePipelinesAndFTwosPhysicsViewRead
         auto client =
             run_client({"--join", address, "--ui-actions", "44", "--frames", "120", "--screenshot", plain},
                        "client_plain.log");
-        const std::optional<int> exit = client->wait(90s);
+        const std::optional<int> exit = client->wait(120s);
         ASSERT_TRUE(exit.has_value()) << client->output();
         EXPECT_EQ(*exit, 0) << client->output();
     }
@@ -172,7 +172,8 @@ TEST_F(ClientViewEndToEnd, TheGameViewIsTheFramePipelinesAndFTwosPhysicsViewRead
         ASSERT_TRUE(client->wait_for_output("marlinvale: In world " + address, 60s)) << client->output();
         ASSERT_EQ(xdotool("search --sync --name '^Marlinvale$' windowfocus --sync"), 0);
         ASSERT_EQ(xdotool("key F2"), 0);
-        const std::optional<int> exit = client->wait(60s);
+        // A stalled client guard: in-world frames are the whole pipeline on software GL.
+        const std::optional<int> exit = client->wait(120s);
         ASSERT_TRUE(exit.has_value()) << client->output();
         EXPECT_EQ(*exit, 0) << client->output();
     }
