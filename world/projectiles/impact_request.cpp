@@ -10,7 +10,7 @@ namespace
 
 } // namespace
 
-bool impact_queue_add(c_projectile_list& store, std::uint32_t kind, std::uint32_t mode, std::uint64_t value,
+bool impact_queue_add(c_projectile_list& store, std::uint32_t kind, std::uint32_t mode, vx_physics_scene_object* struck,
                       const vx_vec3d& position, const vx_vec3& direction, const vx_vec3& normal,
                       float magnitude)
 {
@@ -24,7 +24,7 @@ bool impact_queue_add(c_projectile_list& store, std::uint32_t kind, std::uint32_
     impact_request& request = store.impact_queue.emplace_back();
     request.kind = kind;
     request.mode = mode;
-    request.value = value;
+    request.struck = struck;
     request.position = position;
     request.direction = direction;
     request.direction.normalise();

@@ -31,13 +31,6 @@ constexpr std::array<bird_kind_range, c_wildlife_manager::bird_kind_count> bird_
     {9, 0.5f, 1.0f},
 }};
 
-rate_limited_log& console_log()
-{
-    static console_log_output console;
-    static rate_limited_log log(console);
-    return log;
-}
-
 bool finite3(const vx_vec3d& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -83,7 +76,7 @@ void c_wildlife_manager::construct()
 
 void c_wildlife_manager::write_log(const char* line)
 {
-    (log != nullptr ? *log : console_log()).write("wildlife", line);
+    rate_limited_log_or_console(log).write("wildlife", line);
 }
 
 void c_wildlife_manager::load_meshes(c_resource_manager_deferred* resources, vx_fair_mutex* file_lock)
