@@ -312,12 +312,12 @@ TEST_F(WorldAppliers, LargeImpactsAtSeaStartOneTsunami)
         rig.addons.calls.clear();
         rig.logic.effect_bursts = 0;
         rig.logic.apply_meteor_impact(c.position, c.magnitude, c.large);
-        EXPECT_EQ(fresh.explosions.pending.size(), c.explosions) << c.what;
+        EXPECT_EQ(fresh.blast_wave_list.waves.size(), c.explosions) << c.what;
         EXPECT_EQ(rig.logic.effect_bursts, c.bursts) << c.what;
         EXPECT_EQ(!rig.addons.calls.empty(), c.tsunami) << c.what;
         EXPECT_EQ(fresh.ocean.event.magnitude, c.tsunami ? 0.5f : 0.0f) << c.what;
         const float size = c.large ? 3.0f * c.magnitude : c.magnitude;
-        EXPECT_EQ(fresh.explosions.pending.at(0).size, size) << c.what;
+        EXPECT_EQ(fresh.blast_wave_list.waves.at(0).magnitude, size) << c.what;
     }
     rig.world.scene_container = &scene;
     // Half risen and 30 ticks old on the ocean's time, wrapping below 0.
