@@ -490,5 +490,6 @@ void explosions_tick(explosions_context& context)
     vx_ring_array<explosion_record>& queue = context.store->impact_queue;
     for (explosion_record& record : queue)
         explode(record, context);
-    queue.destroy();
+    // The storage stays: at most impact_queue_limit records, refilled every tick.
+    queue.clear_keeping_storage();
 }
