@@ -317,8 +317,8 @@ void c_game_logic::apply_spawn_explosion(const vx_vec3d& position, float magnitu
         return;
     add_flash(*scene, applier_log, {position, (magnitude + 2.0f) * 22.0f});
     // Every side starts the wave; its first tick queues the explosion itself.
-    if (!blast_wave_add(scene->blast_wave_list, position, magnitude, second_magnitude, &scene->audio_context.table,
-                        applier_log))
+    if (!blast_wave_add(scene->blast_wave_list, position, magnitude, second_magnitude,
+                        &scene->audio_context.table, applier_log))
         return;
     if (scene->layers.explosion_spheres.size() < explosion_sphere_limit)
         scene->layers.explosion_spheres.push_back({position, (magnitude + 2.0f) * 22.0f});

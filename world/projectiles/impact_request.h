@@ -30,8 +30,8 @@ struct impact_request
 
 // Appends a request with both vectors normalised. False, counted in the store's
 // impacts_dropped, when the queue is full or a value is not finite.
-bool impact_queue_add(c_projectile_list& store, std::uint32_t kind, std::uint32_t mode, vx_physics_scene_object* struck,
-                      const vx_vec3d& position, const vx_vec3& direction, const vx_vec3& normal,
-                      float magnitude);
+bool impact_queue_add(c_projectile_list& store, std::uint32_t kind, std::uint32_t mode,
+                      vx_physics_scene_object* struck, const vx_vec3d& position, const vx_vec3& direction,
+                      const vx_vec3& normal, float magnitude);
 // Empties the queue (its storage stays) and gives how many requests it held.
 std::uint32_t impact_queue_drain(c_projectile_list& store);

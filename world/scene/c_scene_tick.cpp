@@ -614,7 +614,7 @@ void c_scene::tick_layer_list(c_scene_tick_state&)
 void c_scene::tick_drill_rods_and_fires(c_scene_tick_state& state)
 {
     world_services.session = state.arguments.session;
-    world_layers_tick_context context{&world_services, &world_services, &world_services,
+    world_layers_tick_context context{&world_services,   &world_services, &world_services,
                                       &layer_explosions, &world_services, state.authority};
     scene_character_query characters(physics);
     context.characters = &characters;

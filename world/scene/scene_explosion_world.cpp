@@ -32,7 +32,8 @@ vx_vec3 local_of(const vx_mat4d& m, const vx_vec3d& point)
     const double dx = point.x - m[12];
     const double dy = point.y - m[13];
     const double dz = point.z - m[14];
-    return {static_cast<float>(m[0] * dx + m[1] * dy + m[2] * dz), static_cast<float>(m[4] * dx + m[5] * dy + m[6] * dz),
+    return {static_cast<float>(m[0] * dx + m[1] * dy + m[2] * dz),
+            static_cast<float>(m[4] * dx + m[5] * dy + m[6] * dz),
             static_cast<float>(m[8] * dx + m[9] * dy + m[10] * dz)};
 }
 
@@ -84,8 +85,9 @@ c_object_record* record_of(const void* owner, std::int32_t kind)
 
 } // namespace
 
-bool scene_explosion_world::resolve_vehicle(const void* owner, std::int32_t kind, vx_physics_scene_object* object,
-                                            const vx_vec3d& point, explosion_target& out)
+bool scene_explosion_world::resolve_vehicle(const void* owner, std::int32_t kind,
+                                            vx_physics_scene_object* object, const vx_vec3d& point,
+                                            explosion_target& out)
 {
     std::uint32_t vehicle_id = 0;
     std::uint32_t body_index = 0;
@@ -117,8 +119,9 @@ bool scene_explosion_world::resolve_vehicle(const void* owner, std::int32_t kind
     return true;
 }
 
-bool scene_explosion_world::resolve_record(const void* owner, std::int32_t kind, vx_physics_scene_object* object,
-                                           const vx_vec3d& point, explosion_target& out)
+bool scene_explosion_world::resolve_record(const void* owner, std::int32_t kind,
+                                           vx_physics_scene_object* object, const vx_vec3d& point,
+                                           explosion_target& out)
 {
     c_object_record* record = record_of(owner, kind);
     if (record == nullptr)
@@ -138,7 +141,8 @@ bool scene_explosion_world::resolve_record(const void* owner, std::int32_t kind,
     return true;
 }
 
-bool scene_explosion_world::resolve(vx_physics_scene_object* object, const vx_vec3d& point, explosion_target& out)
+bool scene_explosion_world::resolve(vx_physics_scene_object* object, const vx_vec3d& point,
+                                    explosion_target& out)
 {
     if (object == nullptr)
         return false;
@@ -252,8 +256,8 @@ void scene_explosion_world::send_damage_character(std::uint32_t object_id, float
                                                                       });
 }
 
-void scene_explosion_world::send_damage_fish(std::uint32_t uid, float amount, bool destroy, const vx_vec3& local_point,
-                                             const vx_vec3& direction)
+void scene_explosion_world::send_damage_fish(std::uint32_t uid, float amount, bool destroy,
+                                             const vx_vec3& local_point, const vx_vec3& direction)
 {
     if (m_session == nullptr)
         return;
@@ -341,6 +345,7 @@ bool scene_explosion_world::object_state(vx_physics_scene_object* object, vx_vec
 void scene_explosion_world::trees_explosion(const vx_vec3d& position, float radius, float magnitude)
 {
     m_scene.tree_services.session = m_session;
-    m_scene.trees.apply_explosion(position, radius, magnitude,
-                                  {&m_scene.physics, &m_scene.particles, &m_scene.tree_services, m_authority});
+    m_scene.trees.apply_explosion(
+        position, radius, magnitude,
+        {&m_scene.physics, &m_scene.particles, &m_scene.tree_services, m_authority});
 }

@@ -17,8 +17,10 @@ public:
     }
 
     bool resolve(vx_physics_scene_object* object, const vx_vec3d& point, explosion_target& out) override;
-    void overlap_sphere(const vx_vec3d& centre, float radius, vx_ring_array<vx_physics_scene_object*>& out) override;
-    void apply_impulse(vx_physics_scene_object* object, const vx_vec3& impulse, const vx_vec3& point) override;
+    void overlap_sphere(const vx_vec3d& centre, float radius,
+                        vx_ring_array<vx_physics_scene_object*>& out) override;
+    void apply_impulse(vx_physics_scene_object* object, const vx_vec3& impulse,
+                       const vx_vec3& point) override;
     bool vehicle_engulfed(std::uint32_t vehicle_id, const vx_vec3d& point, float reach) override;
     void remove_vehicle(std::uint32_t vehicle_id) override;
     bool bomb_may_detonate(std::uint32_t object_id) override;
@@ -29,8 +31,10 @@ public:
                           const vx_vec3& direction) override;
     void send_detonate_bomb(std::uint32_t object_id, std::uint16_t value) override;
     [[nodiscard]] double surface_height(const vx_vec3d& point) override;
-    void emit(std::uint32_t definition, const vx_vec3d& position, const vx_vec3& scale, float amount) override;
-    void add_light(const vx_vec3d& position, const vx_vec3& colour, float range, std::uint32_t ticks) override;
+    void emit(std::uint32_t definition, const vx_vec3d& position, const vx_vec3& scale,
+              float amount) override;
+    void add_light(const vx_vec3d& position, const vx_vec3& colour, float range,
+                   std::uint32_t ticks) override;
     void add_scare(const vx_vec3d& position, float radius) override;
     void registered_objects(vx_ring_array<vx_physics_scene_object*>& out) override;
     bool object_state(vx_physics_scene_object* object, vx_vec3d& position, float& mass) override;

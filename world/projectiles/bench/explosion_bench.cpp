@@ -38,7 +38,10 @@ struct bench_world final : explosion_world
     std::uint64_t impulses = 0;
     std::uint64_t events = 0;
 
-    vx_physics_scene_object* handle(std::size_t i) { return reinterpret_cast<vx_physics_scene_object*>(&objects[i]); }
+    vx_physics_scene_object* handle(std::size_t i)
+    {
+        return reinterpret_cast<vx_physics_scene_object*>(&objects[i]);
+    }
     std::size_t index(vx_physics_scene_object* o) const
     {
         return static_cast<std::size_t>(reinterpret_cast<const object*>(o) - objects.data());
@@ -56,7 +59,8 @@ struct bench_world final : explosion_world
         out.local_point = {static_cast<float>(point.x - objects[i].position.x), 0.0f, 0.0f};
         return true;
     }
-    void overlap_sphere(const vx_vec3d& centre, float radius, vx_ring_array<vx_physics_scene_object*>& out) override
+    void overlap_sphere(const vx_vec3d& centre, float radius,
+                        vx_ring_array<vx_physics_scene_object*>& out) override
     {
         out.clear_keeping_storage();
         for (std::size_t i = 0; i < objects.size(); ++i)
@@ -100,18 +104,20 @@ void blast_waves_bench(benchmark::State& state)
     c_world_layers layers;
     blast_waves list;
     blast_waves_context context{&store, &world, &layers};
+    // Eight waves in flight at staggered ages; a spent one is replaced by a new one.
+    for (int i = 0; i < 8; ++i)
+    {
+        (void)blast_wave_add(list, {500.0, 0.0, 400.0}, 5.0f, 1.0f, nullptr);
+        for (int age = 0; age < 30; ++age)
+            blast_waves_tick(list, context);
+    }
     std::uint64_t ticks = 0;
     std::uint64_t allocations = 0;
     for (auto _ : state)
     {
-        // Eight waves in flight at staggered ages; a spent one is replaced.
         state.PauseTiming();
         while (list.waves.size() < 8)
-        {
             (void)blast_wave_add(list, {500.0, 0.0, 400.0}, 5.0f, 1.0f, nullptr);
-            for (std::uint32_t age = 0; age < list.waves.size() * 30; ++age)
-                blast_waves_tick(list, context);
-        }
         store.impact_queue.clear_keeping_storage();
         state.ResumeTiming();
         const std::uint64_t before = bench_allocation_count();

@@ -93,7 +93,8 @@ bool blast_wave_add(blast_waves& list, const vx_vec3d& position, float magnitude
     {
         ++list.dropped;
         out.write("blast_waves", "spawned explosion dropped: " + std::to_string(blast_wave_limit) +
-                                     " blast waves run already (" + std::to_string(list.dropped) + " dropped)");
+                                     " blast waves run already (" + std::to_string(list.dropped) +
+                                     " dropped)");
         return false;
     }
     blast_wave& wave = list.waves.emplace_back();
@@ -116,7 +117,8 @@ bool blast_wave_push_object(explosion_world& world, vx_physics_scene_object* obj
     float mass = 0.0f;
     if (object == nullptr || !world.object_state(object, position, mass))
         return false;
-    const vx_vec3 d{static_cast<float>(position.x - wave.position.x), static_cast<float>(position.y - wave.position.y),
+    const vx_vec3 d{static_cast<float>(position.x - wave.position.x),
+                    static_cast<float>(position.y - wave.position.y),
                     static_cast<float>(position.z - wave.position.z)};
     const float d2 = d.length_squared();
     if (!(inner_squared < d2 && d2 < outer_squared))

@@ -12,7 +12,8 @@ using explosion_record = impact_request;
 // (counted) for a full queue or a value that is not finite.
 inline bool explosion_record_push(c_projectile_list& store, std::uint32_t kind, std::uint32_t source,
                                   vx_physics_scene_object* struck, const vx_vec3d& position,
-                                  const vx_vec3& hit_direction, const vx_vec3& spray_direction, float magnitude)
+                                  const vx_vec3& hit_direction, const vx_vec3& spray_direction,
+                                  float magnitude)
 {
     return impact_queue_add(store, kind, source, struck, position, hit_direction, spray_direction, magnitude);
 }

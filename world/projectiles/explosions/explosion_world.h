@@ -81,7 +81,8 @@ public:
     virtual void overlap_sphere(const vx_vec3d& centre, float radius,
                                 vx_ring_array<vx_physics_scene_object*>& out) = 0;
     // A queued impulse at a point relative to the object's position. Only finite values arrive.
-    virtual void apply_impulse(vx_physics_scene_object* object, const vx_vec3& impulse, const vx_vec3& point) = 0;
+    virtual void apply_impulse(vx_physics_scene_object* object, const vx_vec3& impulse,
+                               const vx_vec3& point) = 0;
     // Whether every body of the vehicle that is not removed has its bounds' centre plus half the
     // largest extent within `reach` of the point.
     virtual bool vehicle_engulfed(std::uint32_t vehicle_id, const vx_vec3d& point, float reach) = 0;
@@ -101,8 +102,10 @@ public:
     // The sea surface height under the point (sea level 0).
     [[nodiscard]] virtual double surface_height(const vx_vec3d& point) = 0;
     // An emission of the particle definition with the index (particle_definition_files).
-    virtual void emit(std::uint32_t definition, const vx_vec3d& position, const vx_vec3& scale, float amount) = 0;
-    virtual void add_light(const vx_vec3d& position, const vx_vec3& colour, float range, std::uint32_t ticks) = 0;
+    virtual void emit(std::uint32_t definition, const vx_vec3d& position, const vx_vec3& scale,
+                      float amount) = 0;
+    virtual void add_light(const vx_vec3d& position, const vx_vec3& colour, float range,
+                           std::uint32_t ticks) = 0;
     // A scare source of kind 1 for the wildlife.
     virtual void add_scare(const vx_vec3d& position, float radius) = 0;
 

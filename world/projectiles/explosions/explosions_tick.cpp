@@ -55,7 +55,8 @@ float explosion_chance()
 
 vx_vec3 explosion_relative(const vx_vec3d& from, const vx_vec3d& to)
 {
-    return {static_cast<float>(to.x - from.x), static_cast<float>(to.y - from.y), static_cast<float>(to.z - from.z)};
+    return {static_cast<float>(to.x - from.x), static_cast<float>(to.y - from.y),
+            static_cast<float>(to.z - from.z)};
 }
 
 // Unit vector from a to b; zero when they meet.
@@ -68,7 +69,8 @@ vx_vec3 explosion_unit_from(const vx_vec3d& a, const vx_vec3d& b)
     return d * (1.0f / length);
 }
 
-void explosion_push(explosion_world& world, vx_physics_scene_object* object, const vx_vec3& impulse, const vx_vec3& point)
+void explosion_push(explosion_world& world, vx_physics_scene_object* object, const vx_vec3& impulse,
+                    const vx_vec3& point)
 {
     if (object == nullptr || !vx_vec3_is_finite(impulse) || !vx_vec3_is_finite(point))
         return;
@@ -95,7 +97,8 @@ void direct_hit_vehicle(const explosion_record& record, const explosion_target& 
     const float m = record.magnitude;
     if (record.kind == 3)
         return;
-    explosion_push(world, target.body, record.direction * (m * 100000.0f), explosion_relative(target.body_position, record.position));
+    explosion_push(world, target.body, record.direction * (m * 100000.0f),
+                   explosion_relative(target.body_position, record.position));
     if (!context.switches.vehicle_damage || target.invulnerable)
         return;
     const float strength = record.kind <= 5 ? 2500.0f * m : 5000.0f * m;
@@ -109,7 +112,8 @@ void direct_hit_vehicle(const explosion_record& record, const explosion_target& 
     contact.point = target.local_point;
     contact.second_point = component ? target.component_local_point : vx_vec3{};
     contact.strength = strength;
-    contact.fire = !component && record.mode == 4 && explosion_chance() <= explosion_kind_table[record.kind].fire_chance;
+    contact.fire =
+        !component && record.mode == 4 && explosion_chance() <= explosion_kind_table[record.kind].fire_chance;
     world.send_vehicle_contact(contact);
 }
 
@@ -237,14 +241,16 @@ float falloff(float distance, float radius, bool unclamped)
     return (3.0f - 2.0f * t) * t * t;
 }
 
-void radial_vehicle(const explosion_record& record, const explosion_target& target, explosions_context& context)
+void radial_vehicle(const explosion_record& record, const explosion_target& target,
+                    explosions_context& context)
 {
     explosion_world& world = *context.world;
     const float m = record.magnitude;
     if (!context.switches.vehicle_damage || target.invulnerable)
         return;
     vx_ring_array<std::uint32_t>& removed = context.scratch->removed_vehicles;
-    if (record.kind >= 10 && !removed.contains(target.id) && world.vehicle_engulfed(target.id, record.position, 5.0f * m))
+    if (record.kind >= 10 && !removed.contains(target.id) &&
+        world.vehicle_engulfed(target.id, record.position, 5.0f * m))
     {
         removed.push_back(target.id);
         world.remove_vehicle(target.id);
@@ -258,10 +264,11 @@ void radial_vehicle(const explosion_record& record, const explosion_target& targ
     world.send_vehicle_contact(contact);
     const vx_vec3 n = explosion_unit_from(record.position, target.body_position);
     explosion_push(world, target.body, n * std::min(50000.0f * m, 30000.0f * target.mass),
-         explosion_relative(target.body_position, record.position));
+                   explosion_relative(target.body_position, record.position));
 }
 
-void radial_target(const explosion_record& record, const explosion_target& target, explosions_context& context)
+void radial_target(const explosion_record& record, const explosion_target& target,
+                   explosions_context& context)
 {
     explosion_world& world = *context.world;
     const float m = record.magnitude;
@@ -303,8 +310,9 @@ void radial_target(const explosion_record& record, const explosion_target& targe
     {
         const float fs = falloff(distance, radius, true);
         const float damage = fs * 100.0f * m;
-        explosion_push(world, target.body, in_fish_axes(target, n * (0.5f * std::min(fs * h, 30000.0f * target.mass))),
-             target.local_point);
+        explosion_push(world, target.body,
+                       in_fish_axes(target, n * (0.5f * std::min(fs * h, 30000.0f * target.mass))),
+                       target.local_point);
         world.send_damage_fish(target.id, damage, damage > 50.0f, {}, {});
         break;
     }
@@ -367,7 +375,8 @@ void throw_debris(const explosion_record& record, const vx_vec3d& effect, c_proj
     {
         const vx_vec3 d = explosion_debris_direction(record.normal);
         const vx_vec3 velocity = d * 800.0f;
-        (void)projectile_list_spawn(store, row.debris_kind, 0, effect, {velocity.x, velocity.y, velocity.z}, d);
+        (void)projectile_list_spawn(store, row.debris_kind, 0, effect, {velocity.x, velocity.y, velocity.z},
+                                    d);
     }
 }
 
@@ -395,7 +404,8 @@ void request_sound(const explosion_record& record, c_projectile_list& store)
     }
     else if (record.kind >= 9)
     {
-        const std::int32_t base = record.kind <= 12 ? explosion_sound_medium_close : explosion_sound_large_close;
+        const std::int32_t base =
+            record.kind <= 12 ? explosion_sound_medium_close : explosion_sound_large_close;
         sound.sound_index = base + static_cast<std::int32_t>(random_next() % 3u);
         sound.reach = std::log(m + 1.0f) * 1000.0f;
         sound.gain = m;
@@ -408,7 +418,8 @@ void request_sound(const explosion_record& record, c_projectile_list& store)
         store.sound_events.push_back(sound);
 }
 
-void show_effects(const explosion_record& record, const vx_vec3d& effect, bool underwater, explosion_world& world)
+void show_effects(const explosion_record& record, const vx_vec3d& effect, bool underwater,
+                  explosion_world& world)
 {
     const particle_indices& p = explosion_particles();
     const float m = record.magnitude;
@@ -465,7 +476,8 @@ void explode(explosion_record& record, explosions_context& context)
         if (record.mode == 1 || record.mode == 2)
         {
             explosion_apply_radial(record, context);
-            if (context.layers != nullptr && context.layers->explosion_spheres.size() < explosion_sphere_limit)
+            if (context.layers != nullptr &&
+                context.layers->explosion_spheres.size() < explosion_sphere_limit)
                 context.layers->explosion_spheres.push_back({record.position, (m + 2.0f) * 22.0f});
         }
         world.add_scare(record.position, 50.0f * m);

@@ -34,7 +34,10 @@ struct wave_world final : explosion_world
         objects[live] = {position, mass};
         return handle(live++);
     }
-    vx_physics_scene_object* handle(std::uint32_t i) { return reinterpret_cast<vx_physics_scene_object*>(&objects[i]); }
+    vx_physics_scene_object* handle(std::uint32_t i)
+    {
+        return reinterpret_cast<vx_physics_scene_object*>(&objects[i]);
+    }
     std::uint32_t index(vx_physics_scene_object* o)
     {
         return static_cast<std::uint32_t>(reinterpret_cast<object*>(o) - objects.data());
@@ -139,8 +142,9 @@ TEST(BlastWaves, Rules)
         while (!rig.list.waves.empty())
         {
             if (rig.ticks > 1)
-                EXPECT_EQ(rig.list.waves.at(0).intensity == 0.0f, r.peak == 0.0f || !std::isfinite(r.peak) ||
-                                                                      rig.list.waves.at(0).radius >= 250.0f * r.stored);
+                EXPECT_EQ(rig.list.waves.at(0).intensity == 0.0f,
+                          r.peak == 0.0f || !std::isfinite(r.peak) ||
+                              rig.list.waves.at(0).radius >= 250.0f * r.stored);
             if (rig.world.tree_radii.size() != trees)
             {
                 trees = rig.world.tree_radii.size();

@@ -1,5 +1,5 @@
-#include "engine/core/rate_limited_log.h"
 #include "effects_audio/records/particle_definition.h"
+#include "engine/core/rate_limited_log.h"
 #include "world/environment/c_world_layers.h"
 #include "world/projectiles/c_projectile_list.h"
 #include "world/projectiles/explosions/explosion_kind_table.h"
@@ -82,7 +82,8 @@ struct recording_world final : explosion_world
         out = targets[i];
         return true;
     }
-    void overlap_sphere(const vx_vec3d& centre, float radius, vx_ring_array<vx_physics_scene_object*>& out) override
+    void overlap_sphere(const vx_vec3d& centre, float radius,
+                        vx_ring_array<vx_physics_scene_object*>& out) override
     {
         ++overlaps;
         out.clear_keeping_storage();
@@ -103,16 +104,23 @@ struct recording_world final : explosion_world
     {
         return std::find(bombs_live.begin(), bombs_live.end(), id) != bombs_live.end();
     }
-    void send_vehicle_contact(const explosion_vehicle_contact& contact) override { contacts.push_back(contact); }
+    void send_vehicle_contact(const explosion_vehicle_contact& contact) override
+    {
+        contacts.push_back(contact);
+    }
     void send_damage_character(std::uint32_t id, float amount, bool part, bool area, const vx_vec3&) override
     {
         character_damage.push_back({id, amount, part, area});
     }
-    void send_damage_fish(std::uint32_t uid, float amount, bool destroy, const vx_vec3&, const vx_vec3&) override
+    void send_damage_fish(std::uint32_t uid, float amount, bool destroy, const vx_vec3&,
+                          const vx_vec3&) override
     {
         fish.push_back({uid, amount, destroy});
     }
-    void send_detonate_bomb(std::uint32_t id, std::uint16_t value) override { detonations.emplace_back(id, value); }
+    void send_detonate_bomb(std::uint32_t id, std::uint16_t value) override
+    {
+        detonations.emplace_back(id, value);
+    }
     double surface_height(const vx_vec3d&) override { return surface; }
     void emit(std::uint32_t definition, const vx_vec3d&, const vx_vec3&, float amount) override
     {
@@ -160,7 +168,8 @@ struct explosion_rig
     void queue(std::uint32_t kind, std::uint32_t source, vx_physics_scene_object* struck, float magnitude,
                const vx_vec3d& position = {0, 0, 0})
     {
-        ASSERT_TRUE(explosion_record_push(store, kind, source, struck, position, {0, -1, 0}, {1, 0, 0}, magnitude));
+        ASSERT_TRUE(
+            explosion_record_push(store, kind, source, struck, position, {0, -1, 0}, {1, 0, 0}, magnitude));
     }
     void tick() { explosions_tick(context); }
 };
@@ -259,17 +268,117 @@ TEST(Explosions, DirectHitsByTargetKind)
         bool fish_destroyed;
     };
     const row rows[] = {
-        {"kind 3 on a vehicle does nothing", explosion_target_vehicle_body, 3, 5.0f, {true, true, true}, false, 0, 0, 0, 0, false},
-        {"vehicle damage off still pushes", explosion_target_vehicle_body, 9, 1.0f, {false, true, true}, false, 1, 0, 0, 0, false},
-        {"vehicle component contact", explosion_target_vehicle_component, 9, 1.0f, {true, false, false}, false, 1, 1, 0, 0, false},
-        {"player with player_damage off", explosion_target_character, 9, 1.0f, {true, false, true}, true, 0, 0, 0, 0, false},
-        {"player with player_damage on", explosion_target_character, 9, 1.0f, {false, true, false}, true, 1, 0, 1, 0, false},
-        {"npc with npc_damage off", explosion_target_character, 9, 1.0f, {true, true, false}, false, 0, 0, 0, 0, false},
+        {"kind 3 on a vehicle does nothing",
+         explosion_target_vehicle_body,
+         3,
+         5.0f,
+         {true, true, true},
+         false,
+         0,
+         0,
+         0,
+         0,
+         false},
+        {"vehicle damage off still pushes",
+         explosion_target_vehicle_body,
+         9,
+         1.0f,
+         {false, true, true},
+         false,
+         1,
+         0,
+         0,
+         0,
+         false},
+        {"vehicle component contact",
+         explosion_target_vehicle_component,
+         9,
+         1.0f,
+         {true, false, false},
+         false,
+         1,
+         1,
+         0,
+         0,
+         false},
+        {"player with player_damage off",
+         explosion_target_character,
+         9,
+         1.0f,
+         {true, false, true},
+         true,
+         0,
+         0,
+         0,
+         0,
+         false},
+        {"player with player_damage on",
+         explosion_target_character,
+         9,
+         1.0f,
+         {false, true, false},
+         true,
+         1,
+         0,
+         1,
+         0,
+         false},
+        {"npc with npc_damage off",
+         explosion_target_character,
+         9,
+         1.0f,
+         {true, true, false},
+         false,
+         0,
+         0,
+         0,
+         0,
+         false},
         {"animal", explosion_target_animal, 9, 1.0f, {false, false, false}, false, 1, 0, 1, 0, false},
-        {"kind 3 damages a fish", explosion_target_fish, 3, 0.1f, {false, false, false}, false, 1, 0, 0, 1, false},
-        {"kind 7 destroys a fish", explosion_target_fish, 7, 0.1f, {false, false, false}, false, 1, 0, 0, 1, true},
-        {"strong kind 3 destroys no fish", explosion_target_fish, 3, 2.0f, {false, false, false}, false, 1, 0, 0, 1, false},
-        {"kind 4 above 50 destroys a fish", explosion_target_fish, 4, 2.0f, {false, false, false}, false, 1, 0, 0, 1, true},
+        {"kind 3 damages a fish",
+         explosion_target_fish,
+         3,
+         0.1f,
+         {false, false, false},
+         false,
+         1,
+         0,
+         0,
+         1,
+         false},
+        {"kind 7 destroys a fish",
+         explosion_target_fish,
+         7,
+         0.1f,
+         {false, false, false},
+         false,
+         1,
+         0,
+         0,
+         1,
+         true},
+        {"strong kind 3 destroys no fish",
+         explosion_target_fish,
+         3,
+         2.0f,
+         {false, false, false},
+         false,
+         1,
+         0,
+         0,
+         1,
+         false},
+        {"kind 4 above 50 destroys a fish",
+         explosion_target_fish,
+         4,
+         2.0f,
+         {false, false, false},
+         false,
+         1,
+         0,
+         0,
+         1,
+         true},
     };
     for (const row& r : rows)
     {
@@ -380,8 +489,8 @@ TEST(Explosions, UnusableRecordsAreDroppedAndMagnitudesClamped)
         double x;
         bool kept;
     };
-    const row rows[] = {{15, 1.0f, 0, false},  {0xFFFFFFFFu, 1.0f, 0, false}, {10, nan, 0, false},
-                        {10, 0.0f, 0, false},  {10, -1.0f, 0, false},         {10, inf, 0, false},
+    const row rows[] = {{15, 1.0f, 0, false},   {0xFFFFFFFFu, 1.0f, 0, false}, {10, nan, 0, false},
+                        {10, 0.0f, 0, false},   {10, -1.0f, 0, false},         {10, inf, 0, false},
                         {10, 1.0f, inf, false}, {10, 100.0f, 0, true}};
     for (const row& r : rows)
     {

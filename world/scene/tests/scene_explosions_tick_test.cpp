@@ -58,12 +58,14 @@ TEST_F(SceneExplosionsTick, SpawnedExplosionStrikesInItsFirstTickAndItsFrontReac
     {
         const double angle = i * 0.157;
         const double r = 2.0 + (i % 8) * 2.0;
-        ASSERT_TRUE(scene.trees.add_tree({100.0 + r * std::cos(angle), 2.0, 100.0 + r * std::sin(angle)}, 1.0f));
+        ASSERT_TRUE(
+            scene.trees.add_tree({100.0 + r * std::cos(angle), 2.0, 100.0 + r * std::sin(angle)}, 1.0f));
     }
     ASSERT_TRUE(scene.trees.add_tree({160.0, 2.0, 100.0}, 1.0f));
     scene.trees.fit_tree_states();
 
-    ASSERT_TRUE(blast_wave_add(scene.blast_wave_list, {100.0, 2.0, 100.0}, 10.0f, 1.0f, &scene.audio_context.table));
+    ASSERT_TRUE(
+        blast_wave_add(scene.blast_wave_list, {100.0, 2.0, 100.0}, 10.0f, 1.0f, &scene.audio_context.table));
     tick();
     // The kind-14 explosion of magnitude 30 was resolved in the same tick: 20 extra fragments,
     // its sound, and its explosion sphere for this tick.
