@@ -385,10 +385,9 @@ public:
     // takes its share of the strength.
     void apply_spawn_emp(const vx_vec3d& position, std::uint32_t strength, float inner_radius,
                          float outer_radius);
-    // Onto the world's explosion queue, which holds at most explosion_queue_limit (more are counted
-    // as dropped).
+    // A blast wave (at most blast_wave_limit run; more are counted as dropped) and the explosion
+    // sphere {position, (magnitude + 2) x 22} of this tick.
     void apply_spawn_explosion(const vx_vec3d& position, float magnitude, float second_magnitude);
-    static constexpr std::uint32_t explosion_queue_limit = 256;
     // A falling meteor joins the world's list, which holds at most meteor_limit.
     void apply_spawn_meteor(const vx_vec3d& position, const vx_vec3d& velocity, float size, bool has_trail);
     static constexpr std::uint32_t meteor_limit = 256;

@@ -309,21 +309,19 @@ void c_game_logic::apply_spawn_emp(const vx_vec3d& position, std::uint32_t stren
 
 void c_game_logic::apply_spawn_explosion(const vx_vec3d& position, float magnitude, float second_magnitude)
 {
-    if (!vx_vec3_is_finite(position) || !std::isfinite(magnitude) || !std::isfinite(second_magnitude))
+    // A peak intensity that is not finite reads 0 (blast_wave_add).
+    if (!vx_vec3_is_finite(position) || !std::isfinite(magnitude))
         return;
     c_scene* scene = m_world.scene();
     if (scene == nullptr)
         return;
     add_flash(*scene, applier_log, {position, (magnitude + 2.0f) * 22.0f});
-    explosion_queue& queue = scene->explosions;
-    if (queue.pending.size() >= explosion_queue_limit)
-    {
-        ++queue.dropped;
-        if (applier_log != nullptr)
-            applier_log->write("explosion_queue", "explosion event dropped: the explosion queue is full");
+    // Every side starts the wave; its first tick queues the explosion itself.
+    if (!blast_wave_add(scene->blast_wave_list, position, magnitude, second_magnitude,
+                        &scene->audio_context.table, applier_log))
         return;
-    }
-    queue.pending.push_back({position, second_magnitude, magnitude, 1});
+    if (scene->layers.explosion_spheres.size() < explosion_sphere_limit)
+        scene->layers.explosion_spheres.push_back({position, (magnitude + 2.0f) * 22.0f});
 }
 
 void c_game_logic::apply_spawn_meteor(const vx_vec3d& position, const vx_vec3d& velocity, float size,

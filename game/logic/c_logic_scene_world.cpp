@@ -402,6 +402,12 @@ void c_logic_scene_world::oil_reports::report_oil_spill(const oil_spill_change& 
                                                change.source_id);
 }
 
+void c_logic_scene_world::oil_reports::vehicle_despawned(std::uint32_t vehicle_id)
+{
+    if (m_links.addons != nullptr)
+        m_links.addons->playlists_on_vehicle_despawn(vehicle_id, -1);
+}
+
 void c_logic_scene_world::tile_activity_step()
 {
     if (m_session != nullptr)

@@ -203,6 +203,7 @@ private:
         explicit oil_reports(const logic_scene_links& links) : m_links(links) {}
         void handle_oil_request(const oil_spill_request& request, float x, float z, c_scene& scene) override;
         void report_oil_spill(const oil_spill_change& change) override;
+        void vehicle_despawned(std::uint32_t vehicle_id) override;
 
     private:
         const logic_scene_links& m_links;

@@ -131,6 +131,13 @@ void apply_spawn_chaff(server_event_context& context, const c_server_to_client_e
                                              {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 2.0f);
 }
 
+// 114: every side, the server's own client included, starts the blast wave.
+void apply_spawn_explosion(server_event_context& context, const c_server_to_client_event_spawn_explosion& e)
+{
+    if (context.state.logic != nullptr)
+        context.state.logic->apply_spawn_explosion(e.position, e.value_a, e.value_b);
+}
+
 // 107: the ocean event as the authority made it.
 void apply_spawn_rogue_wave(server_event_context& context, const c_server_to_client_event_spawn_rogue_wave& e)
 {
@@ -353,6 +360,9 @@ bool apply_environment_event(server_event_context& context, c_server_to_client_e
         return true;
     case c_server_to_client_event_spawn_chaff::kind_id:
         apply_spawn_chaff(context, server_event_as<c_server_to_client_event_spawn_chaff>(event));
+        return true;
+    case c_server_to_client_event_spawn_explosion::kind_id:
+        apply_spawn_explosion(context, server_event_as<c_server_to_client_event_spawn_explosion>(event));
         return true;
     case c_server_to_client_event_spawn_rogue_wave::kind_id:
         apply_spawn_rogue_wave(context, server_event_as<c_server_to_client_event_spawn_rogue_wave>(event));

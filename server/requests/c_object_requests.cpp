@@ -345,18 +345,19 @@ void c_object_requests::place_bomb(const c_network_peer& sender,
 
 void c_object_requests::detonate_bombs(const c_network_peer& sender)
 {
-    scene_damage_queues& queues = m_scene.damage_queues;
-    std::uint32_t delay = 0;
+    vx_ring_array<bomb_fuse>& fuses = m_scene.bomb_fuses;
+    std::int32_t delay = 0;
     for (const c_object_record* record : m_scene.objects.live_records())
     {
         if (record->is_removed || record->type != dynamic_object_type_bomb ||
             record->bomb_owner_peer_id != sender.peer_id)
             continue;
         // A bomb waits in the queue once, however often its owner asks.
-        if (queues.is_detonation_queued(record->id))
+        if (std::any_of(fuses.begin(), fuses.end(),
+                        [&](const bomb_fuse& fuse) { return fuse.object_id == record->id; }))
             continue;
-        queues.detonations.push_back({record->id, delay, sender.peer_id});
-        delay += detonation_delay_step;
+        fuses.push_back({record->id, delay, sender.peer_id});
+        delay += static_cast<std::int32_t>(detonation_delay_step);
     }
 }
 

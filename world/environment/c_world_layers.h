@@ -130,6 +130,16 @@ struct oil_rig_sphere
     float radius_squared = 0.0f;
 };
 
+// The sphere an explosion shook this tick: visible for one tick.
+struct explosion_sphere
+{
+    vx_vec3d position;
+    float radius = 0.0f;
+};
+
+// Explosion spheres one tick keeps; further ones are dropped.
+inline constexpr std::uint32_t explosion_sphere_limit = 512;
+
 // A tool component's reach into other vehicles (the record it shares with the layers' list).
 using interaction_segment = c_vehicle_tool_record;
 
@@ -349,6 +359,9 @@ public:
     vx_ring_array<vx_shared_ptr<world_steam_record>> steam_records;
     // Filled anew each tick by the oil rigs; explosions append theirs.
     vx_ring_array<oil_rig_sphere> oil_rig_spheres;
+    // Explosions of this tick and spawned explosions (the scene tick empties it before the
+    // explosion step).
+    vx_ring_array<explosion_sphere> explosion_spheres;
     // Set by the world's build step.
     c_tree_manager* trees = nullptr;
     // Set by the world when it is made; null: fire nodes show nothing.

@@ -3,7 +3,6 @@
 
 #include "engine/core/random.h"
 #include "world/environment/c_world_layers.h"
-#include "world/environment/explosion_queue.h"
 #include "world/environment/world_layers_tick_context.h"
 
 #include <algorithm>
@@ -114,7 +113,7 @@ void tick_fire(const fire_list& fires, world_fire_node& node, world_layers_tick_
         {
             node.exploded = true;
             if (context.explosions != nullptr)
-                context.explosions->pending.push_back({node.position, 1.0f, node.explosion_size, 1});
+                context.explosions->request_explosion({node.position, node.explosion_size, 1.0f, 1});
         }
     }
 }

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 
-struct explosion_queue;
 struct world_fire_node;
 
 // Whether a point lies in a compartment of a vehicle body: the first ready body that answers
@@ -49,6 +48,26 @@ protected:
     ~world_layers_effects() = default;
 };
 
+// An explosion the world layers ask for (an explosive fire node bursting).
+struct world_explosion_request
+{
+    vx_vec3d position;
+    float size = 0.0f;
+    float magnitude = 0.0f;
+    std::int32_t ticks = 0;
+};
+
+// Where the world layers' explosion requests go: the authority turns them into spawned
+// explosions for every peer.
+class world_explosion_requests
+{
+public:
+    virtual void request_explosion(const world_explosion_request& request) = 0;
+
+protected:
+    ~world_explosion_requests() = default;
+};
+
 // The authority's announcements of the world layers to every joined peer.
 class world_layers_peers
 {
@@ -84,7 +103,7 @@ struct world_layers_tick_context
     const world_vehicle_water_query* vehicles = nullptr;
     const world_sea_surface* sea = nullptr;
     world_layers_effects* effects = nullptr;
-    explosion_queue* explosions = nullptr;
+    world_explosion_requests* explosions = nullptr;
     world_layers_peers* peers = nullptr;
     bool authority = false;
     // Null: the player sensors count nobody.

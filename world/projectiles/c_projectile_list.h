@@ -85,6 +85,19 @@ struct projectile_collision_owner
     std::int32_t kind = collision_owner_projectile;
 };
 
+// A sound request of this tick at a position (the server plays none; a client's audio may).
+struct positional_sound_event
+{
+    vx_vec3d position;
+    float reach = 0.0f;
+    float gain = 0.0f;
+    // Index in the sound table.
+    std::int32_t sound_index = 0;
+};
+
+// Sound requests one tick keeps; further ones are dropped.
+inline constexpr std::uint32_t positional_sound_event_limit = 256;
+
 // A splash or a smoke trail: a handle its projectile drops at removal with the finished flag set.
 struct projectile_effect
 {
@@ -230,6 +243,8 @@ public:
     vx_ring_array<impact_request> impact_queue;
     std::uint64_t impacts_dropped = 0;
     vx_ring_array<hit> hits;
+    // This tick's explosion sounds (emptied by each explosion step).
+    vx_ring_array<positional_sound_event> sound_events;
     placement_target placement;
     projectile_collision_owner ghost_owner;
     // Where refused spawns are logged; null: the console, rate-limited.

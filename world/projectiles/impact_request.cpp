@@ -10,9 +10,9 @@ namespace
 
 } // namespace
 
-bool impact_queue_add(c_projectile_list& store, std::uint32_t kind, std::uint32_t mode, std::uint64_t value,
-                      const vx_vec3d& position, const vx_vec3& direction, const vx_vec3& normal,
-                      float magnitude)
+bool impact_queue_add(c_projectile_list& store, std::uint32_t kind, std::uint32_t mode,
+                      vx_physics_scene_object* struck, const vx_vec3d& position, const vx_vec3& direction,
+                      const vx_vec3& normal, float magnitude)
 {
     const bool finite = std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z) &&
                         vx_vec3_is_finite(direction) && vx_vec3_is_finite(normal) && std::isfinite(magnitude);
@@ -24,7 +24,7 @@ bool impact_queue_add(c_projectile_list& store, std::uint32_t kind, std::uint32_
     impact_request& request = store.impact_queue.emplace_back();
     request.kind = kind;
     request.mode = mode;
-    request.value = value;
+    request.struck = struck;
     request.position = position;
     request.direction = direction;
     request.direction.normalise();

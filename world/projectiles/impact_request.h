@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class c_projectile_list;
+class vx_physics_scene_object;
 
 inline constexpr std::uint32_t impact_queue_limit = 256;
 
@@ -17,7 +18,9 @@ struct impact_request
     std::uint32_t kind = 0;
     // 1 and 2 detonate.
     std::uint32_t mode = 0;
-    std::uint64_t value = 0;
+    // The physics object the impact struck, valid only in the tick it was queued; null from
+    // every event applier.
+    vx_physics_scene_object* struck = nullptr;
     vx_vec3d position;
     // Both unit length; (1, 0, 0) where the caller gave zero.
     vx_vec3 direction;
@@ -27,8 +30,8 @@ struct impact_request
 
 // Appends a request with both vectors normalised. False, counted in the store's
 // impacts_dropped, when the queue is full or a value is not finite.
-bool impact_queue_add(c_projectile_list& store, std::uint32_t kind, std::uint32_t mode, std::uint64_t value,
-                      const vx_vec3d& position, const vx_vec3& direction, const vx_vec3& normal,
-                      float magnitude);
+bool impact_queue_add(c_projectile_list& store, std::uint32_t kind, std::uint32_t mode,
+                      vx_physics_scene_object* struck, const vx_vec3d& position, const vx_vec3& direction,
+                      const vx_vec3& normal, float magnitude);
 // Empties the queue (its storage stays) and gives how many requests it held.
 std::uint32_t impact_queue_drain(c_projectile_list& store);

@@ -51,7 +51,6 @@
 #include "world/environment/c_world_clock.h"
 #include "world/environment/c_world_layers.h"
 #include "world/environment/c_world_oil_map.h"
-#include "world/environment/explosion_queue.h"
 #include "world/environment/volcano_record.h"
 #include "world/environment/wildlife/c_wildlife_manager.h"
 #include "world/environment/wind_particle_record.h"
@@ -59,6 +58,8 @@
 #include "world/objects/c_object_registry.h"
 #include "world/objects/ropes/c_scene_ropes.h"
 #include "world/projectiles/c_projectile_list.h"
+#include "world/projectiles/explosions/blast_waves.h"
+#include "world/projectiles/explosions/explosions_tick.h"
 #include "world/scene/addon_zone_record.h"
 #include "world/scene/c_mission_state.h"
 #include "world/scene/c_scene_build_settings.h"
@@ -72,6 +73,7 @@
 #include "world/scene/scene_addons.h"
 #include "world/scene/scene_damage_queues.h"
 #include "world/scene/scene_elements.h"
+#include "world/scene/scene_layer_explosion_requests.h"
 #include "world/scene/scene_pending_records.h"
 #include "world/scene/scene_physics_contacts.h"
 #include "world/scene/scene_projectile_effects.h"
@@ -395,12 +397,16 @@ public:
     // drained each tick and counted here.
     std::uint64_t spent_cases_dropped = 0;
     std::uint64_t projectile_hits_drained = 0;
-    // Impact requests emptied at the end of each tick until the explosion step consumes them.
-    std::uint64_t projectile_impacts_drained = 0;
     // The hits the last projectile tick drained, as the hit processing will take them. Their
     // objects are for comparing only: they may be gone once that tick is over.
     vx_ring_array<c_projectile_list::hit> last_projectile_hits;
-    explosion_queue explosions;
+    // The world layers' explosion requests (explosive fires), into the particles' queue.
+    scene_layer_explosion_requests layer_explosions{particles};
+    // Spawned explosions' waves (step 16), bombs waiting to go off and the explosion step's
+    // working lists (step 31).
+    blast_waves blast_wave_list;
+    vx_ring_array<bomb_fuse> bomb_fuses;
+    explosions_scratch explosion_scratch;
     // Bombs waiting to go off, damage for the vehicles and the peers' damage rays; the rays are
     // cast at the start of the world tick, the rest emptied at its end until consumers exist.
     scene_damage_queues damage_queues;
@@ -459,7 +465,6 @@ public:
     machine_ore_budget machine_ore;
     // The live flares' and glow sticks' records; swept at step 20.
     flare_effect_store flare_effects;
-    explosion_effect_list explosion_effects;
     // The rail graph: tiles add their track nodes and edges.
     c_path_graph paths;
     vx_ring_array<vx_owned_ptr<volcano_record>> volcanoes;

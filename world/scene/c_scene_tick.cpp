@@ -19,6 +19,7 @@
 #include "world/scene/scene_animals.h"
 #include "world/scene/scene_character_query.h"
 #include "world/scene/scene_characters.h"
+#include "world/scene/scene_explosion_world.h"
 #include "world/scene/scene_object_upkeep.h"
 #include "world/scene/scene_vehicle_fire_requests.h"
 #include "world/scene/scene_vehicle_peers.h"
@@ -145,10 +146,8 @@ void c_scene::tick(const c_scene_tick_arguments& arguments)
             last_tick_steps |= std::uint64_t{1} << i;
         }
     }
-    // Nothing consumes the detonations and the vehicle damage yet.
+    // Nothing consumes the vehicle damage yet.
     damage_queues.drain_unconsumed();
-    // Nor the impacts, until the explosion step exists: counted and emptied every tick.
-    projectile_impacts_drained += impact_queue_drain(projectiles);
 }
 
 void c_scene::run_tick_step(std::uint32_t step, c_scene_tick_state& state)
@@ -165,7 +164,12 @@ void c_scene::tick_tile_streaming(c_scene_tick_state& state)
 }
 void c_scene::tick_map_data(c_scene_tick_state&) {}
 void c_scene::tick_volcanoes(c_scene_tick_state&) {}
-void c_scene::tick_explosion_effects(c_scene_tick_state&) {}
+void c_scene::tick_explosion_effects(c_scene_tick_state& state)
+{
+    scene_explosion_world world(*this, state.arguments.session, state.authority);
+    blast_waves_context context{&projectiles, &world, &layers};
+    blast_waves_tick(blast_wave_list, context);
+}
 // The tornadoes tick inside the weather (step 14); this step is left empty so they tick once.
 void c_scene::tick_storms(c_scene_tick_state&) {}
 void c_scene::tick_debris(c_scene_tick_state&) {}
@@ -587,8 +591,8 @@ void c_scene::tick_layer_list(c_scene_tick_state&)
 void c_scene::tick_drill_rods_and_fires(c_scene_tick_state& state)
 {
     world_services.session = state.arguments.session;
-    world_layers_tick_context context{&world_services, &world_services, &world_services,
-                                      &explosions,     &world_services, state.authority};
+    world_layers_tick_context context{&world_services,   &world_services, &world_services,
+                                      &layer_explosions, &world_services, state.authority};
     scene_character_query characters(physics);
     context.characters = &characters;
     layers.tick(context);
@@ -630,11 +634,27 @@ void c_scene::tick_projectiles(c_scene_tick_state& state)
     last_projectile_hits.swap(projectiles.hits);
 }
 
-void c_scene::tick_explosion_queue(c_scene_tick_state&)
+void c_scene::tick_explosion_queue(c_scene_tick_state& state)
 {
-    // Nothing applies queued explosions yet: they are counted and dropped each tick.
-    explosions.dropped += explosions.pending.size();
-    explosions.pending.destroy();
+    layers.explosion_spheres.clear_keeping_storage();
+    scene_explosion_world world(*this, state.arguments.session, state.authority);
+    const c_difficulty_settings& settings = game_settings_get().difficulty;
+    explosions_context context;
+    context.store = &projectiles;
+    context.fuses = &bomb_fuses;
+    context.world = &world;
+    context.layers = &layers;
+    context.scratch = &explosion_scratch;
+    context.switches = {settings.vehicle_damage, settings.player_damage, settings.npc_damage};
+    context.authority = state.authority;
+    context.log = &explosion_log();
+    explosions_tick(context);
+    // The add-ons hear of each vehicle the explosions removed, once.
+    if (state.arguments.script_operations != nullptr)
+    {
+        for (const std::uint32_t vehicle_id : explosion_scratch.removed_vehicles)
+            state.arguments.script_operations->vehicle_despawned(vehicle_id);
+    }
 }
 
 void c_scene::tick_meteors(c_scene_tick_state& state)

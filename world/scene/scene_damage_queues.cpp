@@ -23,12 +23,6 @@ constexpr std::int32_t owner_kind_vehicle_body = 1;
 
 } // namespace
 
-bool scene_damage_queues::is_detonation_queued(std::uint32_t object_id) const
-{
-    return std::any_of(detonations.begin(), detonations.end(),
-                       [&](const scene_detonation_entry& entry) { return entry.object_id == object_id; });
-}
-
 bool scene_damage_queues::queue_damage_ray(const scene_damage_ray& ray)
 {
     if (damage_rays.size() >= scene_damage_ray_limit)
@@ -119,8 +113,6 @@ bool scene_damage_queues::damage_on_hit(const vx_vec3d& start, const vx_vec3d& e
 
 void scene_damage_queues::drain_unconsumed()
 {
-    detonations_drained += detonations.size();
     damage_drained += vehicle_damage.size();
-    detonations.destroy();
     vehicle_damage.destroy();
 }

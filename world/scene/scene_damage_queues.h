@@ -1,10 +1,10 @@
 #pragma once
 // scene_damage_queues: what the world keeps between the requests that ask for harm and the systems
-// that deal it: bombs waiting to go off, damage entries for the vehicles' damage step, and the
-// damage rays peers asked for, cast on the tick thread once no physics step runs.
+// that deal it: damage entries for the vehicles' damage step, and the damage rays peers asked for,
+// cast on the tick thread once no physics step runs. (Bombs wait in the scene's bomb_fuses.)
 //
-// Until the explosions and the vehicles' damage step consume them, the end of every world tick
-// empties the detonations and the damage entries (drain_unconsumed), counting what went.
+// Until the vehicles' damage step consumes them, the end of every world tick empties the damage
+// entries (drain_unconsumed), counting what went.
 
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
@@ -14,14 +14,6 @@
 class c_object_record;
 class c_vehicle_local_container;
 class vx_physics_scene;
-
-// A bomb that goes off once `delay` ticks have run down.
-struct scene_detonation_entry
-{
-    std::uint32_t object_id = 0;
-    std::uint32_t delay = 0;
-    std::uint16_t owner_peer_id = 0;
-};
 
 // Damage for a vehicle body, at a point in the body's own frame.
 struct scene_vehicle_damage_entry
@@ -53,8 +45,6 @@ inline constexpr float damage_radius_limit = 4.0f;
 class scene_damage_queues
 {
 public:
-    // Whether the bomb already waits in the detonation queue.
-    [[nodiscard]] bool is_detonation_queued(std::uint32_t object_id) const;
     // Appends the ray; false (nothing queued) once scene_damage_ray_limit rays wait.
     bool queue_damage_ray(const scene_damage_ray& ray);
     // Casts every queued ray in order and empties the queue. On the tick thread, while no physics
@@ -70,7 +60,7 @@ public:
     std::uint32_t cast_debug_damage_rays(const vx_ring_array<c_object_record*>& live,
                                          vx_physics_scene& physics,
                                          const c_vehicle_local_container& vehicles);
-    // Empties the detonations and the damage entries that nothing consumed.
+    // Empties the damage entries that nothing consumed.
     void drain_unconsumed();
 
 private:
@@ -86,10 +76,8 @@ private:
                        const c_vehicle_local_container& vehicles);
 
 public:
-    vx_ring_array<scene_detonation_entry> detonations;
     vx_ring_array<scene_vehicle_damage_entry> vehicle_damage;
     vx_ring_array<scene_damage_ray> damage_rays;
     // Emptied by drain_unconsumed so far.
-    std::uint64_t detonations_drained = 0;
     std::uint64_t damage_drained = 0;
 };

@@ -269,19 +269,21 @@ TEST_F(WorldAppliers, APulseSharesItsStrengthByDistance)
     EXPECT_EQ(character.emp_ticks, 2147483647);
 }
 
-TEST_F(WorldAppliers, ExplosionsQueueUpToTheLimit)
+TEST_F(WorldAppliers, SpawnedExplosionsStartBoundedBlastWaves)
 {
-    rig.logic.apply_spawn_explosion(vx_vec3d(1.0, 2.0, 3.0), 4.0f, 1.0f);
-    ASSERT_EQ(scene.explosions.pending.size(), 1u);
-    EXPECT_EQ(scene.explosions.pending.at(0).position, vx_vec3d(1.0, 2.0, 3.0));
-    EXPECT_EQ(scene.explosions.pending.at(0).size, 4.0f);
-    EXPECT_EQ(scene.explosions.pending.at(0).magnitude, 1.0f);
+    rig.logic.apply_spawn_explosion(vx_vec3d(1.0, 2.0, 3.0), 25.0f, 1.0f);
+    ASSERT_EQ(scene.blast_wave_list.waves.size(), 1u);
+    EXPECT_EQ(scene.blast_wave_list.waves.at(0).position, vx_vec3d(1.0, 2.0, 3.0));
+    EXPECT_EQ(scene.blast_wave_list.waves.at(0).magnitude, 10.0f);
+    ASSERT_EQ(scene.layers.explosion_spheres.size(), 1u);
+    EXPECT_FLOAT_EQ(scene.layers.explosion_spheres.at(0).radius, 27.0f * 22.0f);
     rig.logic.apply_spawn_explosion(vx_vec3d(1.0, 2.0, 3.0), std::nanf(""), 1.0f);
-    EXPECT_EQ(scene.explosions.pending.size(), 1u);
-    for (std::uint32_t i = 0; i < c_game_logic::explosion_queue_limit + 5; ++i)
+    EXPECT_EQ(scene.blast_wave_list.waves.size(), 1u);
+    // 1,000 spawn events in one tick leave at most 64 waves.
+    for (std::uint32_t i = 0; i < 1000; ++i)
         rig.logic.apply_spawn_explosion(vx_vec3d(0.0, 0.0, 0.0), 1.0f, 1.0f);
-    EXPECT_EQ(scene.explosions.pending.size(), c_game_logic::explosion_queue_limit);
-    EXPECT_EQ(scene.explosions.dropped, 6u);
+    EXPECT_EQ(scene.blast_wave_list.waves.size(), blast_wave_limit);
+    EXPECT_EQ(scene.blast_wave_list.dropped, 1000u + 1u - blast_wave_limit);
 }
 
 TEST_F(WorldAppliers, LargeImpactsAtSeaStartOneTsunami)
@@ -310,12 +312,12 @@ TEST_F(WorldAppliers, LargeImpactsAtSeaStartOneTsunami)
         rig.addons.calls.clear();
         rig.logic.effect_bursts = 0;
         rig.logic.apply_meteor_impact(c.position, c.magnitude, c.large);
-        EXPECT_EQ(fresh.explosions.pending.size(), c.explosions) << c.what;
+        EXPECT_EQ(fresh.blast_wave_list.waves.size(), c.explosions) << c.what;
         EXPECT_EQ(rig.logic.effect_bursts, c.bursts) << c.what;
         EXPECT_EQ(!rig.addons.calls.empty(), c.tsunami) << c.what;
         EXPECT_EQ(fresh.ocean.event.magnitude, c.tsunami ? 0.5f : 0.0f) << c.what;
         const float size = c.large ? 3.0f * c.magnitude : c.magnitude;
-        EXPECT_EQ(fresh.explosions.pending.at(0).size, size) << c.what;
+        EXPECT_EQ(fresh.blast_wave_list.waves.at(0).magnitude, size) << c.what;
     }
     rig.world.scene_container = &scene;
     // Half risen and 30 ticks old on the ocean's time, wrapping below 0.

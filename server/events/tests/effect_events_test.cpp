@@ -130,7 +130,7 @@ TEST(EffectEvents, DetonationsAndImpactsQueueImpactRequests)
     const impact_request& b = queue.at(0);
     EXPECT_EQ(b.kind, 12u);
     EXPECT_EQ(b.mode, 1u);
-    EXPECT_EQ(b.value, 0u);
+    EXPECT_EQ(b.struck, nullptr);
     EXPECT_EQ(b.position, (vx_vec3d{10, 20, 30}));
     EXPECT_NEAR(b.direction.x, -1.0f, 1e-6f) << "the bomb's up axis";
     EXPECT_NEAR(b.direction.y, 0.0f, 1e-6f);

@@ -510,13 +510,13 @@ TEST_F(ObjectRequests, AnOwnerKeepsSixteenBombsAndDetonatesEachOnce)
     }
     ASSERT_EQ(own.size(), 3u);
     send(plain_peer, vx_make_owned<c_client_to_server_request_detonate_bomb>());
-    const auto& queue = scene.damage_queues.detonations;
+    const auto& queue = scene.bomb_fuses;
     ASSERT_EQ(queue.size(), 3u);
     for (std::uint32_t i = 0; i < 3; ++i)
     {
         EXPECT_EQ(queue.at(i).object_id, own[i]);
-        EXPECT_EQ(queue.at(i).delay, 10 * i);
-        EXPECT_EQ(queue.at(i).owner_peer_id, plain_peer);
+        EXPECT_EQ(queue.at(i).ticks_left, static_cast<std::int32_t>(10 * i));
+        EXPECT_EQ(queue.at(i).value, plain_peer);
     }
     send(plain_peer, vx_make_owned<c_client_to_server_request_detonate_bomb>());
     EXPECT_EQ(queue.size(), 3u) << "a bomb is queued once";

@@ -1,5 +1,4 @@
 #include "world/environment/c_world_layers.h"
-#include "world/environment/explosion_queue.h"
 #include "world/environment/world_layers_tick_context.h"
 
 #include <gtest/gtest.h>
@@ -49,13 +48,19 @@ struct recording_peers final : world_layers_peers
     void announce_remove_drill_rod_data(std::uint32_t pseudo_id) override { removed.push_back(pseudo_id); }
 };
 
+struct recording_explosions final : world_explosion_requests
+{
+    std::vector<world_explosion_request> pending;
+    void request_explosion(const world_explosion_request& request) override { pending.push_back(request); }
+};
+
 struct layers_fixture
 {
     c_world_layers layers;
     flat_sea sea;
     box_compartment vehicles;
     recording_effects effects;
-    explosion_queue explosions;
+    recording_explosions explosions;
     recording_peers peers;
     world_layers_tick_context context{&vehicles, &sea, &effects, &explosions, &peers, true};
 

@@ -119,20 +119,16 @@ TEST_F(SceneDamageQueues, ARayQueuedWhileAStepRunsIsCastByTheNextWorldTick)
 {
     ASSERT_TRUE(scene.post_physics_step(60));
     ASSERT_TRUE(scene.damage_queues.queue_damage_ray(ray_at_wall(2000.0f)));
-    scene.damage_queues.detonations.push_back({77, 0, 5});
     EXPECT_TRUE(scene.damage_queues.vehicle_damage.empty());
     ASSERT_TRUE(scene.wait_physics_step().has_value());
     EXPECT_TRUE(scene.read_back_physics_step());
     scene.apply_physics_results();
     const std::uint64_t damage_before = scene.damage_queues.damage_drained;
-    const std::uint64_t detonations_before = scene.damage_queues.detonations_drained;
     arguments.network_tick = ++network_tick;
     scene.tick(arguments);
     EXPECT_TRUE(scene.damage_queues.damage_rays.empty());
     EXPECT_EQ(scene.damage_queues.damage_drained, damage_before + 1) << "the cast made one entry";
-    EXPECT_EQ(scene.damage_queues.detonations_drained, detonations_before + 1);
     EXPECT_TRUE(scene.damage_queues.vehicle_damage.empty());
-    EXPECT_TRUE(scene.damage_queues.detonations.empty());
 }
 
 // The debug rays of the live characters reach even an invulnerable vehicle, with a fixed damage.
@@ -169,16 +165,6 @@ TEST_F(SceneDamageQueues, ACharactersDebugRayAlongItsLookDamagesTheHull)
     EXPECT_EQ(scene.damage_queues.cast_debug_damage_rays(scene.objects.live_records(), scene.physics,
                                                          scene.vehicles),
               0u);
-}
-
-TEST(SceneDetonationQueue, KnowsWhichBombsWait)
-{
-    scene_damage_queues queues;
-    queues.detonations.push_back({4, 0, 1});
-    queues.detonations.push_back({9, 10, 1});
-    EXPECT_TRUE(queues.is_detonation_queued(4));
-    EXPECT_TRUE(queues.is_detonation_queued(9));
-    EXPECT_FALSE(queues.is_detonation_queued(5));
 }
 
 } // namespace

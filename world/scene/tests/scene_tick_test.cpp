@@ -255,16 +255,17 @@ TEST_F(SceneTickTest, ExplosionRequestsReachEveryPeerInOrderUpToTheTickCap)
     EXPECT_EQ(particles.explosions_dropped_this_tick, 0u) << "reported with the drain";
 }
 
-// Impact requests wait for the explosion step; until it exists they are emptied every tick.
-TEST_F(SceneTickTest, ImpactQueueIsEmptiedAndCountedEveryTick)
+// Impact requests wait for the explosion step, which resolves each (one sound request each) and
+// empties the queue every tick.
+TEST_F(SceneTickTest, ImpactQueueIsResolvedEveryTick)
 {
     for (std::uint32_t i = 0; i < impact_queue_limit + 1; ++i)
-        impact_queue_add(scene.projectiles, 12, 1, 0, {0, 0, 0}, {0, 1, 0}, {0, 1, 0}, 1.0f);
+        impact_queue_add(scene.projectiles, 12, 1, nullptr, {0, 0, 0}, {0, 1, 0}, {0, 1, 0}, 1.0f);
     EXPECT_EQ(scene.projectiles.impacts_dropped, 1u);
     tick();
     EXPECT_TRUE(scene.projectiles.impact_queue.empty());
-    EXPECT_EQ(scene.projectile_impacts_drained, impact_queue_limit);
-    EXPECT_TRUE(impact_queue_add(scene.projectiles, 12, 1, 0, {0, 0, 0}, {0, 1, 0}, {0, 1, 0}, 1.0f));
+    EXPECT_EQ(scene.projectiles.sound_events.size(), impact_queue_limit);
+    EXPECT_TRUE(impact_queue_add(scene.projectiles, 12, 1, nullptr, {0, 0, 0}, {0, 1, 0}, {0, 1, 0}, 1.0f));
 }
 
 class recording_script_operations final : public c_scene_script_operations

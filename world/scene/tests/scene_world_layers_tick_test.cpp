@@ -160,8 +160,7 @@ TEST_F(SceneLayersTick, SoundPointsAgeOutAndExplosionsAreDropped)
     }
     EXPECT_TRUE(scene.particles.flare_effects.empty());
     EXPECT_EQ(node->flare_effect.effect, nullptr);
-    EXPECT_TRUE(scene.explosions.pending.empty());
-    EXPECT_EQ(scene.explosions.dropped, 1u);
+    EXPECT_EQ(scene.layer_explosions.requested, 1u);
 }
 
 TEST_F(SceneLayersTick, OnlyABurningFlareWithoutSmokeSetsTheTreeBesideItAlight)
