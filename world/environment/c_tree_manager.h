@@ -249,7 +249,7 @@ struct tree_world
     // viewer's position).
     const world_climate* climate = nullptr;
     const c_world_layers* layers = nullptr;
-    vx_vec3d camera;
+    vx_vec3d camera{};
 };
 
 // A new forest-fire effect holder bound to the particle manager's list; empty without one.

@@ -76,6 +76,7 @@
 #include "world/scene/scene_rope_vehicles.h"
 #include "world/scene/scene_tree_services.h"
 #include "world/scene/scene_vehicle_component_services.h"
+#include "world/scene/scene_world_climate.h"
 #include "world/scene/scene_vehicle_request_queue.h"
 #include "world/scene/scene_vehicle_wind.h"
 #include "world/scene/scene_world_layer_services.h"
@@ -457,6 +458,8 @@ public:
     scene_world_layer_services world_services{vehicles, ocean, vehicle_wind};
     // What the trees reach of this world: the vehicles' bodies and the peers.
     scene_tree_services tree_services{vehicles};
+    // The sea and weather as the fires and the temperature read them.
+    scene_world_climate climate{ocean, weather};
     c_mission_state missions;
     c_microprocessor_library microprocessors;
     c_component_definition_library definitions;
