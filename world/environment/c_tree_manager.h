@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 
 class c_audio_context;
@@ -252,6 +253,10 @@ struct tree_world
     vx_vec3d camera{};
 };
 
+// The level a fire must pass before it jumps to another tree: the integer part of 100 + 100 rain,
+// with rain taken as 0..1 (not finite: 0).
+[[nodiscard]] std::int32_t tree_fire_spread_threshold(float rain);
+
 // A new forest-fire effect holder bound to the particle manager's list; empty without one.
 [[nodiscard]] vx_shared_ptr<c_particle_effect_forest_fire_object> make_forest_fire_effect(
     c_particle_manager* particles);
@@ -407,6 +412,8 @@ public:
     float wind_blend = 1.0f;
     vx_vec3d wind_offset;
     double near_distance = 500.0;
+    // The fire steps' dice (felling, spreading); tests give their own.
+    int (*fire_random)() = &std::rand;
     double far_distance = 1000.0;
 
 private:

@@ -60,21 +60,13 @@ bool step_fire_level(tree_state& state)
     return true;
 }
 
-// The level a fire must pass before it jumps: 100 dry, 200 in full rain. Rain is taken as 0..1
-// (not finite: 0), so the conversion always fits.
-std::int32_t spread_threshold(float rain)
-{
-    const float r = std::isfinite(rain) ? std::clamp(rain, 0.0f, 1.0f) : 0.0f;
-    return static_cast<std::int32_t>(100.0f + 100.0f * r);
-}
-
 std::int32_t fire_threshold_at(const world_climate* climate, const vx_vec3d& position)
 {
     if (climate == nullptr)
-        return spread_threshold(0.0f);
+        return tree_fire_spread_threshold(0.0f);
     weather_sample sample;
     climate->weather_at(position, sample);
-    return spread_threshold(sample.rain);
+    return tree_fire_spread_threshold(sample.rain);
 }
 
 float fire_sea_height_at(const world_climate* climate, const vx_vec3d& position)
@@ -106,6 +98,13 @@ float exposure_term(float level, float reach, float distance_squared)
 }
 
 } // namespace
+
+std::int32_t tree_fire_spread_threshold(float rain)
+{
+    // Clamped first, so the conversion always fits.
+    const float r = std::isfinite(rain) ? std::clamp(rain, 0.0f, 1.0f) : 0.0f;
+    return static_cast<std::int32_t>(100.0f + 100.0f * r);
+}
 
 // ---- the burning-group list
 
@@ -408,7 +407,7 @@ void c_tree_manager::fire_step_group(tree_group& group, const tree_world& world)
         }
         const vx_vec3d foot = group.foot(n);
         const double s = group.positions.at(n).w;
-        if ((group.states.at(n) & tree_state_burnt) != 0 && std::rand() % 750 == 0)
+        if ((group.states.at(n) & tree_state_burnt) != 0 && fire_random() % 750 == 0)
         {
             const std::int32_t id = m_next_dynamic_id;
             if (fell_tree(&group, n, id, world))
@@ -435,7 +434,7 @@ void c_tree_manager::fire_step_group(tree_group& group, const tree_world& world)
             extinguish_tree(group, n, static_cast<std::int32_t>(j), world.peers);
             continue;
         }
-        if (fire_level_of(state) > threshold && (state & tree_state_no_spread) == 0 && std::rand() % 25 == 0)
+        if (fire_level_of(state) > threshold && (state & tree_state_no_spread) == 0 && fire_random() % 25 == 0)
         {
             const bool spread = spread_fire_from(world.peers, world.particles, foot);
             tree_state& after = group.states.at(n);
@@ -462,7 +461,7 @@ void c_tree_manager::fire_step_fallen(const tree_world& world)
         if (step_fire_level(m_fallen.at(i).state))
             notify_dynamic_tree(tree_update_changed, i, world.peers);
         const tree_state state = m_fallen.at(i).state;
-        if (fire_level_of(state) > threshold && (state & tree_state_no_spread) == 0 && std::rand() % 25 == 0)
+        if (fire_level_of(state) > threshold && (state & tree_state_no_spread) == 0 && fire_random() % 25 == 0)
         {
             const bool spread =
                 spread_fire_from(world.peers, world.particles, m_fallen.at(i).render_transform.translation());
@@ -487,7 +486,7 @@ void c_tree_manager::update_fires(const tree_world& world)
             if (node == nullptr || !(node->intensity > 0.8f) || !std::isfinite(node->intensity) ||
                 !fire_position_is_finite(node->position))
                 continue;
-            if (std::rand() % 50 == 0)
+            if (fire_random() % 50 == 0)
                 (void)spread_fire_from(world.peers, world.particles, node->position);
         }
     }
