@@ -24,7 +24,7 @@ constexpr const char* scene_not_initialized = "Scene was not initialized";
 // The widest search scripts may ask of the tile grid, in metres.
 constexpr float widest_search = 200000.0f;
 constexpr float default_tile_search = 50000.0f;
-constexpr std::uint16_t every_peer = 0xFFFF;
+constexpr std::uint16_t world_every_peer = 0xFFFF;
 
 enum class e_setting_kind : std::uint8_t
 {
@@ -452,7 +452,7 @@ int lua_api_server_set_audio_mood(lua_State* state)
 int lua_api_server_clear_radiation(lua_State* state)
 {
     lua_api_check_count(state, 0);
-    (void)lua_api_send_output(state, every_peer,
+    (void)lua_api_send_output(state, world_every_peer,
                               [](c_server_to_client_event_list& events)
                               { queue_event_clear_radiation(events); });
     return 0;
