@@ -400,9 +400,10 @@ void c_tree_manager::fire_step_group(tree_group& group, const tree_world& world)
     while (j < group.burning.size())
     {
         const std::uint32_t n = group.burning.at(j).tree_index;
+        // A tree whose states are not fitted yet has no level to step.
         if (n >= group.states.size())
         {
-            group.burning.erase_at(j);
+            ++j;
             continue;
         }
         const vx_vec3d foot = group.foot(n);
@@ -503,7 +504,7 @@ void c_tree_manager::update_fires_mirror(tree_peers* peers)
             const std::uint32_t n = group->burning.at(j).tree_index;
             if (n >= group->states.size())
             {
-                group->burning.erase_at(j);
+                ++j;
                 continue;
             }
             tree_state& state = group->states.at(n);
