@@ -225,7 +225,8 @@ void apply_update_tree(server_event_context& context, const c_server_to_client_e
 }
 
 // 61: the fire state of every fallen tree with the id (kinds 1-3; an unknown id changes nothing).
-void apply_update_tree_dynamic(server_event_context& context, const c_server_to_client_event_update_tree_dynamic& e)
+void apply_update_tree_dynamic(server_event_context& context,
+                               const c_server_to_client_event_update_tree_dynamic& e)
 {
     c_scene* scene = context.state.scene;
     if (scene == nullptr || e.kind < 1 || e.kind > 3)

@@ -301,4 +301,3 @@ void c_tree_manager::tick_capsule_countdown(vx_physics_scene* physics)
             group.release_capsules(*physics);
     }
 }
-

@@ -258,8 +258,8 @@ struct tree_world
 [[nodiscard]] std::int32_t tree_fire_spread_threshold(float rain);
 
 // A new forest-fire effect holder bound to the particle manager's list; empty without one.
-[[nodiscard]] vx_shared_ptr<c_particle_effect_forest_fire_object> make_forest_fire_effect(
-    c_particle_manager* particles);
+[[nodiscard]] vx_shared_ptr<c_particle_effect_forest_fire_object>
+make_forest_fire_effect(c_particle_manager* particles);
 
 class c_tree_manager final : public c_tree_manager_base
 {

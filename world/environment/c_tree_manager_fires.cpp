@@ -82,7 +82,8 @@ bool fire_position_is_finite(const vx_vec3d& p)
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
-bool fire_boxes_overlap(const vx_vec3d& a_min, const vx_vec3d& a_max, const vx_vec3d& b_min, const vx_vec3d& b_max)
+bool fire_boxes_overlap(const vx_vec3d& a_min, const vx_vec3d& a_max, const vx_vec3d& b_min,
+                        const vx_vec3d& b_max)
 {
     return a_min.x <= b_max.x && b_min.x <= a_max.x && a_min.y <= b_max.y && b_min.y <= a_max.y &&
            a_min.z <= b_max.z && b_min.z <= a_max.z;
@@ -157,7 +158,8 @@ void c_tree_manager::notify_tree(std::int32_t kind, const tree_group& group, std
                                 static_cast<tree_state>(group.state_of(tree_index) & tree_state_stream_mask));
 }
 
-void c_tree_manager::notify_dynamic_tree(std::int32_t kind, std::uint32_t fallen_position, tree_peers* peers) const
+void c_tree_manager::notify_dynamic_tree(std::int32_t kind, std::uint32_t fallen_position,
+                                         tree_peers* peers) const
 {
     if (m_not_authority != 0 || peers == nullptr || fallen_position >= m_fallen.size())
         return;
@@ -418,7 +420,8 @@ void c_tree_manager::fire_step_group(tree_group& group, const tree_world& world)
                 continue;
             }
         }
-        if (flooded && fire_sea_height_at(world.climate, foot + vx_vec3d{0.0, 2.0 * s, 0.0}) > foot.y + 2.0 * s)
+        if (flooded &&
+            fire_sea_height_at(world.climate, foot + vx_vec3d{0.0, 2.0 * s, 0.0}) > foot.y + 2.0 * s)
         {
             extinguish_tree(group, n, static_cast<std::int32_t>(j), world.peers);
             continue;
@@ -435,11 +438,13 @@ void c_tree_manager::fire_step_group(tree_group& group, const tree_world& world)
             extinguish_tree(group, n, static_cast<std::int32_t>(j), world.peers);
             continue;
         }
-        if (fire_level_of(state) > threshold && (state & tree_state_no_spread) == 0 && fire_random() % 25 == 0)
+        if (fire_level_of(state) > threshold && (state & tree_state_no_spread) == 0 &&
+            fire_random() % 25 == 0)
         {
             const bool spread = spread_fire_from(world.peers, world.particles, foot);
             tree_state& after = group.states.at(n);
-            after = static_cast<tree_state>(spread ? after & ~tree_state_no_spread : after | tree_state_no_spread);
+            after = static_cast<tree_state>(spread ? after & ~tree_state_no_spread
+                                                   : after | tree_state_no_spread);
         }
         ++j;
     }
@@ -462,12 +467,14 @@ void c_tree_manager::fire_step_fallen(const tree_world& world)
         if (step_fire_level(m_fallen.at(i).state))
             notify_dynamic_tree(tree_update_changed, i, world.peers);
         const tree_state state = m_fallen.at(i).state;
-        if (fire_level_of(state) > threshold && (state & tree_state_no_spread) == 0 && fire_random() % 25 == 0)
+        if (fire_level_of(state) > threshold && (state & tree_state_no_spread) == 0 &&
+            fire_random() % 25 == 0)
         {
             const bool spread =
                 spread_fire_from(world.peers, world.particles, m_fallen.at(i).render_transform.translation());
             tree_state& after = m_fallen.at(i).state;
-            after = static_cast<tree_state>(spread ? after & ~tree_state_no_spread : after | tree_state_no_spread);
+            after = static_cast<tree_state>(spread ? after & ~tree_state_no_spread
+                                                   : after | tree_state_no_spread);
         }
     }
 }
@@ -602,7 +609,8 @@ void c_tree_manager::water_on_fallen(particle_strip_set& strips)
                     tree.state = static_cast<tree_state>(tree.state | tree_state_water_mark);
                     m_water_changes.push_back({nullptr, i});
                 }
-                set_fire_level(tree.state, level <= 25 ? std::uint8_t{0} : static_cast<std::uint8_t>(level - 25));
+                set_fire_level(tree.state,
+                               level <= 25 ? std::uint8_t{0} : static_cast<std::uint8_t>(level - 25));
             }
         }
     }
@@ -612,8 +620,8 @@ void c_tree_manager::send_water_changes(tree_peers* peers)
 {
     for (const water_change& change : m_water_changes)
     {
-        tree_state& state = change.group != nullptr ? change.group->states.at(change.index)
-                                                    : m_fallen.at(change.index).state;
+        tree_state& state =
+            change.group != nullptr ? change.group->states.at(change.index) : m_fallen.at(change.index).state;
         state = static_cast<tree_state>(state & ~tree_state_water_mark);
         const std::int32_t kind = fire_level_of(state) == 0 ? tree_update_extinguished : tree_update_changed;
         if (change.group != nullptr)
@@ -633,10 +641,12 @@ void c_tree_manager::send_water_changes(tree_peers* peers)
 
 void c_tree_manager::apply_water_particles(particle_strip_set& strips, tree_peers* peers)
 {
-    if (strips.strips.empty() || !fire_position_is_finite(strips.bounds_min) || !fire_position_is_finite(strips.bounds_max))
+    if (strips.strips.empty() || !fire_position_is_finite(strips.bounds_min) ||
+        !fire_position_is_finite(strips.bounds_max))
         return;
     m_fire_query.clear_keeping_storage();
-    query_groups(strips.bounds_min.x, strips.bounds_min.z, strips.bounds_max.x, strips.bounds_max.z, m_fire_query);
+    query_groups(strips.bounds_min.x, strips.bounds_min.z, strips.bounds_max.x, strips.bounds_max.z,
+                 m_fire_query);
     for (tree_group* group : m_fire_query)
     {
         if (!group->burning.empty() &&
@@ -662,7 +672,8 @@ float c_tree_manager::fire_exposure_in_radius(const vx_vec3d& position, float re
     float exposure = 0.0f;
     for (const tree_group* group : m_exposure_query)
     {
-        if (group->burning.empty() || !fire_boxes_overlap(group->bounds_min, group->bounds_max, box_min, box_max))
+        if (group->burning.empty() ||
+            !fire_boxes_overlap(group->bounds_min, group->bounds_max, box_min, box_max))
             continue;
         for (const burning_tree_entry& entry : group->burning)
         {
@@ -672,8 +683,8 @@ float c_tree_manager::fire_exposure_in_radius(const vx_vec3d& position, float re
             const float dx = static_cast<float>(foot.x - position.x);
             const float dy = static_cast<float>(foot.y - position.y);
             const float dz = static_cast<float>(foot.z - position.z);
-            exposure = std::max(exposure, exposure_term(fire_level_of(group->state_of(entry.tree_index)), reach,
-                                                        dx * dx + dy * dy + dz * dz));
+            exposure = std::max(exposure, exposure_term(fire_level_of(group->state_of(entry.tree_index)),
+                                                        reach, dx * dx + dy * dy + dz * dz));
         }
     }
     m_exposure_query.clear_keeping_storage();

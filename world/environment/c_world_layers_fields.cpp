@@ -35,7 +35,8 @@ float field_falloff(double distance, double reach)
 }
 
 // The strongest heat of the sources and burning flares (0 when none).
-float field_strongest_heat(const c_world_layers& layers, const c_particle_manager* particles, const vx_vec3d& position)
+float field_strongest_heat(const c_world_layers& layers, const c_particle_manager* particles,
+                           const vx_vec3d& position)
 {
     float heat = layers.strongest_heat_term(position);
     if (particles == nullptr)
@@ -52,7 +53,8 @@ float field_strongest_heat(const c_world_layers& layers, const c_particle_manage
 }
 
 // The strongest fire exposure of the fire nodes and the forest fires, 0..1.
-float field_strongest_fire(const c_world_layers& layers, const c_tree_manager_base* trees, const vx_vec3d& position)
+float field_strongest_fire(const c_world_layers& layers, const c_tree_manager_base* trees,
+                           const vx_vec3d& position)
 {
     float fire = 0.0f;
     for (const vx_shared_ptr<world_fire_node>& handle : layers.fires)
@@ -74,7 +76,8 @@ float field_strongest_fire(const c_world_layers& layers, const c_tree_manager_ba
 float ambient_temperature_at(const vx_vec3d& position, const world_climate& climate, bool fixed_wind)
 {
     const float h = climate.ocean_height_at({position.x, position.y + 0.25, position.z});
-    const double depth = std::isfinite(h) ? (static_cast<double>(h) + 0.25 - position.y) / water_blend_depth : 0.0;
+    const double depth =
+        std::isfinite(h) ? (static_cast<double>(h) + 0.25 - position.y) / water_blend_depth : 0.0;
     const float d = static_cast<float>(std::clamp(depth, 0.0, 1.0));
     const float air = field_finite_or(climate.air_temperature_at(position, fixed_wind), 0.0f);
     const float water = field_finite_or(climate.water_temperature_at(position), air);
@@ -139,7 +142,8 @@ void c_world_layers::add_contamination(const vx_vec3d& position, float amount)
 {
     if (!std::isfinite(amount) || !(amount > 0.0f) || !vx_vec3_is_finite(position))
         return;
-    const vx_vec3d reach{contamination_merge_distance, contamination_merge_distance, contamination_merge_distance};
+    const vx_vec3d reach{contamination_merge_distance, contamination_merge_distance,
+                         contamination_merge_distance};
     m_contamination_found.clear();
     contamination_tree.query(m_contamination_found, vx_aabbd(position - reach, position + reach));
     fallout_point* nearest = nullptr;
@@ -163,7 +167,8 @@ void c_world_layers::add_contamination(const vx_vec3d& position, float amount)
     }
     if (contamination.size() >= fallout_limit)
     {
-        world_layers_log().write("layer_caps", "world layers: the fallout list is full (16384); fallout is not added");
+        world_layers_log().write("layer_caps",
+                                 "world layers: the fallout list is full (16384); fallout is not added");
         return;
     }
     insert_fallout({position, static_cast<float>(contamination_radius), amount});

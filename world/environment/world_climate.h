@@ -22,4 +22,5 @@ protected:
 
 // Degrees Celsius without local heat: the air above the sea surface, the sea water from 24 m below
 // it, blended between (c_world_layers_fields.cpp).
-[[nodiscard]] float ambient_temperature_at(const vx_vec3d& position, const world_climate& climate, bool fixed_wind);
+[[nodiscard]] float ambient_temperature_at(const vx_vec3d& position, const world_climate& climate,
+                                           bool fixed_wind);

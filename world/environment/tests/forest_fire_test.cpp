@@ -35,7 +35,8 @@ public:
     {
         events.push_back({false, tree_update_fell, key, index, id, 0});
     }
-    void announce_tree_update(std::int32_t kind, std::uint64_t key, std::uint32_t index, tree_state state) override
+    void announce_tree_update(std::int32_t kind, std::uint64_t key, std::uint32_t index,
+                              tree_state state) override
     {
         events.push_back({false, kind, key, index, 0, state});
     }
@@ -98,10 +99,7 @@ protected:
         trees.fire_random = &never;
         return *trees.find_group(home);
     }
-    tree_world world()
-    {
-        return {nullptr, &particles, &peers, !client, &climate, nullptr, {}};
-    }
+    tree_world world() { return {nullptr, &particles, &peers, !client, &climate, nullptr, {}}; }
     void fire_steps(std::uint32_t n)
     {
         for (std::uint32_t i = 0; i < n; ++i)
@@ -139,8 +137,9 @@ TEST(ForestFireThreshold, RainRaisesTheLevelAFireMustPass)
     {
         float rain;
         std::int32_t threshold;
-    } cases[] = {{0.0f, 100}, {1.0f, 200}, {0.999f, 199}, {0.5f, 150}, {-3.0f, 100},
-                 {7.0f, 200}, {inf, 100},  {-inf, 100},   {std::numeric_limits<float>::quiet_NaN(), 100}};
+    } cases[] = {{0.0f, 100}, {1.0f, 200},  {0.999f, 199},
+                 {0.5f, 150}, {-3.0f, 100}, {7.0f, 200},
+                 {inf, 100},  {-inf, 100},  {std::numeric_limits<float>::quiet_NaN(), 100}};
     for (const auto& c : cases)
         EXPECT_EQ(tree_fire_spread_threshold(c.rain), c.threshold) << c.rain;
 }
@@ -441,7 +440,8 @@ TEST_F(ForestFire, AClientFollowsTheAuthoritysEvents)
     EXPECT_EQ(copy.state_of(1), group.state_of(1));
     ASSERT_TRUE(trees.extinguish_tree(group, 1, -1, &peers));
     ASSERT_TRUE(trees.fell_tree(&group, 2, 4, world()));
-    ASSERT_TRUE(mirror.fell_tree(&copy, 2, 4, {nullptr, &mirror_particles, nullptr, false, nullptr, nullptr, {}}));
+    ASSERT_TRUE(
+        mirror.fell_tree(&copy, 2, 4, {nullptr, &mirror_particles, nullptr, false, nullptr, nullptr, {}}));
     ASSERT_TRUE(trees.ignite_dynamic_tree(4, 90, &peers, &particles));
     forward();
     EXPECT_EQ(copy.state_of(0), group.state_of(0));

@@ -48,7 +48,10 @@ struct field_world
     field_fire trees;
     int owner = 0;
 
-    float temperature(const vx_vec3d& at) { return layers.temperature_at(at, climate, &particles, &trees, false); }
+    float temperature(const vx_vec3d& at)
+    {
+        return layers.temperature_at(at, climate, &particles, &trees, false);
+    }
     void heat(const vx_vec3d& at, float radius, float intensity, float falloff)
     {
         vx_shared_ptr<world_heat_source> source = layers.add_heat_source();
@@ -76,19 +79,32 @@ TEST(WorldLayersFields, EachInputAddsWhatItShould)
     };
     const vx_vec3d o{100.0, 5.0, 100.0};
     const field_case cases[] = {
-        {"above the sea: the air", [](field_world&) {}, [&](field_world& w) { return w.temperature(o); }, 20.0f},
+        {"above the sea: the air", [](field_world&) {}, [&](field_world& w) { return w.temperature(o); },
+         20.0f},
         {"24 m down: the water", [](field_world&) {},
-         [&](field_world& w) { return w.temperature({o.x, -23.75, o.z}); }, 10.0f},
-        {"deeper still", [](field_world&) {}, [&](field_world& w) { return w.temperature({o.x, -80.0, o.z}); },
+         [&](field_world& w) {
+             return w.temperature({o.x, -23.75, o.z});
+         },
+         10.0f},
+        {"deeper still", [](field_world&) {},
+         [&](field_world& w) {
+             return w.temperature({o.x, -80.0, o.z});
+         },
          10.0f},
         {"12 m down: halfway", [](field_world&) {},
-         [&](field_world& w) { return w.temperature({o.x, -11.75, o.z}); }, 15.0f},
+         [&](field_world& w) {
+             return w.temperature({o.x, -11.75, o.z});
+         },
+         15.0f},
         {"power 0 adds nothing", [&](field_world& w) { w.heat(o, 2.0f, 0.0f, 40.0f); },
          [&](field_world& w) { return w.temperature(o); }, 20.0f},
         {"inside a heat source", [&](field_world& w) { w.heat(o, 2.0f, 1.0f, 40.0f); },
          [&](field_world& w) { return w.temperature(o); }, 60.0f},
         {"2.5 m beyond its 5 m falloff", [&](field_world& w) { w.heat(o, 2.0f, 1.0f, 40.0f); },
-         [&](field_world& w) { return w.temperature(o + vx_vec3d{4.5, 0.0, 0.0}); }, 40.0f},
+         [&](field_world& w) {
+             return w.temperature(o + vx_vec3d{4.5, 0.0, 0.0});
+         },
+         40.0f},
         {"the strongest source, not the sum",
          [&](field_world& w)
          {
@@ -107,7 +123,10 @@ TEST(WorldLayersFields, EachInputAddsWhatItShould)
          },
          [&](field_world& w) { return w.temperature(o); }, 40.0f},
         {"full fire exposure at 20", [&](field_world& w) { w.fire(o, 2.0f, 1.0f); },
-         [&](field_world& w) { return w.temperature(o + vx_vec3d{0.0, 1.0, 0.0}); }, 500.0f},
+         [&](field_world& w) {
+             return w.temperature(o + vx_vec3d{0.0, 1.0, 0.0});
+         },
+         500.0f},
         {"half a forest fire", [](field_world& w) { w.trees.exposure = 0.5f; },
          [&](field_world& w) { return w.temperature(o); }, 260.0f},
         {"fire below freezing raises by 500",
@@ -119,24 +138,39 @@ TEST(WorldLayersFields, EachInputAddsWhatItShould)
          [&](field_world& w) { return w.temperature(o); }, 470.0f},
         {"strength 20: nothing for others",
          [](field_world& w) { (void)w.layers.add_radiation_source({}, 20.0f, &w.owner); },
-         [](field_world& w) { return w.layers.radiation_at({0.5, 0.0, 0.0}, &w, 0.0f); }, 0.0f},
+         [](field_world& w) {
+             return w.layers.radiation_at({0.5, 0.0, 0.0}, &w, 0.0f);
+         },
+         0.0f},
         {"strength 20: 200 m for its owner",
          [](field_world& w) { (void)w.layers.add_radiation_source({}, 20.0f, &w.owner); },
-         [](field_world& w) { return w.layers.radiation_at({100.0, 0.0, 0.0}, &w.owner, 0.0f); }, 10.0f},
+         [](field_world& w) {
+             return w.layers.radiation_at({100.0, 0.0, 0.0}, &w.owner, 0.0f);
+         },
+         10.0f},
         {"the asker's own contamination, not fallout",
          [](field_world& w) { w.layers.add_contamination({}, 4.0f); },
          [](field_world& w) { return w.layers.radiation_at({}, &w.owner, 1.5f); }, 1.5f},
         {"fallout halfway out", [](field_world& w) { w.layers.add_contamination({}, 4.0f); },
-         [](field_world& w) { return w.layers.radiation_at({100.0, 0.0, 0.0}); }, 2.0f},
+         [](field_world& w) {
+             return w.layers.radiation_at({100.0, 0.0, 0.0});
+         },
+         2.0f},
         {"fallout box corner adds nothing", [](field_world& w) { w.layers.add_contamination({}, 4.0f); },
-         [](field_world& w) { return w.layers.radiation_at({190.0, 190.0, 0.0}); }, 0.0f},
+         [](field_world& w) {
+             return w.layers.radiation_at({190.0, 190.0, 0.0});
+         },
+         0.0f},
         {"contamination 99 m away merges",
          [](field_world& w)
          {
              w.layers.add_contamination({}, 4.0f);
              w.layers.add_contamination({99.0, 0.0, 0.0}, 2.0f);
          },
-         [](field_world& w) { return static_cast<float>(w.layers.contamination_count()) * 100.0f + w.layers.contamination_at(0).rad; },
+         [](field_world& w) {
+             return static_cast<float>(w.layers.contamination_count()) * 100.0f +
+                    w.layers.contamination_at(0).rad;
+         },
          106.0f},
         {"contamination 101 m away is a new point",
          [](field_world& w)
@@ -144,17 +178,25 @@ TEST(WorldLayersFields, EachInputAddsWhatItShould)
              w.layers.add_contamination({}, 4.0f);
              w.layers.add_contamination({101.0, 0.0, 0.0}, 2.0f);
          },
-         [](field_world& w) { return static_cast<float>(w.layers.contamination_count()) * 100.0f + w.layers.contamination_at(1).radius; },
+         [](field_world& w) {
+             return static_cast<float>(w.layers.contamination_count()) * 100.0f +
+                    w.layers.contamination_at(1).radius;
+         },
          400.0f},
         {"strength 1 at a source's own position",
          [&](field_world& w) { (void)w.layers.add_point_source(o, 0.2f, 0.0f); },
          [&](field_world& w) { return w.layers.source_strength_at(o); }, 1.0f},
         {"strength x radius / distance",
          [&](field_world& w) { (void)w.layers.add_point_source(o, 0.5f, 10.0f); },
-         [&](field_world& w) { return w.layers.source_strength_at(o + vx_vec3d{0.0, 0.0, 20.0}); }, 0.25f},
-        {"limited to 1",
-         [&](field_world& w) { (void)w.layers.add_point_source(o, 5.0f, 10.0f); },
-         [&](field_world& w) { return w.layers.source_strength_at(o + vx_vec3d{0.0, 0.0, 20.0}); }, 1.0f},
+         [&](field_world& w) {
+             return w.layers.source_strength_at(o + vx_vec3d{0.0, 0.0, 20.0});
+         },
+         0.25f},
+        {"limited to 1", [&](field_world& w) { (void)w.layers.add_point_source(o, 5.0f, 10.0f); },
+         [&](field_world& w) {
+             return w.layers.source_strength_at(o + vx_vec3d{0.0, 0.0, 20.0});
+         },
+         1.0f},
     };
     for (const field_case& c : cases)
     {
@@ -178,8 +220,13 @@ TEST(WorldLayersFields, InputsThatAreNotFiniteAddNothingAndResultsStayInRange)
     };
     const vx_vec3d o{100.0, 5.0, 100.0};
     const bad_case cases[] = {
-        {"heat source at NaN", [](field_world& w) { w.heat({field_nan_d, 0.0, 0.0}, 1.0f, 1.0f, 40.0f); }, 20.0f, 0.0f, 0.0f},
-        {"heat power infinite", [&](field_world& w) { w.heat(o, 1.0f, field_inf, 40.0f); }, 20.0f, 0.0f, 0.0f},
+        {"heat source at NaN",
+         [](field_world& w) {
+             w.heat({field_nan_d, 0.0, 0.0}, 1.0f, 1.0f, 40.0f);
+         },
+         20.0f, 0.0f, 0.0f},
+        {"heat power infinite", [&](field_world& w) { w.heat(o, 1.0f, field_inf, 40.0f); }, 20.0f, 0.0f,
+         0.0f},
         {"heat power huge", [&](field_world& w) { w.heat(o, 1.0f, 1e30f, 40.0f); }, 500.0f, 0.0f, 0.0f},
         {"NaN falloff: only inside",
          [&](field_world& w)
@@ -188,7 +235,11 @@ TEST(WorldLayersFields, InputsThatAreNotFiniteAddNothingAndResultsStayInRange)
              w.heat(o + vx_vec3d{0.5, 0.0, 0.0}, 1.0f, 0.25f, 40.0f);
          },
          30.0f, 0.0f, 0.0f},
-        {"fire node at NaN", [](field_world& w) { w.fire({field_nan_d, 0.0, 0.0}, 1.0f, 1.0f); }, 20.0f, 0.0f, 0.0f},
+        {"fire node at NaN",
+         [](field_world& w) {
+             w.fire({field_nan_d, 0.0, 0.0}, 1.0f, 1.0f);
+         },
+         20.0f, 0.0f, 0.0f},
         {"fire node intensity NaN", [&](field_world& w) { w.fire(o, 1.0f, field_nan); }, 20.0f, 0.0f, 0.0f},
         {"forest exposure NaN", [](field_world& w) { w.trees.exposure = field_nan; }, 20.0f, 0.0f, 0.0f},
         {"forest exposure 7", [](field_world& w) { w.trees.exposure = 7.0f; }, 500.0f, 0.0f, 0.0f},
@@ -205,21 +256,21 @@ TEST(WorldLayersFields, InputsThatAreNotFiniteAddNothingAndResultsStayInRange)
              w.particles.flare_effects.push_back(flare);
          },
          20.0f, 0.0f, 0.0f},
-        {"radiation strength NaN", [&](field_world& w) { (void)w.layers.add_radiation_source(o, field_nan); }, 20.0f,
-         0.0f, 0.0f},
-        {"radiation strength infinite", [&](field_world& w) { (void)w.layers.add_radiation_source(o, field_inf); },
+        {"radiation strength NaN", [&](field_world& w) { (void)w.layers.add_radiation_source(o, field_nan); },
          20.0f, 0.0f, 0.0f},
+        {"radiation strength infinite",
+         [&](field_world& w) { (void)w.layers.add_radiation_source(o, field_inf); }, 20.0f, 0.0f, 0.0f},
         {"radiation negative", [&](field_world& w) { (void)w.layers.add_radiation_source(o, -1e30f); }, 20.0f,
          0.0f, 0.0f},
         {"point source NaN",
-         [&](field_world& w) { (void)w.layers.add_point_source({field_nan_d, 0.0, 0.0}, 1.0f, 1.0f); },
+         [&](field_world& w) {
+             (void)w.layers.add_point_source({field_nan_d, 0.0, 0.0}, 1.0f, 1.0f);
+         },
          20.0f, 0.0f, 0.0f},
         {"point source infinite strength",
-         [&](field_world& w) { (void)w.layers.add_point_source(o, field_inf, 1.0f); }, 20.0f,
-         0.0f, 0.0f},
+         [&](field_world& w) { (void)w.layers.add_point_source(o, field_inf, 1.0f); }, 20.0f, 0.0f, 0.0f},
         {"point source 0 strength at its place",
-         [&](field_world& w) { (void)w.layers.add_point_source(o, 0.0f, 5.0f); }, 20.0f,
-         0.0f, 0.0f},
+         [&](field_world& w) { (void)w.layers.add_point_source(o, 0.0f, 5.0f); }, 20.0f, 0.0f, 0.0f},
     };
     for (const bad_case& c : cases)
     {
