@@ -2,7 +2,7 @@
 // one strip set of 1,000 water points over the groves (above the flames, so every pass walks them
 // all), and 200 temperature plus 200 fire-exposure queries a tick. The average tick (one in 30 with
 // a fire step) and the fire-step tick are timed apart; heap allocations per tick in steady state are
-// counted.
+// counted. The particle manager steps the flames outside the timing, as the scene's own step does.
 
 #include "bench_allocation_counter.h"
 #include "effects_audio/effects/c_particle_manager.h"
@@ -105,8 +105,11 @@ void BM_ForestFireTick(benchmark::State& state)
 {
     const auto rig = std::make_unique<fire_rig>();
     const tree_world world{nullptr, &rig->particles, nullptr, true, &rig->climate, &rig->layers, {}};
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 600; ++i)
+    {
         one_tick(*rig, world);
+        rig->particles.tick({0.0f, 0.0f, 0.0f});
+    }
     std::uint64_t allocations = 0;
     std::uint64_t ticks = 0;
     for (auto _ : state)
@@ -115,6 +118,9 @@ void BM_ForestFireTick(benchmark::State& state)
         one_tick(*rig, world);
         allocations += bench_allocation_count() - before;
         ++ticks;
+        state.PauseTiming();
+        rig->particles.tick({0.0f, 0.0f, 0.0f});
+        state.ResumeTiming();
     }
     state.counters["allocations_per_tick"] = static_cast<double>(allocations) / static_cast<double>(ticks);
     state.counters["burning"] =
@@ -127,15 +133,24 @@ void BM_ForestFireStepTick(benchmark::State& state)
 {
     const auto rig = std::make_unique<fire_rig>();
     const tree_world world{nullptr, &rig->particles, nullptr, true, &rig->climate, &rig->layers, {}};
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 600; ++i)
+    {
         one_tick(*rig, world);
+        rig->particles.tick({0.0f, 0.0f, 0.0f});
+    }
     for (auto _ : state)
     {
         state.PauseTiming();
         while (rig->trees.fire_step_counter() != 0)
+        {
             one_tick(*rig, world);
+            rig->particles.tick({0.0f, 0.0f, 0.0f});
+        }
         state.ResumeTiming();
         one_tick(*rig, world);
+        state.PauseTiming();
+        rig->particles.tick({0.0f, 0.0f, 0.0f});
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_ForestFireStepTick)->Unit(benchmark::kMicrosecond);
