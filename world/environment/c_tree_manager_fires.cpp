@@ -542,22 +542,30 @@ void c_tree_manager::update_fires_mirror(tree_peers* peers)
 
 void c_tree_manager::water_on_group(tree_group& group, particle_strip_set& strips)
 {
+    // Only points within 4 m of the group's box can reach a foot.
+    const vx_vec3d reach_min = group.bounds_min - vx_vec3d{4.0, 4.0, 4.0};
+    const vx_vec3d reach_max = group.bounds_max + vx_vec3d{4.0, 4.0, 4.0};
+    const vx_vec3d o = group.origin();
     for (const vx_shared_ptr<particle_strip>& strip : strips.strips)
     {
-        if (!strip)
+        if (!strip || !fire_boxes_overlap(strip->bounds_min, strip->bounds_max, reach_min, reach_max))
             continue;
         for (particle_strip_point& point : strip->points)
         {
-            if (point.doused != 0)
+            const vx_vec3d& q = point.position;
+            if (point.doused != 0 || !fire_boxes_overlap(q, q, reach_min, reach_max))
                 continue;
+            const float qx = static_cast<float>(q.x - o.x);
+            const float qy = static_cast<float>(q.y - o.y);
+            const float qz = static_cast<float>(q.z - o.z);
             std::uint32_t j = 0;
             while (j < group.burning.size())
             {
                 const std::uint32_t n = group.burning.at(j).tree_index;
-                const vx_vec3d foot = group.foot(n);
-                const float dx = static_cast<float>(foot.x - point.position.x);
-                const float dy = static_cast<float>(foot.y - point.position.y);
-                const float dz = static_cast<float>(foot.z - point.position.z);
+                const vx_vec4& t = group.positions.at(n);
+                const float dx = t.x - qx;
+                const float dy = t.y - qy;
+                const float dz = t.z - qz;
                 if (!(dx * dx + dy * dy + dz * dz < 16.0f) || n >= group.states.size())
                 {
                     ++j;
@@ -675,16 +683,24 @@ float c_tree_manager::fire_exposure_in_radius(const vx_vec3d& position, float re
         if (group->burning.empty() ||
             !fire_boxes_overlap(group->bounds_min, group->bounds_max, box_min, box_max))
             continue;
+        const vx_vec3d o = group->origin();
+        const float qx = static_cast<float>(position.x - o.x);
+        const float qy = static_cast<float>(position.y - o.y);
+        const float qz = static_cast<float>(position.z - o.z);
+        const float reach_squared = reach * reach;
         for (const burning_tree_entry& entry : group->burning)
         {
             if (entry.tree_index >= group->positions.size())
                 continue;
-            const vx_vec3d foot = group->foot(entry.tree_index);
-            const float dx = static_cast<float>(foot.x - position.x);
-            const float dy = static_cast<float>(foot.y - position.y);
-            const float dz = static_cast<float>(foot.z - position.z);
-            exposure = std::max(exposure, exposure_term(fire_level_of(group->state_of(entry.tree_index)),
-                                                        reach, dx * dx + dy * dy + dz * dz));
+            const vx_vec4& t = group->positions.at(entry.tree_index);
+            const float dx = t.x - qx;
+            const float dy = t.y - qy;
+            const float dz = t.z - qz;
+            const float d2 = dx * dx + dy * dy + dz * dz;
+            // A fire reaches at most `reach` (at level 255).
+            if (d2 < reach_squared)
+                exposure = std::max(
+                    exposure, exposure_term(fire_level_of(group->state_of(entry.tree_index)), reach, d2));
         }
     }
     m_exposure_query.clear_keeping_storage();

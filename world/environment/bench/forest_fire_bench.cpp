@@ -1,8 +1,9 @@
 // Forest fires against the 16.7 ms tick: 2,000 burning trees in 10 groups, 50 burning fallen trees,
 // one strip set of 1,000 water points over the groves (above the flames, so every pass walks them
-// all), and 200 temperature plus 200 fire-exposure queries a tick. The average tick (one in 30 with
-// a fire step) and the fire-step tick are timed apart; heap allocations per tick in steady state are
-// counted. The particle manager steps the flames outside the timing, as the scene's own step does.
+// all), and 200 temperature plus 200 fire-exposure queries a tick. Heap allocations per tick in
+// steady state are counted; a second run times each tick on the steady clock, the average of all
+// (one in 30 with a fire step) and of the fire-step ticks apart. The particle manager steps the flames
+// outside the timing, as the scene's own step does.
 
 #include "bench_allocation_counter.h"
 #include "effects_audio/effects/c_particle_manager.h"
@@ -14,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -76,6 +78,8 @@ struct fire_rig
         }
         strips.bounds_min = {40.0, 7.5, 40.0};
         strips.bounds_max = {135.0, 7.5, 85.0};
+        strip.bounds_min = strips.bounds_min;
+        strip.bounds_max = strips.bounds_max;
         for (int q = 0; q < queries; ++q)
             at[q] = {500.0 * (q % fire_groups) + 30.0 + 0.4 * q, 2.0, 30.0 + 0.3 * q};
     }
@@ -128,8 +132,8 @@ void BM_ForestFireTick(benchmark::State& state)
 }
 BENCHMARK(BM_ForestFireTick)->Unit(benchmark::kMicrosecond);
 
-// Only the ticks with a fire step.
-void BM_ForestFireStepTick(benchmark::State& state)
+// The same ticks timed one by one: the average of all, and of those with a fire step.
+void BM_ForestFireTicksSplit(benchmark::State& state)
 {
     const auto rig = std::make_unique<fire_rig>();
     const tree_world world{nullptr, &rig->particles, nullptr, true, &rig->climate, &rig->layers, {}};
@@ -138,21 +142,29 @@ void BM_ForestFireStepTick(benchmark::State& state)
         one_tick(*rig, world);
         rig->particles.tick({0.0f, 0.0f, 0.0f});
     }
+    double all = 0.0;
+    double steps = 0.0;
+    std::uint64_t ticks = 0;
+    std::uint64_t step_ticks = 0;
     for (auto _ : state)
     {
-        state.PauseTiming();
-        while (rig->trees.fire_step_counter() != 0)
-        {
-            one_tick(*rig, world);
-            rig->particles.tick({0.0f, 0.0f, 0.0f});
-        }
-        state.ResumeTiming();
+        const bool step = rig->trees.fire_step_counter() == 0;
+        const auto start = std::chrono::steady_clock::now();
         one_tick(*rig, world);
-        state.PauseTiming();
+        const double us =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        all += us;
+        ++ticks;
+        if (step)
+        {
+            steps += us;
+            ++step_ticks;
+        }
         rig->particles.tick({0.0f, 0.0f, 0.0f});
-        state.ResumeTiming();
     }
+    state.counters["tick_us"] = all / static_cast<double>(ticks);
+    state.counters["fire_step_tick_us"] = step_ticks != 0 ? steps / static_cast<double>(step_ticks) : 0.0;
 }
-BENCHMARK(BM_ForestFireStepTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ForestFireTicksSplit)->Iterations(6000);
 
 } // namespace

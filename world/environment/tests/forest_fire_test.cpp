@@ -120,6 +120,8 @@ protected:
             set.bounds_max = {std::max(set.bounds_max.x, p.x), std::max(set.bounds_max.y, p.y),
                               std::max(set.bounds_max.z, p.z)};
         }
+        strip.bounds_min = set.bounds_min;
+        strip.bounds_max = set.bounds_max;
     }
     static std::uint8_t level(const tree_group& group, std::uint32_t i) { return group.state_of(i) & 0xFF; }
 
