@@ -278,6 +278,18 @@ c_scene_object_character* c_logic_scene_world::find_live_character(std::uint32_t
     return m_scene.objects.find_live_character(object_id);
 }
 
+void c_logic_scene_world::ignite_nearest_tree(const vx_vec3d& position, float radius)
+{
+    m_scene.tree_services.session = m_session;
+    (void)m_scene.trees.ignite_nearest_tree(position, radius, &m_scene.tree_services, &m_scene.particles);
+}
+
+void c_logic_scene_world::extinguish_all_trees()
+{
+    m_scene.tree_services.session = m_session;
+    m_scene.trees.extinguish_all(&m_scene.tree_services);
+}
+
 void c_logic_scene_world::sample_environment(const c_scene_object_character& character,
                                              character_environment_sample& sample)
 {

@@ -140,8 +140,10 @@ public:
     void reload_particles() override;
     // Every live character's debug damage ray, into the world's damage list.
     void add_debug_damage_rays() override;
-    void ignite_nearest_tree(const vx_vec3d&, float) override {}
-    void extinguish_all_trees() override {}
+    // The developer's fire actions: the nearest tree of the position's cell within the radius
+    // lit, and every burning tree put out; both announced to the remote peers.
+    void ignite_nearest_tree(const vx_vec3d& position, float radius) override;
+    void extinguish_all_trees() override;
     bool create_object_record(std::int32_t type, const vx_mat4d& transform) override;
     void request_physics_snapshot() override {}
     void spawn_addon_location(const c_event_game_to_logic_spawn_addon_location& event) override;

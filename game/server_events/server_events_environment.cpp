@@ -287,20 +287,38 @@ void apply_load_tree_states(server_event_context& context, const c_server_to_cli
     (void)scene->read_tree_states(std::span<const std::uint8_t>(e.tree_states.data(), e.tree_states.size()));
 }
 
-// 60: kind 0 fells the tree (then asks for the fallen body's spin); kinds 1-3 are the forest
-// fires'. A cell without a group does nothing.
+// 60: kind 0 fells the tree (then asks for the fallen body's spin); kinds 1-3 set its fire state
+// (an index at or beyond the count, or another kind, changes nothing). A cell without a group does
+// nothing.
 void apply_update_tree(server_event_context& context, const c_server_to_client_event_update_tree& e)
 {
     c_scene* scene = context.state.scene;
-    if (scene == nullptr || e.action != 0)
+    if (scene == nullptr || e.action > 3)
         return;
     tree_group* group = scene->trees.find_group(e.tile_group);
     if (group == nullptr)
         return;
+    if (e.action != 0)
+    {
+        (void)scene->trees.apply_update_tree(static_cast<std::int32_t>(e.action), *group, e.tree_index,
+                                             e.tree_state, &scene->particles);
+        return;
+    }
     const auto id = static_cast<std::int32_t>(e.dynamic_id);
     scene->trees.apply_tree_fall(group, e.tree_index, id, tree_world_of(*scene));
     if (context.state.requests != nullptr)
         queue_request_sync_tree_velocity(*context.state.requests, e.dynamic_id);
+}
+
+// 61: the fire state of every fallen tree with the id (kinds 1-3; an unknown id changes nothing).
+void apply_update_tree_dynamic(server_event_context& context,
+                               const c_server_to_client_event_update_tree_dynamic& e)
+{
+    c_scene* scene = context.state.scene;
+    if (scene == nullptr || e.kind < 1 || e.kind > 3)
+        return;
+    (void)scene->trees.apply_update_tree_dynamic(static_cast<std::int32_t>(e.dynamic_id), e.tree_state,
+                                                 &scene->particles);
 }
 
 // 169: the spin of every fallen tree with the id.
@@ -398,6 +416,10 @@ bool apply_environment_event(server_event_context& context, c_server_to_client_e
         return true;
     case c_server_to_client_event_update_tree::kind_id:
         apply_update_tree(context, server_event_as<c_server_to_client_event_update_tree>(event));
+        return true;
+    case c_server_to_client_event_update_tree_dynamic::kind_id:
+        apply_update_tree_dynamic(context,
+                                  server_event_as<c_server_to_client_event_update_tree_dynamic>(event));
         return true;
     case c_server_to_client_event_sync_tree_velocity::kind_id:
         apply_sync_tree_velocity(context,

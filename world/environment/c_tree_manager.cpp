@@ -195,16 +195,6 @@ void c_tree_manager::write_tree_states(vx_binary_stream& stream) const
 namespace
 {
 
-vx_shared_ptr<c_particle_effect_forest_fire_object> new_forest_fire(c_particle_manager* particles)
-{
-    if (particles == nullptr)
-        return {};
-    vx_shared_ptr<c_particle_effect_forest_fire_object> effect =
-        vx_make_shared<c_particle_effect_forest_fire_object>();
-    effect->effect_list = &particles->forest_fire_effects;
-    return effect;
-}
-
 // Reads n states into the group, or skips them; the caller checked that 2n bytes are left.
 void read_group_states(vx_binary_stream& stream, tree_group* group, std::uint32_t n)
 {
@@ -256,10 +246,10 @@ void c_tree_manager::read_tree_states(vx_binary_stream& stream, c_particle_manag
         {
             if ((group->states.at(i) & tree_state_fire_mask) != 0 &&
                 (group->states.at(i) & tree_state_fallen) == 0)
-                group->burning.push_back({i, new_forest_fire(particles)});
+                group->burning.push_back({i, make_forest_fire_effect(particles)});
         }
         if (!group->burning.empty())
-            m_burning_groups.push_back(group);
+            note_burning_group(*group);
         group->standing.dirty = true;
         group->burnt.dirty = true;
     }
@@ -279,9 +269,22 @@ void c_tree_manager::tick(const tree_world& world)
     // 6. Announcements.
     if (world.authority)
         announce_pending_falls(world);
-    // 7. The fire step every 30th tick, the first time on the first tick (the forest fires').
-    m_fire_step = (m_fire_step + 1) % 30;
-    // 8-10. Fire effect positions, burning-group pruning and wind sampling: the forest fires'.
+    // 7. The fire step every 30th tick, the first time on the first tick.
+    if (m_fire_step == 0)
+    {
+        if (world.authority)
+            update_fires(world);
+        else
+            update_fires_mirror(world.peers);
+    }
+    m_fire_step = (m_fire_step + 1) % fire_step_period;
+    // 8. The burning trees feed their effects.
+    emit_fire_effects();
+    // 9. Emptied groups leave the burning-group list.
+    prune_burning_groups();
+    // 10. The wind the fires lean and spread with.
+    if (world.climate != nullptr)
+        sample_wind(*world.climate, world.camera);
 }
 
 void c_tree_manager::tick_capsule_countdown(vx_physics_scene* physics)
@@ -296,143 +299,4 @@ void c_tree_manager::tick_capsule_countdown(vx_physics_scene* physics)
         else if (physics != nullptr)
             group.release_capsules(*physics);
     }
-}
-
-// ---- fire stand-ins
-
-void c_tree_manager::note_burning_group(tree_group& group)
-{
-    if (std::find(m_burning_groups.begin(), m_burning_groups.end(), &group) == m_burning_groups.end())
-        m_burning_groups.push_back(&group);
-}
-
-bool c_tree_manager::ignite_tree(std::uint64_t cell_key, std::uint32_t tree_index, std::uint8_t level,
-                                 c_particle_manager* particles)
-{
-    tree_group* group = find_group(cell_key);
-    return group != nullptr && ignite_tree(*group, tree_index, level, particles);
-}
-
-bool c_tree_manager::ignite_tree(tree_group& group, std::uint32_t tree_index, std::uint8_t level,
-                                 c_particle_manager* particles)
-{
-    if (tree_index >= group.positions.size() || level == 0 ||
-        (group.state_of(tree_index) & tree_state_fallen) != 0)
-        return false;
-    for (const burning_tree_entry& entry : group.burning)
-    {
-        if (entry.tree_index == tree_index)
-            return false;
-    }
-    group.burning.push_back({tree_index, new_forest_fire(particles)});
-    if (tree_index < group.states.size())
-        group.states.at(tree_index) =
-            static_cast<tree_state>((group.states.at(tree_index) & ~tree_state_fire_mask) | level);
-    note_burning_group(group);
-    return true;
-}
-
-void c_tree_manager::ignite_dynamic_tree(dynamic_tree_record& tree, std::uint8_t level,
-                                         c_particle_manager* particles)
-{
-    if (level == 0)
-        return;
-    tree.state = static_cast<tree_state>((tree.state & ~tree_state_fire_mask) | level);
-    if (!tree.effect)
-        tree.effect = new_forest_fire(particles);
-}
-
-bool c_tree_manager::ignite_nearest_tree(const vx_vec3d& position, float radius)
-{
-    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z) ||
-        !(radius >= 0.0f) || !std::isfinite(radius))
-        return false;
-    const double reach = radius;
-    tree_group* nearest_group = nullptr;
-    std::uint32_t nearest_tree = 0;
-    double nearest = reach * reach;
-    m_query.clear_keeping_storage();
-    query_groups(position.x - reach, position.z - reach, position.x + reach, position.z + reach, m_query);
-    for (tree_group* group : m_query)
-    {
-        for (std::uint32_t i = 0; i < group->positions.size(); ++i)
-        {
-            if ((group->state_of(i) & tree_state_fallen) != 0)
-                continue;
-            const vx_vec3d foot = group->foot(i);
-            const double dx = foot.x - position.x;
-            const double dy = foot.y - position.y;
-            const double dz = foot.z - position.z;
-            const double distance = dx * dx + dy * dy + dz * dz;
-            if (distance <= nearest && (nearest_group == nullptr || distance < nearest))
-            {
-                nearest = distance;
-                nearest_group = group;
-                nearest_tree = i;
-            }
-        }
-    }
-    return nearest_group != nullptr && ignite_tree(*nearest_group, nearest_tree, 1, nullptr);
-}
-
-bool c_tree_manager::extinguish_tree(std::uint64_t cell_key, std::uint32_t tree_index)
-{
-    tree_group* group = find_group(cell_key);
-    if (group == nullptr)
-        return false;
-    for (std::uint32_t i = 0; i < group->burning.size(); ++i)
-    {
-        if (group->burning.at(i).tree_index != tree_index)
-            continue;
-        group->burning.erase_at(i);
-        if (tree_index < group->states.size())
-            group->states.at(tree_index) =
-                static_cast<tree_state>(group->states.at(tree_index) & ~tree_state_fire_mask);
-        if (group->burning.empty())
-        {
-            for (std::uint32_t k = 0; k < m_burning_groups.size(); ++k)
-            {
-                if (m_burning_groups.at(k) == group)
-                {
-                    m_burning_groups.erase_at(k);
-                    break;
-                }
-            }
-        }
-        return true;
-    }
-    return false;
-}
-
-float c_tree_manager::fire_exposure_in_radius(const vx_vec3d& position, float reach) const
-{
-    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z) ||
-        !(reach > 0.0f) || !std::isfinite(reach))
-        return 0.0f;
-    const double r = reach;
-    float exposure = 0.0f;
-    for (const tree_group* group : m_burning_groups)
-    {
-        if (group->burning.empty() || position.x < group->bounds_min.x - r ||
-            position.x > group->bounds_max.x + r || position.y < group->bounds_min.y - r ||
-            position.y > group->bounds_max.y + r || position.z < group->bounds_min.z - r ||
-            position.z > group->bounds_max.z + r)
-            continue;
-        for (const burning_tree_entry& entry : group->burning)
-        {
-            if (entry.tree_index >= group->positions.size())
-                continue;
-            const float level = static_cast<float>(group->state_of(entry.tree_index) & tree_state_fire_mask);
-            const float reach_here = level / 255.0f * reach;
-            const vx_vec3d foot = group->foot(entry.tree_index);
-            const float dx = static_cast<float>(foot.x - position.x);
-            const float dy = static_cast<float>(foot.y - position.y);
-            const float dz = static_cast<float>(foot.z - position.z);
-            const float distance_squared = dx * dx + dy * dy + dz * dz;
-            const float reach_squared = reach_here * reach_here;
-            if (reach_squared > distance_squared)
-                exposure = std::max(exposure, 1.0f - std::sqrt(distance_squared / reach_squared));
-        }
-    }
-    return exposure;
 }

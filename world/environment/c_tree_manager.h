@@ -21,9 +21,11 @@
 #include "engine/core/vx_shared_ptr.h"
 #include "engine/core/vx_string.h"
 #include "engine/platform/gpu/c_resource_object.h"
+#include "world/environment/c_tree_manager_base.h"
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 
 class c_audio_context;
@@ -38,6 +40,8 @@ class vx_physics_scene_object_capsule;
 class vx_physics_scene_object_compound_shape;
 struct particle_strip_set;
 class c_tree_manager;
+class c_world_layers;
+class world_climate;
 struct tree_group;
 
 // ---- tree state: low byte the fire level, high byte the flags
@@ -48,6 +52,15 @@ inline constexpr tree_state tree_state_fallen = 0x0200;
 inline constexpr tree_state tree_state_no_spread = 0x0400;
 // What a stream may carry: the fire level and the three flags; other bits read as 0.
 inline constexpr tree_state tree_state_stream_mask = 0x07FF;
+
+// A bit the water pass sets on a tree it changed and clears before it returns (never saved).
+inline constexpr tree_state tree_state_water_mark = 0x8000;
+
+// The kinds of events 60 and 61.
+inline constexpr std::int32_t tree_update_fell = 0;
+inline constexpr std::int32_t tree_update_ignited = 1;
+inline constexpr std::int32_t tree_update_extinguished = 2;
+inline constexpr std::int32_t tree_update_changed = 3;
 
 // ---- cells: cell n covers 500 n - 250 .. 500 n + 250 on its axis
 inline constexpr double tree_cell_size = 500.0;
@@ -220,6 +233,15 @@ class tree_peers
 public:
     virtual void announce_tree_fall(std::uint64_t cell_key, std::uint32_t tree_index,
                                     std::int32_t dynamic_id) = 0;
+    // Event 60 of kinds 1..3 (a standing tree's new state) and event 61 (a fallen tree's).
+    virtual void announce_tree_update(std::int32_t /*kind*/, std::uint64_t /*cell_key*/,
+                                      std::uint32_t /*tree_index*/, tree_state /*state*/)
+    {
+    }
+    virtual void announce_dynamic_tree_update(std::int32_t /*kind*/, std::int32_t /*dynamic_id*/,
+                                              tree_state /*state*/)
+    {
+    }
 
 protected:
     ~tree_peers() = default;
@@ -232,9 +254,22 @@ struct tree_world
     c_particle_manager* particles = nullptr;
     tree_peers* peers = nullptr;
     bool authority = false;
+    // The fire step's sea and weather, its fire nodes, and where the wind is sampled (the
+    // viewer's position).
+    const world_climate* climate = nullptr;
+    const c_world_layers* layers = nullptr;
+    vx_vec3d camera{};
 };
 
-class c_tree_manager
+// The level a fire must pass before it jumps to another tree: the integer part of 100 + 100 rain,
+// with rain taken as 0..1 (not finite: 0).
+[[nodiscard]] std::int32_t tree_fire_spread_threshold(float rain);
+
+// A new forest-fire effect holder bound to the particle manager's list; empty without one.
+[[nodiscard]] vx_shared_ptr<c_particle_effect_forest_fire_object>
+make_forest_fire_effect(c_particle_manager* particles);
+
+class c_tree_manager final : public c_tree_manager_base
 {
 public:
     static constexpr std::uint32_t fallen_tree_limit = 50;
@@ -297,19 +332,60 @@ public:
     // ---- fire, until the forest fires take it over
     // Sets a standing tree of a group on fire at the level (a burning entry; the group joins the
     // burning-group list). False for a missing group or tree, a fallen one, or one already burning.
+    // ---- fire (c_tree_manager_fires.cpp). Changes on the authority go to the peers (event 60 or
+    // 61); on a client the notifications do nothing.
+    static constexpr std::uint32_t fire_step_period = 30;
+    static constexpr float exposure_reach = 8.0f;
+    // The standing tree catches fire at the level: a burning entry with its effect, the group in
+    // the burning-group list, kind 1. False for a missing group or tree, level 0, a fallen tree
+    // or one already burning.
     bool ignite_tree(std::uint64_t cell_key, std::uint32_t tree_index, std::uint8_t level = 1,
-                     c_particle_manager* particles = nullptr);
+                     c_particle_manager* particles = nullptr, tree_peers* peers = nullptr);
     bool ignite_tree(tree_group& group, std::uint32_t tree_index, std::uint8_t level,
-                     c_particle_manager* particles);
-    // A fallen tree catches fire at the level, with its own effect.
+                     c_particle_manager* particles, tree_peers* peers = nullptr);
+    // The first fallen tree with the id takes the level (flags kept) and an effect; kind 1.
+    bool ignite_dynamic_tree(std::int32_t dynamic_id, std::uint8_t level, tree_peers* peers,
+                             c_particle_manager* particles);
+    // A fallen record's own ignition (no event): the level and an effect when it has none.
     void ignite_dynamic_tree(dynamic_tree_record& tree, std::uint8_t level, c_particle_manager* particles);
-    // Sets the tree nearest the position on fire when it lies within `radius`; false when none is
-    // that near, the nearest already burns, or the input is not finite.
-    bool ignite_nearest_tree(const vx_vec3d& position, float radius);
-    bool extinguish_tree(std::uint64_t cell_key, std::uint32_t tree_index);
-    // How strongly the burning trees around the position burn there (0..1).
+    // Level 0 and the burning entry removed (the one at `entry`, or with -1 the first of the tree);
+    // kind 2. False when the tree has no burning entry.
+    bool extinguish_tree(tree_group& group, std::uint32_t tree_index, std::int32_t entry, tree_peers* peers);
+    bool extinguish_tree(std::uint64_t cell_key, std::uint32_t tree_index, tree_peers* peers = nullptr);
+    // The first fallen tree with the id: level 0, its effect released; kind 2.
+    bool extinguish_dynamic_tree(std::int32_t dynamic_id, tree_peers* peers);
+    void notify_tree(std::int32_t kind, const tree_group& group, std::uint32_t tree_index,
+                     tree_peers* peers) const;
+    void notify_dynamic_tree(std::int32_t kind, std::uint32_t fallen_position, tree_peers* peers) const;
+    // The nearest tree of the position's own cell that is not burnt, fallen or burning, nearer
+    // than the radius (3-D), is lit at 1. False when none, or on input that is not finite.
+    bool ignite_nearest_tree(const vx_vec3d& position, float radius, tree_peers* peers = nullptr,
+                             c_particle_manager* particles = nullptr);
+    // The fire steps of the authority (levels, felling, flooding, spreading) and of clients
+    // (levels only).
+    void update_fires(const tree_world& world);
+    void update_fires_mirror(tree_peers* peers);
+    // Lights the unburnt tree nearest the point carried downwind (within 10 m), else a fallen one.
+    bool spread_fire_from(tree_peers* peers, c_particle_manager* particles, const vx_vec3d& point);
+    // Every unused point of the set douses the burning trees within 4 m by 25 levels. Each tree a
+    // pass changed sends its final state once: kind 2 when it went out, else kind 3.
+    void apply_water_particles(particle_strip_set& strips, tree_peers* peers);
+    // How strongly the burning trees burn at the position (0..1), within `reach` of each at full fire.
     [[nodiscard]] float fire_exposure_in_radius(const vx_vec3d& position, float reach) const;
-    void extinguish_near_strips(const particle_strip_set& /*strips*/) {}
+    [[nodiscard]] float fire_exposure_at(const vx_vec3d& position) const override
+    {
+        return fire_exposure_in_radius(position, exposure_reach);
+    }
+    // Client application of events 60 (kinds 1..3) and 61. Nothing on the authority, for a kind
+    // outside 1..3, an index at or beyond the tree count or an unknown id; only the defined bits
+    // of the state are kept. False when nothing was applied.
+    bool apply_update_tree(std::int32_t kind, tree_group& group, std::uint32_t tree_index, tree_state state,
+                           c_particle_manager* particles);
+    bool apply_update_tree_dynamic(std::int32_t dynamic_id, tree_state state, c_particle_manager* particles);
+    // The developer action: every burning tree out (kind 2 each), then every fallen tree.
+    void extinguish_all(tree_peers* peers);
+    // Groups with no burning entries leave the burning-group list, and so do later repeats.
+    void prune_burning_groups();
 
     // ---- physics (c_tree_manager_physics.cpp)
     void activate_physics_near_point(const vx_vec3d& point, vx_physics_scene& physics);
@@ -364,12 +440,23 @@ public:
     float wind_blend = 1.0f;
     vx_vec3d wind_offset;
     double near_distance = 500.0;
+    // The fire steps' dice (felling, spreading); tests give their own.
+    int (*fire_random)() = &std::rand;
     double far_distance = 1000.0;
 
 private:
     // Group upkeep shared by the operations.
     tree_group& make_group(std::int32_t cell_x, std::int32_t cell_z);
     void note_burning_group(tree_group& group);
+    void drop_if_not_burning(tree_group& group);
+    void fire_step_group(tree_group& group, const tree_world& world);
+    void fire_step_fallen(const tree_world& world);
+    void extinguish_dynamic_at(std::uint32_t position, tree_peers* peers);
+    void water_on_group(tree_group& group, particle_strip_set& strips);
+    void water_on_fallen(particle_strip_set& strips);
+    void send_water_changes(tree_peers* peers);
+    void emit_fire_effects();
+    void sample_wind(const world_climate& climate, const vx_vec3d& camera);
     void remove_oldest_fallen(vx_physics_scene* physics);
     void activate_box(const vx_aabbd& box, vx_physics_scene& physics);
     void tick_capsule_countdown(vx_physics_scene* physics);
@@ -396,6 +483,17 @@ private:
     // Scratch of the activation near vehicles, kept from tick to tick.
     vx_ring_array<vx_aabbd> m_boxes;
     vx_ring_array<tree_group*> m_query;
+    // Scratch of the fire operations, kept from tick to tick.
+    vx_ring_array<tree_group*> m_fire_query;
+    mutable vx_ring_array<tree_group*> m_exposure_query;
+    struct water_change
+    {
+        tree_group* group = nullptr;
+        std::uint32_t index = 0;
+    };
+    vx_ring_array<water_change> m_water_changes;
+    // Set while the fire step walks the burning-group list: emptied groups stay until pruned.
+    bool m_walking_burning = false;
     std::uint64_t m_dropped_trees = 0;
     std::uint64_t m_busy_contacts = 0;
     std::uint64_t m_last_dropped_tile = ~std::uint64_t{0};

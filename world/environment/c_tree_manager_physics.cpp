@@ -341,7 +341,8 @@ void c_tree_manager::apply_explosion(const vx_vec3d& position, float radius, flo
                 continue;
             }
             if (std::rand() % 4 == 0 && (state & (tree_state_burnt | tree_state_fire_mask)) == 0)
-                ignite_tree(*group, i, static_cast<std::uint8_t>(std::rand() % 100 + 100), world.particles);
+                ignite_tree(*group, i, static_cast<std::uint8_t>(std::rand() % 100 + 100), world.particles,
+                            world.peers);
         }
     }
     for (dynamic_tree_record& tree : m_fallen)

@@ -206,87 +206,12 @@ float c_world_layers::strongest_heat_term(const vx_vec3d& position) const
     return strongest;
 }
 
-void c_world_layers::add_contamination(const vx_vec3d& position, float amount)
-{
-    if (!std::isfinite(amount) || !(amount > 0.0f) || !vx_vec3_is_finite(position))
-        return;
-    const vx_vec3d reach{contamination_merge_distance, contamination_merge_distance,
-                         contamination_merge_distance};
-    m_contamination_found.clear();
-    contamination_tree.query(m_contamination_found, vx_aabbd(position - reach, position + reach));
-    fallout_point* nearest = nullptr;
-    double nearest_distance = contamination_merge_distance;
-    for (contamination_index::item* item : m_contamination_found)
-    {
-        fallout_point& point = *item->data;
-        const double distance = (point.position - position).length();
-        if (distance <= nearest_distance)
-        {
-            nearest = &point;
-            nearest_distance = distance;
-        }
-    }
-    m_contamination_found.clear();
-    if (nearest != nullptr)
-    {
-        nearest->rad += amount;
-        return;
-    }
-    if (contamination.size() >= fallout_limit)
-    {
-        world_layers_log().write("layer_caps",
-                                 "world layers: the fallout list is full (16384); fallout is not added");
-        return;
-    }
-    insert_fallout({position, static_cast<float>(contamination_radius), amount});
-}
-
 void c_world_layers::insert_fallout(const fallout_point& point)
 {
     // The box is as wide as the felt radius, whatever the point's own.
     const vx_vec3d felt{contamination_radius, contamination_radius, contamination_radius};
     contamination.push_back(contamination_tree.insert(point.position - felt, point.position + felt,
                                                       vx_make_owned<fallout_point>(point)));
-}
-
-float c_world_layers::radiation_at(const vx_vec3d& position, const void* asker, float asker_contamination)
-{
-    if (!vx_vec3_is_finite(position))
-        return 0.0f;
-    const auto falloff = [](double distance, double reach)
-    { return static_cast<float>(1.0 - std::clamp(distance / reach, 0.0, 1.0)); };
-    float level = 0.0f;
-    const double site = (position - radiation_site_centre).length();
-    if (site < radiation_site_reach)
-        level = falloff(site, radiation_site_reach) * radiation_site_level;
-    for (const vx_shared_ptr<world_radiation_source>& handle : radiation_sources)
-    {
-        if (!handle)
-            continue;
-        const world_radiation_source& source = *handle;
-        const bool own = asker != nullptr && source.compartment == asker;
-        const float reach = radiation_source_reach_factor * source.strength -
-                            (own ? 0.0f : radiation_source_foreign_shortfall);
-        if (!std::isfinite(reach) || !(reach > 0.0f) || !vx_vec3_is_finite(source.position))
-            continue;
-        const double distance = (source.position - position).length();
-        if (distance < reach)
-            level += source.strength * falloff(distance, reach);
-    }
-    if (asker != nullptr)
-        return level + (std::isfinite(asker_contamination) ? asker_contamination : 0.0f);
-    m_contamination_found.clear();
-    contamination_tree.query(m_contamination_found, vx_aabbd(position, position));
-    for (contamination_index::item* item : m_contamination_found)
-    {
-        const fallout_point& point = *item->data;
-        if (!std::isfinite(point.rad))
-            continue;
-        const double distance = (point.position - position).length();
-        level += point.rad * static_cast<float>(std::max(0.0, 1.0 - distance / contamination_radius));
-    }
-    m_contamination_found.clear();
-    return level;
 }
 
 void c_world_layers::add_noise(const vx_vec3d& position, float reach)

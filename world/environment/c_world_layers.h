@@ -33,7 +33,9 @@
 
 class c_particle_manager;
 class c_tree_manager;
+class c_tree_manager_base;
 class rate_limited_log;
+class world_climate;
 struct lua_State;
 
 struct world_layer_source
@@ -280,7 +282,17 @@ public:
     // The largest term of the listed heat sources at the position (0 without any); the temperature
     // query calls heat_source_distance_falloff once it exists.
     [[nodiscard]] float strongest_heat_term(const vx_vec3d& position) const;
-    // Radioactive fluid let out at the position: added to the nearest point within 100 m, else a
+    // ---- temperature and radiation (c_world_layers_fields.cpp); every result is finite.
+    // Degrees Celsius with local heat: the ambient temperature, plus the strongest heat source or
+    // burning flare, raised towards 500 by the strongest fire node or forest fire. Ends in
+    // -100..500; a position that is not finite reads 0.
+    [[nodiscard]] float temperature_at(const vx_vec3d& position, const world_climate& climate,
+                                       const c_particle_manager* particles, const c_tree_manager_base* trees,
+                                       bool fixed_wind) const;
+    // The largest strength x radius / distance of the point sources, limited to 1 (a source of
+    // positive strength gives 1 at its own position); 0 without any.
+    [[nodiscard]] float source_strength_at(const vx_vec3d& position) const;
+    // Radioactive fluid let out at the position: added to the nearest point closer than 100 m, else a
     // new point. Non-finite or non-positive amounts are dropped.
     void add_contamination(const vx_vec3d& position, float amount);
     // The radiation level at the position: the fixed site, then every source (the asker being

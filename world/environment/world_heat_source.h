@@ -40,5 +40,11 @@ void world_heat_source_set_box(world_heat_source& source, const vx_mat4d& transf
 // strength at or inside and 0 outside; a strength, point or shape that is not finite gives 0.
 [[nodiscard]] float heat_source_distance_falloff(const world_heat_source& source, const vx_vec3d& point);
 
+// One heat source's strength at the position (the falloff above).
+[[nodiscard]] inline float heat_source_strength_at(const world_heat_source& source, const vx_vec3d& position)
+{
+    return heat_source_distance_falloff(source, position);
+}
+
 // What the source adds at the position: the falloff times the source's `temperature`.
 [[nodiscard]] float world_heat_source_term(const world_heat_source& source, const vx_vec3d& position);

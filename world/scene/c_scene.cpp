@@ -39,6 +39,10 @@ c_scene::c_scene(bool with_workers)
     // New fire nodes bind their effect holders to the manager's lists.
     layers.particles = &particles;
     objects.live_objects = &live_objects;
+    // The vehicles' temperature reads the sea, the weather, the flares and the forest fires.
+    vehicle_services.climate = &climate;
+    vehicle_services.particles = &particles;
+    vehicle_services.trees = &trees;
 }
 
 c_scene::~c_scene()

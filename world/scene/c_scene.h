@@ -83,6 +83,7 @@
 #include "world/scene/scene_vehicle_request_queue.h"
 #include "world/scene/scene_vehicle_wind.h"
 #include "world/scene/scene_wildlife_services.h"
+#include "world/scene/scene_world_climate.h"
 #include "world/scene/scene_world_layer_services.h"
 #include "world/scene/test_location_record.h"
 #include "world/scene/vehicle_registry.h"
@@ -478,6 +479,8 @@ public:
     // What the trees reach of this world: the vehicles' bodies and the peers.
     scene_tree_services tree_services{vehicles};
     scene_wildlife_services wildlife_services{ocean, vehicles, objects, tiles, water_effects};
+    // The sea and weather as the fires and the temperature read them.
+    scene_world_climate climate{ocean, weather};
     c_mission_state missions;
     c_microprocessor_library microprocessors;
     c_component_definition_library definitions;

@@ -97,7 +97,7 @@ std::span<const c_scene::tick_step, c_scene::tick_step_count> c_scene::tick_step
         {running, &c_scene::tick_research_items},                  // 23
         {always, &c_scene::tick_layer_list},                       // 24
         {running_authority, &c_scene::tick_world_fires},           // 25
-        {running_authority, &c_scene::tick_tree_dousing},          // 26
+        {running, &c_scene::tick_tree_dousing},                    // 26
         {running, &c_scene::tick_fire_ignition},                   // 27
         {running, &c_scene::tick_meteors},                         // 28
         {running, &c_scene::tick_projectiles},                     // 29
@@ -394,7 +394,7 @@ void c_scene::tick_trees(c_scene_tick_state& state)
 {
     tree_services.session = state.arguments.session;
     trees.update_visible_groups(effect_resources, state.viewer, state.arguments.view_distance);
-    trees.tick({&physics, &particles, &tree_services, state.authority});
+    trees.tick({&physics, &particles, &tree_services, state.authority, &climate, &layers, state.viewer});
     trees.tick_visible_groups(effect_resources);
 }
 
@@ -575,10 +575,11 @@ void c_scene::tick_tree_dousing(c_scene_tick_state&)
         for (const vx_owned_ptr<c_scene_vehicle_body>& body : entry->vehicle->bodies)
         {
             if (particle_strip_set_point_count(body->particle_strips) != 0)
-                trees.extinguish_near_strips(body->particle_strips);
+                trees.apply_water_particles(body->particle_strips, &tree_services);
         }
     }
-    trees.extinguish_near_strips(spray_strips);
+    if (particle_strip_set_point_count(spray_strips) != 0)
+        trees.apply_water_particles(spray_strips, &tree_services);
 }
 
 void c_scene::tick_layer_list(c_scene_tick_state&)
@@ -614,7 +615,7 @@ void c_scene::tick_fire_ignition(c_scene_tick_state&)
     {
         const flare_record* flare = handle.get();
         if (flare != nullptr && flare->state == flare_state_burning && !flare->smoke)
-            (void)trees.ignite_nearest_tree(flare->position, 1.0f);
+            (void)trees.ignite_nearest_tree(flare->position, 1.0f, &tree_services, &particles);
     }
 }
 

@@ -40,3 +40,35 @@ void scene_tree_services::announce_tree_fall(std::uint64_t cell_key, std::uint32
             e.tree_state = 0;
         });
 }
+
+void scene_tree_services::announce_tree_update(std::int32_t kind, std::uint64_t cell_key,
+                                               std::uint32_t tree_index, tree_state state)
+{
+    if (session == nullptr)
+        return;
+    announce_to_remote_peers<c_server_to_client_event_update_tree>(
+        *session,
+        [&](c_server_to_client_event_update_tree& e)
+        {
+            e.action = static_cast<std::uint32_t>(kind);
+            e.tile_group = cell_key;
+            e.tree_index = tree_index;
+            e.dynamic_id = 0;
+            e.tree_state = state;
+        });
+}
+
+void scene_tree_services::announce_dynamic_tree_update(std::int32_t kind, std::int32_t dynamic_id,
+                                                       tree_state state)
+{
+    if (session == nullptr)
+        return;
+    announce_to_remote_peers<c_server_to_client_event_update_tree_dynamic>(
+        *session,
+        [&](c_server_to_client_event_update_tree_dynamic& e)
+        {
+            e.kind = static_cast<std::uint32_t>(kind);
+            e.dynamic_id = static_cast<std::uint32_t>(dynamic_id);
+            e.tree_state = state;
+        });
+}

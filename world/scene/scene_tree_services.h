@@ -17,6 +17,10 @@ public:
     // Nothing without a session.
     void announce_tree_fall(std::uint64_t cell_key, std::uint32_t tree_index,
                             std::int32_t dynamic_id) override;
+    // Events 60 (kinds 1..3) and 61 to every remote peer; nothing without a session.
+    void announce_tree_update(std::int32_t kind, std::uint64_t cell_key, std::uint32_t tree_index,
+                              tree_state state) override;
+    void announce_dynamic_tree_update(std::int32_t kind, std::int32_t dynamic_id, tree_state state) override;
 
     // The tick's session (null: no peers).
     c_scene_peer_session* session = nullptr;

@@ -4,6 +4,7 @@
 #include "settings/c_game_settings.h"
 #include "world/environment/c_scene_weather.h"
 #include "world/environment/c_world_layers.h"
+#include "world/environment/world_climate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,18 +82,19 @@ float scene_vehicle_component_services::heat_source_term(const vx_vec3d& positio
 
 float scene_vehicle_component_services::temperature_at(const vx_vec3d& position) const
 {
-    return m_weather.get_temperature(position, false) + heat_source_term(position);
+    if (climate == nullptr)
+        return m_weather.get_temperature(position, false) + heat_source_term(position);
+    return m_layers.temperature_at(position, *climate, particles, trees, false);
 }
 
-// The world layers' source strength is theirs to give; none until they do.
-float scene_vehicle_component_services::source_strength_at(const vx_vec3d&) const
+float scene_vehicle_component_services::source_strength_at(const vx_vec3d& position) const
 {
-    return 0.0f;
+    return m_layers.source_strength_at(position);
 }
 
 float scene_vehicle_component_services::air_temperature_at(const vx_vec3d& position) const
 {
-    return m_weather.get_temperature(position, false) + heat_source_term(position);
+    return temperature_at(position);
 }
 
 float scene_vehicle_component_services::water_temperature_at(const vx_vec3d& position) const

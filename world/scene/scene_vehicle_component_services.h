@@ -16,6 +16,9 @@
 #include <cstdint>
 
 class c_world_layers;
+class c_particle_manager;
+class c_tree_manager_base;
+class world_climate;
 class c_path_graph;
 class c_scene_weather;
 class c_game_settings;
@@ -42,14 +45,15 @@ public:
     // The world part of the tick context (every service here, the game tick, the flags).
     [[nodiscard]] c_vehicle_tick_context component_context();
 
-    // World layers. The temperature is the weather's air temperature, above and below the sea,
-    // raised by the strongest heat source (`heat_source_term`); fires do not count yet.
+    // World layers. The temperature is the world layers' (the sea, the weather, heat sources,
+    // flares, fire nodes and forest fires); without a climate, the weather's air temperature and
+    // the strongest heat source.
     [[nodiscard]] bool accepts_noise_sources() const override;
     void add_noise_source(const vx_vec3d& position, float reach) override;
     void add_noise_point(const vx_vec3d& position, float reach) override;
     [[nodiscard]] float temperature_at(const vx_vec3d& position) const override;
     [[nodiscard]] float source_strength_at(const vx_vec3d& position) const override;
-    // The sea has no temperature of its own yet: the weather's air temperature.
+    // The same as temperature_at.
     [[nodiscard]] float air_temperature_at(const vx_vec3d& position) const override;
     [[nodiscard]] float water_temperature_at(const vx_vec3d& position) const override;
     // The weather's volcanic heat at the position, 0..1.
@@ -103,6 +107,11 @@ public:
     std::uint64_t particles_emitted = 0;
     // The world's rail graph (owned by the scene); null: no junctions.
     c_path_graph* paths = nullptr;
+
+    // What the temperature reads besides the layers; set by the scene.
+    const world_climate* climate = nullptr;
+    const c_particle_manager* particles = nullptr;
+    const c_tree_manager_base* trees = nullptr;
 
 private:
     // What the heat sources add to the ambient temperature at the position.

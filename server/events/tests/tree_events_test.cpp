@@ -121,3 +121,69 @@ TEST_F(TreeEvents, AnOwnFallTakesTheAuthoritysIdAndItsSpin)
 }
 
 } // namespace
+
+namespace
+{
+
+class TreeFireEvents : public TreeEvents
+{
+protected:
+    void update(std::uint32_t action, std::uint32_t index, std::uint16_t state, std::uint64_t key = 0)
+    {
+        auto& e = rig.add<c_server_to_client_event_update_tree>();
+        e.action = action;
+        e.tile_group = key;
+        e.tree_index = index;
+        e.tree_state = state;
+        rig.apply();
+    }
+    void update_fallen(std::uint32_t kind, std::uint32_t id, std::uint16_t state)
+    {
+        auto& e = rig.add<c_server_to_client_event_update_tree_dynamic>();
+        e.kind = kind;
+        e.dynamic_id = id;
+        e.tree_state = state;
+        rig.apply();
+    }
+};
+
+} // namespace
+
+// Events 60 (kinds 1-3) and 61 set the fire states a client shows; fields the wire got wrong change
+// nothing.
+TEST_F(TreeFireEvents, FireEventsSetTheStatesAndTheirFlames)
+{
+    rig.scene.trees.fit_tree_states();
+    rig.scene.trees.set_authority(false);
+    const tree_group& group = *rig.scene.trees.find_group(0);
+    update(1, 1, 40);
+    ASSERT_EQ(group.burning.size(), 1u);
+    EXPECT_TRUE(group.burning.at(0).effect);
+    EXPECT_EQ(group.states.at(1), 40);
+    update(3, 1, 0x01FF);
+    EXPECT_EQ(group.states.at(1), 0x01FF);
+    update(2, 1, 0x0100);
+    EXPECT_TRUE(group.burning.empty());
+    EXPECT_EQ(group.states.at(1), 0x0100);
+    // Outside the count, an unknown kind, or another cell: nothing. Undefined bits are dropped.
+    update(1, 4, 40);
+    update(4, 2, 40);
+    update(1, 2, 40, tree_cell_key(3, 3));
+    EXPECT_TRUE(group.burning.empty());
+    EXPECT_EQ(group.states.at(2), 0);
+    update(3, 2, 0xF805);
+    EXPECT_EQ(group.states.at(2), 0x0005);
+    EXPECT_EQ(group.burning.size(), 1u) << "a level from 0 lights it";
+
+    fall(0, 3, 5);
+    update_fallen(1, 5, 90);
+    ASSERT_EQ(rig.scene.trees.dynamic_tree_list().size(), 1u);
+    EXPECT_EQ(rig.scene.trees.dynamic_tree_list().at(0).state, 90);
+    EXPECT_TRUE(rig.scene.trees.dynamic_tree_list().at(0).effect);
+    update_fallen(2, 5, 0x0100);
+    EXPECT_EQ(rig.scene.trees.dynamic_tree_list().at(0).state, 0x0100);
+    EXPECT_FALSE(rig.scene.trees.dynamic_tree_list().at(0).effect);
+    update_fallen(1, 6, 90);
+    update_fallen(7, 5, 90);
+    EXPECT_EQ(rig.scene.trees.dynamic_tree_list().at(0).state, 0x0100);
+}

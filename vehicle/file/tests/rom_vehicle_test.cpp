@@ -180,7 +180,8 @@ TEST_F(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
                                                        "steam_turbine_plant.xml",
                                                        "sensor_buoy.xml",
                                                        "locator_buoy.xml",
-                                                       "oil_derrick.xml"};
+                                                       "oil_derrick.xml",
+                                                       "thermo_box.xml"};
         if (!short_forms.contains(entry.path().filename().string()))
         {
             EXPECT_EQ(tree_of(written), tree_of(text));

@@ -1,5 +1,5 @@
-// A burning flare sets the nearest tree alight when it lies within the radius: the trees of every
-// group, each at its cell's origin plus its stored offset.
+// A burning flare sets the nearest tree of its own cell alight when it lies nearer than the
+// radius; each tree at its cell's origin plus its stored offset.
 #include "world/environment/c_tree_manager.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@ void plant(c_tree_manager& trees)
     trees.add_tree({2010.5, 5.0, -990.0}, 1.0f);
     trees.add_tree({2009.2, 5.0, -990.0}, 1.0f);
     trees.add_tree({3000.0, 5.0, -989.1}, 1.0f);
+    trees.fit_tree_states();
 }
 
 bool burns(const c_tree_manager& trees, std::uint64_t key, std::uint32_t tree)
@@ -50,10 +51,11 @@ TEST(TreeIgnition, TheNearestTreeWithinTheRadiusCatches)
     const ignition_case cases[] = {
         {"nearer of two", {2010.0, 5.0, -990.0}, 1.0f, true, west, 0},
         {"other cell's tree", {3000.0, 5.0, -990.0}, 1.0f, true, east, 0},
-        {"at the radius", {2010.5, 4.0, -990.0}, 1.0f, true, west, 0},
+        {"at the radius", {2010.5, 4.0, -990.0}, 1.0f, false, 0, 0},
+        {"just inside the radius", {2010.5, 4.01, -990.0}, 1.0f, true, west, 0},
         {"beyond the radius", {2012.0, 5.0, -990.0}, 1.0f, false, 0, 0},
         {"height counts", {2010.5, 6.5, -990.0}, 1.0f, false, 0, 0},
-        {"zero radius on the tree", {2010.5, 5.0, -990.0}, 0.0f, true, west, 0},
+        {"zero radius on the tree", {2010.5, 5.0, -990.0}, 0.0f, false, 0, 0},
         {"the other of two", {2009.0, 5.0, -990.0}, 1.0f, true, west, 1},
         {"not a number", {nan, 5.0, -990.0}, 1.0f, false, 0, 0},
         {"radius not a number", {2010.0, 5.0, -990.0}, std::numeric_limits<float>::quiet_NaN(), false, 0, 0},
@@ -78,15 +80,17 @@ TEST(TreeIgnition, TheNearestTreeWithinTheRadiusCatches)
     }
 }
 
-TEST(TreeIgnition, ABurningNearestTreeLeavesTheNextOneStanding)
+TEST(TreeIgnition, ABurningNearestTreePassesTheFlameToTheNextWithinTheRadius)
 {
     c_tree_manager trees;
     plant(trees);
     ASSERT_TRUE(trees.ignite_nearest_tree({2010.0, 5.0, -990.0}, 1.0f));
-    // The same flare next tick: the nearest already burns, and nothing else catches.
+    // The same flare next tick: the nearest already burns, so the next one within 1 m catches;
+    // after that none is left within reach.
+    EXPECT_TRUE(trees.ignite_nearest_tree({2010.0, 5.0, -990.0}, 1.0f));
     EXPECT_FALSE(trees.ignite_nearest_tree({2010.0, 5.0, -990.0}, 1.0f));
     EXPECT_TRUE(burns(trees, west, 0));
-    EXPECT_FALSE(burns(trees, west, 1));
+    EXPECT_TRUE(burns(trees, west, 1));
     EXPECT_EQ(trees.burning_groups().size(), 1u);
 }
 

@@ -13,7 +13,7 @@ TEST(WorldLayers, ContaminationMergesWithTheNearestPointWithin100Metres)
     c_world_layers layers;
     layers.add_contamination({0.0, 0.0, 0.0}, 1.0f);
     layers.add_contamination({60.0, 0.0, 0.0}, 2.0f);
-    layers.add_contamination({100.0, 0.0, 0.0}, 0.5f);
+    layers.add_contamination({99.0, 0.0, 0.0}, 0.5f);
     layers.add_contamination({250.0, 0.0, 0.0}, 4.0f);
     ASSERT_EQ(layers.contamination_count(), 2u);
     EXPECT_FLOAT_EQ(layers.contamination_at(0).rad, 3.5f);

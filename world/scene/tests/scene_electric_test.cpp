@@ -153,11 +153,12 @@ TEST_F(SceneElectricParts, GeneratorChargesTheBatteryThatStartedItsEngineAndTheH
     // The warm heater raises the temperature around it, and only around it.
     ASSERT_EQ(scene.layers.heat_sources.size(), 1u);
     const vx_vec3d warm = scene.layers.heat_sources.at(0)->position;
-    const float air = scene.weather.get_temperature(warm, false);
+    // The rig sank: around it the sea's temperature, not the air's.
+    const float air = ambient_temperature_at(warm, scene.climate, false);
     EXPECT_GT(scene.vehicle_services.temperature_at(warm), air + 0.5f * 40.0f);
     const vx_vec3d above = warm + vx_vec3d{0.0, 100.0, 0.0};
     EXPECT_FLOAT_EQ(scene.vehicle_services.temperature_at(above),
-                    scene.weather.get_temperature(above, false));
+                    ambient_temperature_at(above, scene.climate, false));
 
     // Switched off it cools; its source leaves the layers at their next tick after it lets go.
     running.heater->input_on_off.value = false;

@@ -100,7 +100,7 @@ TEST_P(SceneTickGatingTest, RunsTheStepsOfItsRoleAndState)
 INSTANTIATE_TEST_SUITE_P(
     Cases, SceneTickGatingTest,
     testing::Values(gating_case{"authority_running", true, false, all_steps_but({})},
-                    gating_case{"client_running", false, false, all_steps_but({22, 25, 26, 30, 35})},
+                    gating_case{"client_running", false, false, all_steps_but({22, 25, 30, 35})},
                     // Step 24 carries no mark, so a paused world still empties the layers' list.
                     gating_case{"authority_paused", true, true, {2, 3, 4, 13, 24}},
                     gating_case{"client_paused", false, true, {2, 3, 4, 13, 24}}));
