@@ -354,7 +354,7 @@ void c_environment_requests::spawn_emp(c_client_request_handler& handler, c_netw
     if (!position_is_finite(request.position) || !std::isfinite(request.radius) ||
         !std::isfinite(request.value_b))
     {
-        handler.drop_request(sender, "a pulse", "a position or radius that is not finite");
+        handler.drop_request(sender, "an EMP", "a position or radius that is not finite");
         return;
     }
     const vx_vec3d at = request.position;
