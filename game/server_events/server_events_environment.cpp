@@ -307,7 +307,6 @@ void apply_sync_tree_velocity(server_event_context& context,
             static_cast<std::int32_t>(e.tree_id), e.angular_velocity, context.state.scene->physics);
 }
 
-
 // 62 on a client: each block through its own archive; an empty or unreadable block is passed
 // over and the others still apply. The authority keeps its own world.
 template <typename Read>
@@ -328,11 +327,14 @@ void apply_join_environment(server_event_context& context, const c_server_to_cli
     if (scene == nullptr || context.state.is_authority)
         return;
     (void)read_block(e.layers_state, [&](vx_archive& a, vx_xml_node* n) { scene->layers.sync(a, n); });
-    (void)read_block(e.ropes_state, [&](vx_archive& a, vx_xml_node* n) { scene->ropes.sync_rope_lists(a, n); });
+    (void)read_block(e.ropes_state,
+                     [&](vx_archive& a, vx_xml_node* n) { scene->ropes.sync_rope_lists(a, n); });
     apply_join_wildlife(context, e);
-    (void)read_block(e.volcanoes_state, [&](vx_archive& a, vx_xml_node* n) { scene->sync_volcano_list(a, n); });
+    (void)read_block(e.volcanoes_state,
+                     [&](vx_archive& a, vx_xml_node* n) { scene->sync_volcano_list(a, n); });
     (void)read_block(e.scene_state, [&](vx_archive& a, vx_xml_node* n) { scene->minerals.serialise(a, n); });
-    (void)read_block(e.oil_map_state, [&](vx_archive& a, vx_xml_node* n) { scene->oil.sync_chunk_state(a, n); });
+    (void)read_block(e.oil_map_state,
+                     [&](vx_archive& a, vx_xml_node* n) { scene->oil.sync_chunk_state(a, n); });
 }
 
 // 63 on a client: the oil map's two arrays, each read only when the bytes hold it.
@@ -363,7 +365,8 @@ bool apply_natural_event(server_event_context& context, c_server_to_client_event
     {
         const auto& e = server_event_as<c_server_to_client_event_spawn_meteor>(event);
         if (drop_unusable(context, "spawn_meteor",
-                          vx_vec3_is_finite(e.position) && vx_vec3_is_finite(e.velocity) && std::isfinite(e.size)) ||
+                          vx_vec3_is_finite(e.position) && vx_vec3_is_finite(e.velocity) &&
+                              std::isfinite(e.size)) ||
             logic == nullptr)
             return true;
         logic->apply_spawn_meteor(e.position, {e.velocity.x, e.velocity.y, e.velocity.z}, e.size, e.flag);
@@ -382,7 +385,8 @@ bool apply_natural_event(server_event_context& context, c_server_to_client_event
     {
         const auto& e = server_event_as<c_server_to_client_event_spawn_emp>(event);
         if (drop_unusable(context, "spawn_emp",
-                          vx_vec3_is_finite(e.position) && std::isfinite(e.value_b) && std::isfinite(e.value_c)) ||
+                          vx_vec3_is_finite(e.position) && std::isfinite(e.value_b) &&
+                              std::isfinite(e.value_c)) ||
             logic == nullptr)
             return true;
         logic->apply_spawn_emp(e.position, e.value_a, e.value_b, e.value_c);
@@ -400,7 +404,8 @@ bool apply_natural_event(server_event_context& context, c_server_to_client_event
     {
         const auto& e = server_event_as<c_server_to_client_event_launch_flare>(event);
         if (drop_unusable(context, "launch_flare",
-                          vx_vec3_is_finite(e.position) && vx_vec3_is_finite(e.velocity) && std::isfinite(e.value)) ||
+                          vx_vec3_is_finite(e.position) && vx_vec3_is_finite(e.velocity) &&
+                              std::isfinite(e.value)) ||
             logic == nullptr)
             return true;
         logic->apply_launch_flare(e.position, e.velocity, e.value);
@@ -411,7 +416,8 @@ bool apply_natural_event(server_event_context& context, c_server_to_client_event
             context.state.scene->layers.clear_radiation();
         return true;
     case c_server_to_client_event_load_oil_spill_states::kind_id:
-        apply_oil_spill_states(context, server_event_as<c_server_to_client_event_load_oil_spill_states>(event));
+        apply_oil_spill_states(context,
+                               server_event_as<c_server_to_client_event_load_oil_spill_states>(event));
         return true;
     default:
         return true;
@@ -482,7 +488,8 @@ bool apply_environment_event(server_event_context& context, c_server_to_client_e
         apply_audio_event(context, event);
         return true;
     case c_server_to_client_event_set_weather_stepping::kind_id:
-        apply_stepping(context, server_event_as<c_server_to_client_event_set_weather_stepping>(event).stepping,
+        apply_stepping(context,
+                       server_event_as<c_server_to_client_event_set_weather_stepping>(event).stepping,
                        queue_logic_event_set_override_weather);
         return true;
     case c_server_to_client_event_set_wind_direction_stepping::kind_id:

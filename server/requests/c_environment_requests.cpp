@@ -1,8 +1,8 @@
 #include "server/requests/c_environment_requests.h"
 
+#include "engine/core/random.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_event_pushes.h"
-#include "engine/core/random.h"
 #include "server/requests/c_client_request_handler.h"
 #include "server/session/c_weather_peer_events.h"
 #include "world/scene/c_scene.h"
@@ -280,11 +280,13 @@ void c_environment_requests::clear_fow(c_client_request_handler& handler, c_netw
                         [](c_server_to_client_event_list& events) { queue_event_clear_fow(events); });
 }
 
-void c_environment_requests::set_weather_stepping(c_client_request_handler& handler, c_network_peer& sender,
-                                                  const c_client_to_server_request_set_weather_stepping& request)
+void c_environment_requests::set_weather_stepping(
+    c_client_request_handler& handler, c_network_peer& sender,
+    const c_client_to_server_request_set_weather_stepping& request)
 {
     const bool stepping = request.stepping;
-    relay_to_every_peer(handler, sender, [&](c_server_to_client_event_list& events)
+    relay_to_every_peer(handler, sender,
+                        [&](c_server_to_client_event_list& events)
                         { queue_event_set_weather_stepping(events, stepping); });
 }
 
@@ -293,7 +295,8 @@ void c_environment_requests::set_time_of_day_stepping(
     const c_client_to_server_request_set_time_of_day_stepping& request)
 {
     const bool stepping = request.stepping;
-    relay_to_every_peer(handler, sender, [&](c_server_to_client_event_list& events)
+    relay_to_every_peer(handler, sender,
+                        [&](c_server_to_client_event_list& events)
                         { queue_event_set_time_of_day_stepping(events, stepping); });
 }
 
@@ -302,7 +305,8 @@ void c_environment_requests::set_wind_direction_stepping(
     const c_client_to_server_request_set_wind_direction_stepping& request)
 {
     const bool stepping = request.stepping;
-    relay_to_every_peer(handler, sender, [&](c_server_to_client_event_list& events)
+    relay_to_every_peer(handler, sender,
+                        [&](c_server_to_client_event_list& events)
                         { queue_event_set_wind_direction_stepping(events, stepping); });
 }
 
@@ -322,8 +326,9 @@ void c_environment_requests::spawn_meteor(c_client_request_handler& handler, c_n
     const vx_vec3d start = target - direction * meteor_start_distance;
     const vx_vec3 velocity = scaled_velocity(direction, meteor_speed);
     const float size = std::max(1.0f, meteor_size_scale * magnitude);
-    handler.session().for_each_joined_update([&](c_server_to_client_event_list& events)
-                                             { queue_event_spawn_meteor(events, start, velocity, size, true); });
+    handler.session().for_each_joined_update(
+        [&](c_server_to_client_event_list& events)
+        { queue_event_spawn_meteor(events, start, velocity, size, true); });
     vx_mat4d transform;
     transform.set_translation(target);
     handler.addons().playlists_on_meteor(transform, request.magnitude);
@@ -333,17 +338,17 @@ void c_environment_requests::spawn_meteor(c_client_request_handler& handler, c_n
         const float a = random_float(-1.0f, 1.0f);
         const float b = random_float(-1.0f, 1.0f);
         const vx_vec3d offset{a * fragment_spread * magnitude, 0.0, b * fragment_spread * magnitude};
-        const float distance =
-            random_float(fragment_min_distance, fragment_min_distance + fragment_distance_per_magnitude * magnitude);
+        const float distance = random_float(
+            fragment_min_distance, fragment_min_distance + fragment_distance_per_magnitude * magnitude);
         const vx_vec3d from = target + offset - direction * static_cast<double>(distance);
         handler.session().for_each_joined_update(
             [&](c_server_to_client_event_list& events)
             {
-                const float fragment_size =
-                    std::max(1.0f, random_float(fragment_min_size, fragment_max_size) * meteor_size_scale * magnitude);
+                const float fragment_size = std::max(
+                    1.0f, random_float(fragment_min_size, fragment_max_size) * meteor_size_scale * magnitude);
                 const float speed = random_float(fragment_min_speed, fragment_max_speed);
-                queue_event_spawn_meteor(events, from, scaled_velocity(direction, speed),
-                                         fragment_size, false);
+                queue_event_spawn_meteor(events, from, scaled_velocity(direction, speed), fragment_size,
+                                         false);
             });
     }
 }
@@ -361,7 +366,8 @@ void c_environment_requests::spawn_emp(c_client_request_handler& handler, c_netw
     const std::uint32_t strength = std::min(request.value, emp_max_strength);
     const float inner = std::clamp(request.radius, 0.0f, emp_max_radius);
     const float outer = std::clamp(request.value_b, 0.0f, emp_max_radius);
-    relay_to_every_peer(handler, sender, [&](c_server_to_client_event_list& events)
+    relay_to_every_peer(handler, sender,
+                        [&](c_server_to_client_event_list& events)
                         { queue_event_spawn_emp(events, at, strength, inner, outer); });
 }
 
@@ -390,7 +396,8 @@ void c_environment_requests::set_daylight_hours(c_client_request_handler& handle
     const float sunrise = request.sunrise;
     const float sunset = request.sunset;
     const std::uint32_t minutes = request.value;
-    relay_to_every_peer(handler, sender, [&](c_server_to_client_event_list& events)
+    relay_to_every_peer(handler, sender,
+                        [&](c_server_to_client_event_list& events)
                         { queue_event_set_daylight_hours(events, sunrise, sunset, minutes); });
 }
 

@@ -90,8 +90,9 @@ public:
                                      const c_client_to_server_request_set_weather_stepping& request);
     static void set_time_of_day_stepping(c_client_request_handler& handler, c_network_peer& sender,
                                          const c_client_to_server_request_set_time_of_day_stepping& request);
-    static void set_wind_direction_stepping(c_client_request_handler& handler, c_network_peer& sender,
-                                            const c_client_to_server_request_set_wind_direction_stepping& request);
+    static void
+    set_wind_direction_stepping(c_client_request_handler& handler, c_network_peer& sender,
+                                const c_client_to_server_request_set_wind_direction_stepping& request);
     // 61: a main meteor falling on the position and 10 x magnitude fragments around it (the
     // magnitude clamped to 0..1), each fragment's size and speed drawn afresh for every peer. A
     // position or magnitude that is not finite drops it; it costs meteor_request_cost relays.

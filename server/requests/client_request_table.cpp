@@ -457,16 +457,16 @@ table_type make_table()
     table[71 - 1].handler = handle_player_request<c_client_to_server_request_set_wind_direction,
                                                   c_environment_requests::set_wind_direction>;
     // Fog of war, steppings, meteors, pulses, lightning, daylight and radiation: creative.
-    table[41 - 1].handler = handle_player_request<c_client_to_server_request_clear_fow,
-                                                  c_environment_requests::clear_fow>;
+    table[41 - 1].handler =
+        handle_player_request<c_client_to_server_request_clear_fow, c_environment_requests::clear_fow>;
     table[42 - 1].handler = handle_player_request<c_client_to_server_request_set_weather_stepping,
                                                   c_environment_requests::set_weather_stepping>;
     table[48 - 1].handler = handle_player_request<c_client_to_server_request_set_time_of_day_stepping,
                                                   c_environment_requests::set_time_of_day_stepping>;
-    table[61 - 1].handler = handle_player_request<c_client_to_server_request_spawn_meteor,
-                                                  c_environment_requests::spawn_meteor>;
-    table[63 - 1].handler = handle_player_request<c_client_to_server_request_spawn_emp,
-                                                  c_environment_requests::spawn_emp>;
+    table[61 - 1].handler =
+        handle_player_request<c_client_to_server_request_spawn_meteor, c_environment_requests::spawn_meteor>;
+    table[63 - 1].handler =
+        handle_player_request<c_client_to_server_request_spawn_emp, c_environment_requests::spawn_emp>;
     table[65 - 1].handler = handle_player_request<c_client_to_server_request_strike_lightning,
                                                   c_environment_requests::strike_lightning>;
     table[72 - 1].handler = handle_player_request<c_client_to_server_request_set_wind_direction_stepping,

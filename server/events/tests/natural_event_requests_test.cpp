@@ -49,7 +49,8 @@ protected:
     std::size_t lines_containing(const std::string& text) const
     {
         std::size_t count = 0;
-        for (std::size_t at = log.text().find(text); at != std::string::npos; at = log.text().find(text, at + 1))
+        for (std::size_t at = log.text().find(text); at != std::string::npos;
+             at = log.text().find(text, at + 1))
             ++count;
         return count;
     }
@@ -78,7 +79,8 @@ vx_owned_ptr<Request> sky_request(const std::function<void(Request&)>& fill = []
     return request;
 }
 
-vx_owned_ptr<c_client_to_server_request_spawn_meteor> meteor(float magnitude, vx_vec3d at = {1000.0, 0.0, 1000.0})
+vx_owned_ptr<c_client_to_server_request_spawn_meteor> meteor(float magnitude,
+                                                             vx_vec3d at = {1000.0, 0.0, 1000.0})
 {
     return sky_request<c_client_to_server_request_spawn_meteor>(
         [&](auto& r)
@@ -125,10 +127,17 @@ TEST_F(NaturalEventRequests, CreativeRightsDecideAndEveryRefusalPrintsOneLine)
     };
     const request_case cases[] = {
         {41, [this](std::uint16_t p) { send(p, make<c_client_to_server_request_clear_fow>()); }, 89},
-        {42, [this](std::uint16_t p) { send(p, make<c_client_to_server_request_set_weather_stepping>()); }, 90},
-        {48, [this](std::uint16_t p) { send(p, make<c_client_to_server_request_set_time_of_day_stepping>()); }, 86},
+        {42, [this](std::uint16_t p) { send(p, make<c_client_to_server_request_set_weather_stepping>()); },
+         90},
+        {48,
+         [this](std::uint16_t p) { send(p, make<c_client_to_server_request_set_time_of_day_stepping>()); },
+         86},
         {61, [this](std::uint16_t p) { send(p, meteor(0.05f)); }, 110},
-        {63, [this](std::uint16_t p) { send(p, pulse({0.0, 0.0, 0.0}, 50, 10.0f, 100.0f)); }, 113},
+        {63,
+         [this](std::uint16_t p) {
+             send(p, pulse({0.0, 0.0, 0.0}, 50, 10.0f, 100.0f));
+         },
+         113},
         {65, [this](std::uint16_t p) { send(p, make<c_client_to_server_request_strike_lightning>()); }, 0},
         {72,
          [this](std::uint16_t p) { send(p, make<c_client_to_server_request_set_wind_direction_stepping>()); },
@@ -155,14 +164,15 @@ TEST_F(NaturalEventRequests, CreativeRightsDecideAndEveryRefusalPrintsOneLine)
             SCOPED_TRACE(std::string(sender.who) + ", request " + std::to_string(c.type));
             lock_creative_menu(sender.locked);
             next_tick();
-            const std::string line = "Dropped request " + std::to_string(c.type) + " of peer " +
-                                     std::to_string(sender.peer);
+            const std::string line =
+                "Dropped request " + std::to_string(c.type) + " of peer " + std::to_string(sender.peer);
             const std::size_t lines_before = lines_containing(line);
             c.send(sender.peer);
             for (const std::uint16_t peer : {host_peer, player_a, player_b})
             {
                 const std::vector<std::uint32_t> types = types_of(peer);
-                const bool heard = c.event != 0 && std::find(types.begin(), types.end(), c.event) != types.end();
+                const bool heard =
+                    c.event != 0 && std::find(types.begin(), types.end(), c.event) != types.end();
                 EXPECT_EQ(heard, sender.granted && c.event != 0) << "peer " << peer;
                 if (!sender.granted)
                     EXPECT_TRUE(types.empty()) << "peer " << peer;
@@ -222,11 +232,22 @@ TEST_F(NaturalEventRequests, UnusableValuesAreRefusedWithOneLineAndSendNothing)
         const char* line;
     };
     const refused_case cases[] = {
-        {"meteor at NaN", [this] { send(player_a, meteor(0.5f, {nan_value, 0.0, 0.0})); }, "Dropped a meteor"},
+        {"meteor at NaN",
+         [this] {
+             send(player_a, meteor(0.5f, {nan_value, 0.0, 0.0}));
+         },
+         "Dropped a meteor"},
         {"meteor of infinite magnitude",
          [this] { send(player_a, meteor(std::numeric_limits<float>::infinity())); }, "Dropped a meteor"},
-        {"pulse at NaN", [this] { send(player_a, pulse({0.0, nan_value, 0.0}, 1, 1.0f, 2.0f)); }, "Dropped an EMP"},
-        {"pulse of NaN radius", [this] { send(player_a, pulse({0.0, 0.0, 0.0}, 1, nan_value, 2.0f)); },
+        {"pulse at NaN",
+         [this] {
+             send(player_a, pulse({0.0, nan_value, 0.0}, 1, 1.0f, 2.0f));
+         },
+         "Dropped an EMP"},
+        {"pulse of NaN radius",
+         [this] {
+             send(player_a, pulse({0.0, 0.0, 0.0}, 1, nan_value, 2.0f));
+         },
          "Dropped an EMP"},
         {"sunset before sunrise", [this] { send(player_a, daylight(0.7f, 0.3f, 30)); }, "Dropped daylight"},
         {"NaN sunrise", [this] { send(player_a, daylight(nan_value, 0.7f, 30)); }, "Dropped daylight"},
@@ -383,7 +404,8 @@ TEST_F(NaturalEventRequests, JoinEnvironmentBlocksReadBackAndACutBlockKeepsTheOt
     vx_mat4d at;
     for (int i = 0; i < 4; ++i)
         (void)scene.minerals.add_rock(at, i);
-    const vx_array<std::uint8_t> layers = block_of([&](vx_archive& a, vx_xml_node* n) { scene.layers.sync(a, n); });
+    const vx_array<std::uint8_t> layers =
+        block_of([&](vx_archive& a, vx_xml_node* n) { scene.layers.sync(a, n); });
     const vx_array<std::uint8_t> volcanoes =
         block_of([&](vx_archive& a, vx_xml_node* n) { scene.sync_volcano_list(a, n); });
     const vx_array<std::uint8_t> minerals =
@@ -399,7 +421,8 @@ TEST_F(NaturalEventRequests, JoinEnvironmentBlocksReadBackAndACutBlockKeepsTheOt
         auto& event = static_cast<c_server_to_client_event_load_env_state&>(
             *list.push_back(vx_make_owned<c_server_to_client_event_load_env_state>()));
         event.layers_state = first_bytes(layers, layers.size());
-        event.volcanoes_state = first_bytes(volcanoes, cut_volcanoes ? volcanoes.size() / 2 : volcanoes.size());
+        event.volcanoes_state =
+            first_bytes(volcanoes, cut_volcanoes ? volcanoes.size() / 2 : volcanoes.size());
         event.scene_state = first_bytes(minerals, minerals.size());
         apply(list);
         EXPECT_EQ(scene.layers.contamination_count(), 1u);
@@ -437,8 +460,10 @@ TEST_F(NaturalEventRequests, OilSpillStatesReadOnlyTheBuffersTheBytesHold)
     {
         SCOPED_TRACE(c.what);
         amount += 1.0f;
-        const float first_before = scene.oil.buffers[0].is_built() ? scene.oil.buffers[0].values.data()[0] : 0.0f;
-        const float second_before = scene.oil.buffers[1].is_built() ? scene.oil.buffers[1].values.data()[0] : 0.0f;
+        const float first_before =
+            scene.oil.buffers[0].is_built() ? scene.oil.buffers[0].values.data()[0] : 0.0f;
+        const float second_before =
+            scene.oil.buffers[1].is_built() ? scene.oil.buffers[1].values.data()[0] : 0.0f;
         c_server_to_client_event_list list;
         auto& event = static_cast<c_server_to_client_event_load_oil_spill_states&>(
             *list.push_back(vx_make_owned<c_server_to_client_event_load_oil_spill_states>()));
