@@ -8,6 +8,7 @@
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/tests/saved_scene_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
+#include "world/scene/c_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -38,17 +39,33 @@ std::vector<const Event*> received(c_server_test_client& client)
     return found;
 }
 
-// The meteors of a saved scene: the "m" items of its "meteors" list.
-std::size_t saved_meteors(const std::string& scene)
+// The items of a saved scene's list: the `item` elements of its first `list` element.
+std::size_t saved_items(const std::string& scene, const std::string& list, const std::string& item)
 {
-    const std::size_t from = scene.find("<meteors");
+    const std::size_t from = scene.find("<" + list);
     if (from == std::string::npos)
         return 0;
     const std::size_t open_end = scene.find('>', from);
     if (open_end == std::string::npos || scene[open_end - 1] == '/')
         return 0;
-    const std::size_t to = scene.find("</meteors>", open_end);
-    return count_of(scene.substr(open_end, to - open_end), "<m ");
+    const std::size_t to = scene.find("</" + list + ">", open_end);
+    return count_of(scene.substr(open_end, to - open_end), "<" + item + " ");
+}
+
+std::size_t saved_meteors(const std::string& scene)
+{
+    return saved_items(scene, "meteors", "m");
+}
+
+// One block of the join snapshot read back through its own serialiser.
+template <typename Read>
+bool read_block(const vx_array<std::uint8_t>& bytes, const Read& read)
+{
+    vx_archive archive(e_archive_mode::binary, false);
+    if (!archive.load_input(bytes))
+        return false;
+    read(archive, archive.root());
+    return true;
 }
 
 template <typename Request>
@@ -226,6 +243,27 @@ TEST_F(ServerSkyRequests, APlainPlayersRequestsAreRefusedAndAnAdminsReachEveryon
     const std::string scene = file_text(m_folder + sky_scene_file);
     EXPECT_EQ(count_of(scene, "nan"), 0u);
     EXPECT_EQ(count_of(scene, "inf\""), 0u);
+
+    // A third player's join snapshot: its blocks read back whole, with the world's counts.
+    c_server_test_client third(m_folder + "third.key");
+    join(third, "Angler");
+    ASSERT_TRUE(third.pump_until(
+        [&] { return !received<c_server_to_client_event_load_env_state>(third).empty(); }, sky_answer_limit));
+    const auto* snapshot = received<c_server_to_client_event_load_env_state>(third).front();
+    c_scene world{c_scene::without_workers};
+    EXPECT_TRUE(
+        read_block(snapshot->layers_state, [&](vx_archive& a, vx_xml_node* n) { world.layers.sync(a, n); }));
+    EXPECT_TRUE(read_block(snapshot->volcanoes_state,
+                           [&](vx_archive& a, vx_xml_node* n) { world.sync_volcano_list(a, n); }));
+    EXPECT_TRUE(read_block(snapshot->scene_state,
+                           [&](vx_archive& a, vx_xml_node* n) { world.minerals.serialise(a, n); }));
+    EXPECT_TRUE(read_block(snapshot->birds_state,
+                           [&](vx_archive& a, vx_xml_node* n) { world.wildlife.serialise(a, n); }));
+    EXPECT_EQ(world.volcanoes.size(), saved_items(scene, "volcanos", "volcano"));
+    EXPECT_GT(world.volcanoes.size(), 0u);
+    EXPECT_EQ(world.minerals.rocks.size(), saved_items(scene, "minerals", "r"));
+    EXPECT_GT(world.minerals.rocks.size(), 0u);
+    EXPECT_EQ(world.layers.meteors.size(), 6u);
 }
 
 } // namespace
