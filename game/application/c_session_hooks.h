@@ -85,6 +85,9 @@ struct c_join_environment
     vx_array<std::uint8_t> oil_map_state;
     // The wildlife element (fish uid and fish), binary, for the same event's birds block.
     vx_array<std::uint8_t> birds_state;
+    // The volcano list and the mineral deposits, binary, for its volcano and scene blocks.
+    vx_array<std::uint8_t> volcanoes_state;
+    vx_array<std::uint8_t> scene_state;
 };
 
 // A research in progress as a join snapshot sends it: its kind, tech id, component name and

@@ -604,7 +604,7 @@ void c_logic_scene_world::spawn_addon_location(const c_event_game_to_logic_spawn
 
 void c_logic_scene_world::clear_radiation()
 {
-    m_scene.layers.radiation_sources.destroy();
+    m_scene.layers.clear_radiation();
 }
 
 void c_logic_scene_world::add_oil(const vx_vec3d& position, float amount)

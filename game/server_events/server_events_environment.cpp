@@ -13,6 +13,7 @@
 #include "net/messages/network_roles.h"
 #include "net/messages/server_to_client_events.h"
 #include "settings/c_game_settings.h"
+#include "world/events/c_event_logic_to_game.h"
 #include "world/scene/c_scene.h"
 
 #include <algorithm>
@@ -179,13 +180,14 @@ void apply_wind_direction(server_event_context& context, const c_server_to_clien
     context.state.scene->weather.set_override_wind_direction(context.weather_peers, e.direction);
 }
 
-// 90 and 135: whether the weather and the wind direction advance on their own; while they do not,
-// the overrides rule. The authority's own settings come from its configuration and stay.
-void apply_weather_stepping(server_event_context& context, bool stepping, bool c_game_settings::*setting)
+// 86, 90 and 135: whether the clock, the weather and the wind direction advance on their own.
+// Every process, the authority's own client included, takes the override (the inverse of the
+// stepping) through its logic's events.
+void apply_stepping(server_event_context& context, bool stepping,
+                    void (*queue_override)(logic_to_game_queue&, std::uint8_t) noexcept)
 {
-    if (context.state.is_authority)
-        return;
-    game_settings_get().*setting = !stepping;
+    if (context.state.logic_to_game_events != nullptr)
+        queue_override(*context.state.logic_to_game_events, stepping ? 0 : 1);
 }
 
 // 160: meshes and activation follow the value only when it differs from the manager's state.
@@ -330,6 +332,123 @@ void apply_sync_tree_velocity(server_event_context& context,
             static_cast<std::int32_t>(e.tree_id), e.angular_velocity, context.state.scene->physics);
 }
 
+// 62 on a client: each block through its own archive; an empty or unreadable block is passed
+// over and the others still apply. The authority keeps its own world.
+template <typename Read>
+bool read_block(const vx_array<std::uint8_t>& bytes, const Read& read)
+{
+    if (bytes.size() == 0)
+        return false;
+    vx_archive archive(e_archive_mode::binary, false);
+    if (!archive.load_input(bytes))
+        return false;
+    read(archive, archive.root());
+    return true;
+}
+
+void apply_join_environment(server_event_context& context, const c_server_to_client_event_load_env_state& e)
+{
+    c_scene* scene = context.state.scene;
+    if (scene == nullptr || context.state.is_authority)
+        return;
+    (void)read_block(e.layers_state, [&](vx_archive& a, vx_xml_node* n) { scene->layers.sync(a, n); });
+    (void)read_block(e.ropes_state,
+                     [&](vx_archive& a, vx_xml_node* n) { scene->ropes.sync_rope_lists(a, n); });
+    apply_join_wildlife(context, e);
+    (void)read_block(e.volcanoes_state,
+                     [&](vx_archive& a, vx_xml_node* n) { scene->sync_volcano_list(a, n); });
+    (void)read_block(e.scene_state, [&](vx_archive& a, vx_xml_node* n) { scene->minerals.serialise(a, n); });
+    (void)read_block(e.oil_map_state,
+                     [&](vx_archive& a, vx_xml_node* n) { scene->oil.sync_chunk_state(a, n); });
+}
+
+// 63 on a client: the oil map's two arrays, each read only when the bytes hold it.
+void apply_oil_spill_states(server_event_context& context,
+                            const c_server_to_client_event_load_oil_spill_states& e)
+{
+    if (context.state.scene == nullptr || context.state.is_authority)
+        return;
+    context.state.scene->read_oil_spill_state(
+        std::span<const std::uint8_t>(e.oil_spill_states.data(), e.oil_spill_states.size()));
+}
+
+bool drop_unusable(server_event_context& context, const char* topic, bool usable)
+{
+    if (!usable)
+        ignore_event(context, topic, std::string(topic) + " ignored: a value is not finite");
+    return !usable;
+}
+
+// 110, 111, 113, 117, 143 and 155: the logic's appliers; values that are not finite drop the
+// event with a line.
+bool apply_natural_event(server_event_context& context, c_server_to_client_event& event)
+{
+    c_game_logic* logic = context.state.logic;
+    switch (event.type_id)
+    {
+    case c_server_to_client_event_spawn_meteor::kind_id:
+    {
+        const auto& e = server_event_as<c_server_to_client_event_spawn_meteor>(event);
+        if (drop_unusable(context, "spawn_meteor",
+                          vx_vec3_is_finite(e.position) && vx_vec3_is_finite(e.velocity) &&
+                              std::isfinite(e.size)) ||
+            logic == nullptr)
+            return true;
+        logic->apply_spawn_meteor(e.position, {e.velocity.x, e.velocity.y, e.velocity.z}, e.size, e.flag);
+        return true;
+    }
+    case c_server_to_client_event_meteor_impact::kind_id:
+    {
+        const auto& e = server_event_as<c_server_to_client_event_meteor_impact>(event);
+        if (drop_unusable(context, "meteor_impact", vx_vec3_is_finite(e.position) && std::isfinite(e.size)) ||
+            logic == nullptr)
+            return true;
+        logic->apply_meteor_impact(e.position, e.size, e.flag);
+        return true;
+    }
+    case c_server_to_client_event_spawn_emp::kind_id:
+    {
+        const auto& e = server_event_as<c_server_to_client_event_spawn_emp>(event);
+        if (drop_unusable(context, "spawn_emp",
+                          vx_vec3_is_finite(e.position) && std::isfinite(e.value_b) &&
+                              std::isfinite(e.value_c)) ||
+            logic == nullptr)
+            return true;
+        logic->apply_spawn_emp(e.position, e.value_a, e.value_b, e.value_c);
+        return true;
+    }
+    case c_server_to_client_event_strike_lightning::kind_id:
+    {
+        const auto& e = server_event_as<c_server_to_client_event_strike_lightning>(event);
+        if (drop_unusable(context, "strike_lightning", vx_vec3_is_finite(e.position)) || logic == nullptr)
+            return true;
+        logic->apply_strike_lightning(e.position);
+        return true;
+    }
+    case c_server_to_client_event_launch_flare::kind_id:
+    {
+        const auto& e = server_event_as<c_server_to_client_event_launch_flare>(event);
+        if (drop_unusable(context, "launch_flare",
+                          vx_vec3_is_finite(e.position) && vx_vec3_is_finite(e.velocity) &&
+                              std::isfinite(e.value)) ||
+            logic == nullptr)
+            return true;
+        logic->apply_launch_flare(e.position, e.velocity, e.value);
+        return true;
+    }
+    case c_server_to_client_event_clear_radiation::kind_id:
+        if (context.state.scene != nullptr)
+            context.state.scene->layers.clear_radiation();
+        return true;
+    case c_server_to_client_event_load_oil_spill_states::kind_id:
+        apply_oil_spill_states(context,
+                               server_event_as<c_server_to_client_event_load_oil_spill_states>(event));
+        return true;
+    default:
+        return true;
+    }
+}
+
 } // namespace
 
 bool apply_environment_event(server_event_context& context, c_server_to_client_event& event)
@@ -343,7 +462,7 @@ bool apply_environment_event(server_event_context& context, c_server_to_client_e
         apply_fish_event(context, event);
         return true;
     case c_server_to_client_event_load_env_state::kind_id:
-        apply_join_wildlife(context, server_event_as<c_server_to_client_event_load_env_state>(event));
+        apply_join_environment(context, server_event_as<c_server_to_client_event_load_env_state>(event));
         return true;
     case c_server_to_client_event_set_wildlife_enabled::kind_id:
         apply_wildlife_enabled(context,
@@ -397,14 +516,19 @@ bool apply_environment_event(server_event_context& context, c_server_to_client_e
         apply_audio_event(context, event);
         return true;
     case c_server_to_client_event_set_weather_stepping::kind_id:
-        apply_weather_stepping(context,
-                               server_event_as<c_server_to_client_event_set_weather_stepping>(event).stepping,
-                               &c_game_settings::override_weather);
+        apply_stepping(context,
+                       server_event_as<c_server_to_client_event_set_weather_stepping>(event).stepping,
+                       queue_logic_event_set_override_weather);
         return true;
     case c_server_to_client_event_set_wind_direction_stepping::kind_id:
-        apply_weather_stepping(
-            context, server_event_as<c_server_to_client_event_set_wind_direction_stepping>(event).stepping,
-            &c_game_settings::override_wind);
+        apply_stepping(context,
+                       server_event_as<c_server_to_client_event_set_wind_direction_stepping>(event).stepping,
+                       queue_logic_event_set_override_wind_direction);
+        return true;
+    case c_server_to_client_event_set_time_of_day_stepping::kind_id:
+        apply_stepping(context,
+                       server_event_as<c_server_to_client_event_set_time_of_day_stepping>(event).stepping,
+                       queue_logic_event_set_override_time);
         return true;
     case c_server_to_client_event_spawn_tornado::kind_id:
         if (context.state.logic != nullptr)
@@ -430,6 +554,6 @@ bool apply_environment_event(server_event_context& context, c_server_to_client_e
             context.state.logic->apply_despawn_tornado();
         return true;
     default:
-        return true;
+        return apply_natural_event(context, event);
     }
 }

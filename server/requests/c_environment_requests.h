@@ -21,6 +21,15 @@ class c_client_to_server_request_spawn_tornado;
 class c_client_to_server_request_despawn_tornado;
 class c_client_to_server_request_set_wind_direction;
 class c_client_to_server_request_sync_tree_velocity;
+class c_client_to_server_request_clear_fow;
+class c_client_to_server_request_set_weather_stepping;
+class c_client_to_server_request_set_time_of_day_stepping;
+class c_client_to_server_request_set_wind_direction_stepping;
+class c_client_to_server_request_spawn_meteor;
+class c_client_to_server_request_spawn_emp;
+class c_client_to_server_request_strike_lightning;
+class c_client_to_server_request_set_daylight_hours;
+class c_client_to_server_request_clear_radiation;
 
 class c_environment_requests
 {
@@ -72,4 +81,42 @@ public:
     // answers nothing. At most tree_velocity_answers_per_tick answers a sender and tick.
     static void sync_tree_velocity(c_client_request_handler& handler, c_network_peer& sender,
                                    const c_client_to_server_request_sync_tree_velocity& request);
+
+    // 41, 42, 48 and 72: relayed to every joined peer, the sender and peer 0 included. Each peer
+    // applies the stepping events through its logic's overrides.
+    static void clear_fow(c_client_request_handler& handler, c_network_peer& sender,
+                          const c_client_to_server_request_clear_fow& request);
+    static void set_weather_stepping(c_client_request_handler& handler, c_network_peer& sender,
+                                     const c_client_to_server_request_set_weather_stepping& request);
+    static void set_time_of_day_stepping(c_client_request_handler& handler, c_network_peer& sender,
+                                         const c_client_to_server_request_set_time_of_day_stepping& request);
+    static void
+    set_wind_direction_stepping(c_client_request_handler& handler, c_network_peer& sender,
+                                const c_client_to_server_request_set_wind_direction_stepping& request);
+    // 61: a main meteor falling on the position and 10 x magnitude fragments around it (the
+    // magnitude clamped to 0..1), each fragment's size and speed drawn afresh for every peer. A
+    // position or magnitude that is not finite drops it; it costs meteor_request_cost relays.
+    static void spawn_meteor(c_client_request_handler& handler, c_network_peer& sender,
+                             const c_client_to_server_request_spawn_meteor& request);
+    static constexpr std::uint32_t meteor_request_cost = 11;
+    // 63: event 113 with the checked values: a position and radii that are finite, the radii
+    // clamped to 0..emp_max_radius and the strength to emp_max_strength.
+    static void spawn_emp(c_client_request_handler& handler, c_network_peer& sender,
+                          const c_client_to_server_request_spawn_emp& request);
+    static constexpr float emp_max_radius = 10000.0f;
+    static constexpr std::uint32_t emp_max_strength = 1000000;
+    // 65: the lightning countdown set to 0; the weather's lightning step strikes when it can.
+    static void strike_lightning(c_client_request_handler& handler, c_network_peer& sender,
+                                 const c_client_to_server_request_strike_lightning& request);
+    // 73: event 136 to every joined peer when sunrise and sunset are finite, within
+    // 0.01..0.99 and in order, and the day lasts 1..1440 minutes; otherwise dropped with a line.
+    static void set_daylight_hours(c_client_request_handler& handler, c_network_peer& sender,
+                                   const c_client_to_server_request_set_daylight_hours& request);
+    // 94: the world's radiation emptied, then event 155 to every joined peer.
+    static void clear_radiation(c_client_request_handler& handler, c_network_peer& sender,
+                                const c_client_to_server_request_clear_radiation& request);
+    // Any of these (and 40, 47, 59, 60, 71) from a sender without the creative right: one
+    // rate-limited line naming the sender and the request.
+    static void refuse_creative(c_client_request_handler& handler, c_network_peer& sender,
+                                c_client_to_server_request& request);
 };

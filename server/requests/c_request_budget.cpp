@@ -288,6 +288,18 @@ bool c_request_budget::take_relayed_request(const c_network_peer& sender)
                         e_request_budget::relayed_requests);
 }
 
+bool c_request_budget::take_relayed_requests(const c_network_peer& sender, std::uint32_t count)
+{
+    spending& spent = spending_of(sender.peer_id);
+    if (count > relayed_requests_per_tick || spent.relayed_requests > relayed_requests_per_tick - count)
+    {
+        note_hit(sender, spent, e_request_budget::relayed_requests);
+        return false;
+    }
+    spent.relayed_requests += count;
+    return true;
+}
+
 bool c_request_budget::take_voice_packet(const c_network_peer& sender, std::uint32_t bytes)
 {
     spending& spent = spending_of(sender.peer_id);

@@ -128,6 +128,8 @@ public:
     // counted in tree_velocity_drops.
     bool take_tree_velocity_answer(const c_network_peer& sender);
     bool take_relayed_request(const c_network_peer& sender);
+    // The same for a request that sends `count` events to every peer: all of them or none.
+    bool take_relayed_requests(const c_network_peer& sender, std::uint32_t count);
     // Whether one more voice packet of `bytes` may be relayed: within the packets and the bytes
     // of the tick.
     bool take_voice_packet(const c_network_peer& sender, std::uint32_t bytes);

@@ -456,6 +456,27 @@ table_type make_table()
                                                    &c_environment_requests::sync_tree_velocity>;
     table[71 - 1].handler = handle_player_request<c_client_to_server_request_set_wind_direction,
                                                   c_environment_requests::set_wind_direction>;
+    // Fog of war, steppings, meteors, pulses, lightning, daylight and radiation: creative.
+    table[41 - 1].handler =
+        handle_player_request<c_client_to_server_request_clear_fow, c_environment_requests::clear_fow>;
+    table[42 - 1].handler = handle_player_request<c_client_to_server_request_set_weather_stepping,
+                                                  c_environment_requests::set_weather_stepping>;
+    table[48 - 1].handler = handle_player_request<c_client_to_server_request_set_time_of_day_stepping,
+                                                  c_environment_requests::set_time_of_day_stepping>;
+    table[61 - 1].handler =
+        handle_player_request<c_client_to_server_request_spawn_meteor, c_environment_requests::spawn_meteor>;
+    table[63 - 1].handler =
+        handle_player_request<c_client_to_server_request_spawn_emp, c_environment_requests::spawn_emp>;
+    table[65 - 1].handler = handle_player_request<c_client_to_server_request_strike_lightning,
+                                                  c_environment_requests::strike_lightning>;
+    table[72 - 1].handler = handle_player_request<c_client_to_server_request_set_wind_direction_stepping,
+                                                  c_environment_requests::set_wind_direction_stepping>;
+    table[73 - 1].handler = handle_player_request<c_client_to_server_request_set_daylight_hours,
+                                                  c_environment_requests::set_daylight_hours>;
+    table[94 - 1].handler = handle_player_request<c_client_to_server_request_clear_radiation,
+                                                  c_environment_requests::clear_radiation>;
+    for (const std::uint32_t type : {41u, 42u, 48u, 61u, 63u, 65u, 72u, 73u, 94u})
+        table[type - 1].refused = c_environment_requests::refuse_creative;
     // A refused settings change tells its sender the settings in force.
     table[70 - 1].refused = answer_refused_settings;
     table[96 - 1].refused = refuse_damage_ray;

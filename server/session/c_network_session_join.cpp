@@ -98,6 +98,8 @@ void queue_join_world_objects(c_server_to_client_event_list& events, const c_joi
     env_state.layers_state = std::move(environment.layers_state);
     env_state.oil_map_state = std::move(environment.oil_map_state);
     env_state.birds_state = std::move(environment.birds_state);
+    env_state.volcanoes_state = std::move(environment.volcanoes_state);
+    env_state.scene_state = std::move(environment.scene_state);
     if (world.objects)
     {
         for (c_join_object& object : world.objects())

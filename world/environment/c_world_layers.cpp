@@ -72,6 +72,13 @@ void c_world_layers::clear_saved_lists()
     drill_rods.destroy();
 }
 
+void c_world_layers::clear_radiation()
+{
+    contamination.destroy();
+    contamination_tree.clear();
+    radiation_sources.destroy();
+}
+
 vx_shared_ptr<world_fire_node> c_world_layers::add_fire(float radius)
 {
     vx_shared_ptr<world_fire_node> node = vx_make_shared<world_fire_node>();

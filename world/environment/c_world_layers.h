@@ -312,6 +312,8 @@ public:
     // orphaned records, fires, particle points, contamination, radiation sources, noise points
     // and the drill-rod data, in that order.
     void tick(world_layers_tick_context& context);
+    // Empties the fallout and the radiation sources (the fixed site stays).
+    void clear_radiation();
 
     // Contamination in the order it was added; each entry is its item in the index.
     [[nodiscard]] std::uint32_t contamination_count() const { return contamination.size(); }

@@ -309,6 +309,9 @@ public:
     // Reads that stream; a group whose count differs from its tile's is skipped. False for a
     // stream cut short (the groups before the cut are kept).
     bool read_tree_states(std::span<const std::uint8_t> bytes);
+    // The volcano list ("volcanos"/"volcano": position, radius, eruption and activity), both
+    // archive modes; the save's "volcano_manager" and event 62's volcano block.
+    void sync_volcano_list(vx_archive& archive, vx_xml_node* node);
     // The oil map's two cell arrays, first then second, 4 bytes per cell.
     void write_oil_spill_state(vx_array<std::uint8_t>& out);
     // Copies the first array when the bytes hold it, then the second when the rest holds it.

@@ -142,18 +142,7 @@ void c_scene::serialise(const vx_serialise_context& context, vx_archive& archive
     // Meteors, fallout, oil deposits and drill rods; transponders are saved with their vehicles.
     archive.serialise_child(node, "env_data", [&](vx_xml_node* child) { layers.sync(archive, child); });
     archive.serialise_child(node, "volcano_manager",
-                            [&](vx_xml_node* child)
-                            {
-                                archive.serialise_list(
-                                    child, "volcanos", "volcano", volcanoes,
-                                    [&](volcano_record& volcano, vx_xml_node* item)
-                                    {
-                                        archive.serialise_vec3d(item, "pos", volcano.position, {});
-                                        archive.serialise_float(item, "radius", volcano.radius, 0.0f);
-                                        archive.serialise_bool(item, "erupting", volcano.erupting, false);
-                                        archive.serialise_float(item, "activity", volcano.activity, 1.0f);
-                                    });
-                            });
+                            [&](vx_xml_node* child) { sync_volcano_list(archive, child); });
     archive.serialise_child(node, "mineral_manager",
                             [&](vx_xml_node* child) { minerals.serialise(archive, child); });
     archive.serialise_child(
@@ -320,6 +309,18 @@ bool c_scene::read_tree_states(std::span<const std::uint8_t> bytes)
     vx_binary_stream stream(bytes);
     trees.read_tree_states(stream, &particles);
     return true;
+}
+
+void c_scene::sync_volcano_list(vx_archive& archive, vx_xml_node* node)
+{
+    archive.serialise_list(node, "volcanos", "volcano", volcanoes,
+                           [&](volcano_record& volcano, vx_xml_node* item)
+                           {
+                               archive.serialise_vec3d(item, "pos", volcano.position, {});
+                               archive.serialise_float(item, "radius", volcano.radius, 0.0f);
+                               archive.serialise_bool(item, "erupting", volcano.erupting, false);
+                               archive.serialise_float(item, "activity", volcano.activity, 1.0f);
+                           });
 }
 
 void c_scene::write_oil_spill_state(vx_array<std::uint8_t>& out)

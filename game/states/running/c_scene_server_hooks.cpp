@@ -433,6 +433,14 @@ c_join_environment c_scene_server_hooks::join_environment()
         m_scene->wildlife.serialise(wildlife, wildlife.root());
         if (!wildlife.copy_output(environment.birds_state))
             environment.birds_state.destroy();
+        vx_archive volcanoes(e_archive_mode::binary, true);
+        m_scene->sync_volcano_list(volcanoes, volcanoes.root());
+        if (!volcanoes.copy_output(environment.volcanoes_state))
+            environment.volcanoes_state.destroy();
+        vx_archive minerals(e_archive_mode::binary, true);
+        m_scene->minerals.serialise(minerals, minerals.root());
+        if (!minerals.copy_output(environment.scene_state))
+            environment.scene_state.destroy();
     }
     // The rope lists need no built world.
     vx_archive ropes(e_archive_mode::binary, true);
