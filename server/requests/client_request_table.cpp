@@ -329,13 +329,9 @@ void set_island_and_moderation_rows(table_type& table)
         table[type - 1].refused = refuse_with_line;
 }
 
-table_type make_table()
+// Who may send what: the rows that need more than a joined player.
+void set_rights(table_type& table)
 {
-    table_type table{};
-    for (std::uint32_t type = 1; type <= table.size(); ++type)
-    {
-        table[type - 1].type = type;
-    }
     const auto set_right = [&](std::initializer_list<std::uint32_t> types, e_request_right right)
     {
         for (const std::uint32_t type : types)
@@ -364,7 +360,69 @@ table_type make_table()
     set_right({19, 26}, e_request_right::may_edit);
     set_right({27}, e_request_right::teleport_vehicle);
     set_right({32}, e_request_right::admin_or_fast_travel);
-    // Every right is set above; the handlers below take none.
+}
+
+// The world clock, the sea, the weather and the sky: their handlers and refusals.
+void set_environment_rows(table_type& table)
+{
+    // The world clock: 28 and 47 set it (creative), 29 asks for it (any joined player).
+    table[28 - 1].handler = handle_player_request<c_client_to_server_request_set_time_of_day,
+                                                  c_environment_requests::set_time_of_day>;
+    table[29 - 1].handler = handle_player_request<c_client_to_server_request_update_time_of_day,
+                                                  c_environment_requests::update_time_of_day>;
+    table[47 - 1].handler = handle_player_request<c_client_to_server_request_set_time_of_day_percent,
+                                                  c_environment_requests::set_time_of_day_percent>;
+    table[56 - 1].handler = handle_player_request<c_client_to_server_request_spawn_rogue_wave,
+                                                  c_environment_requests::spawn_rogue_wave>;
+    table[57 - 1].handler = handle_player_request<c_client_to_server_request_cancel_rogue_wave,
+                                                  c_environment_requests::cancel_rogue_wave>;
+    table[58 - 1].handler = handle_player_request<c_client_to_server_request_spawn_whirlpool,
+                                                  c_environment_requests::spawn_whirlpool>;
+    for (const std::uint32_t type : {56u, 57u, 58u})
+        table[type - 1].refused = c_environment_requests::refuse_ocean_event;
+    // The weather: overrides and tornadoes, creative.
+    table[40 - 1].handler = handle_player_request<c_client_to_server_request_set_weather_parameters,
+                                                  c_environment_requests::set_weather_parameters>;
+    table[59 - 1].handler = handle_player_request<c_client_to_server_request_spawn_tornado,
+                                                  c_environment_requests::spawn_tornado>;
+    table[60 - 1].handler = handle_player_request<c_client_to_server_request_despawn_tornado,
+                                                  c_environment_requests::despawn_tornado>;
+    table[101 - 1].handler = handle_player_request<c_client_to_server_request_sync_tree_velocity,
+                                                   &c_environment_requests::sync_tree_velocity>;
+    table[71 - 1].handler = handle_player_request<c_client_to_server_request_set_wind_direction,
+                                                  c_environment_requests::set_wind_direction>;
+    // Fog of war, steppings, meteors, pulses, lightning, daylight and radiation: creative.
+    table[41 - 1].handler =
+        handle_player_request<c_client_to_server_request_clear_fow, c_environment_requests::clear_fow>;
+    table[42 - 1].handler = handle_player_request<c_client_to_server_request_set_weather_stepping,
+                                                  c_environment_requests::set_weather_stepping>;
+    table[48 - 1].handler = handle_player_request<c_client_to_server_request_set_time_of_day_stepping,
+                                                  c_environment_requests::set_time_of_day_stepping>;
+    table[61 - 1].handler =
+        handle_player_request<c_client_to_server_request_spawn_meteor, c_environment_requests::spawn_meteor>;
+    table[63 - 1].handler =
+        handle_player_request<c_client_to_server_request_spawn_emp, c_environment_requests::spawn_emp>;
+    table[65 - 1].handler = handle_player_request<c_client_to_server_request_strike_lightning,
+                                                  c_environment_requests::strike_lightning>;
+    table[72 - 1].handler = handle_player_request<c_client_to_server_request_set_wind_direction_stepping,
+                                                  c_environment_requests::set_wind_direction_stepping>;
+    table[73 - 1].handler = handle_player_request<c_client_to_server_request_set_daylight_hours,
+                                                  c_environment_requests::set_daylight_hours>;
+    table[94 - 1].handler = handle_player_request<c_client_to_server_request_clear_radiation,
+                                                  c_environment_requests::clear_radiation>;
+    for (const std::uint32_t type : {41u, 42u, 48u, 61u, 63u, 65u, 72u, 73u, 94u})
+        table[type - 1].refused = c_environment_requests::refuse_creative;
+}
+
+table_type make_table()
+{
+    table_type table{};
+    for (std::uint32_t type = 1; type <= table.size(); ++type)
+    {
+        table[type - 1].type = type;
+    }
+    set_rights(table);
+    // Every right is set there; the handlers below take none.
 
     table[2 - 1].handler = handle_chat;
     table[10 - 1].handler = handle_use_vehicle_button;
@@ -430,53 +488,7 @@ table_type make_table()
     table[67 - 1].handler =
         handle_player_request<c_client_to_server_request_set_map_state, c_presence_requests::set_map_state>;
     table[87 - 1].handler = handle_damage_player;
-    // The world clock: 28 and 47 set it (creative), 29 asks for it (any joined player).
-    table[28 - 1].handler = handle_player_request<c_client_to_server_request_set_time_of_day,
-                                                  c_environment_requests::set_time_of_day>;
-    table[29 - 1].handler = handle_player_request<c_client_to_server_request_update_time_of_day,
-                                                  c_environment_requests::update_time_of_day>;
-    table[47 - 1].handler = handle_player_request<c_client_to_server_request_set_time_of_day_percent,
-                                                  c_environment_requests::set_time_of_day_percent>;
-    table[56 - 1].handler = handle_player_request<c_client_to_server_request_spawn_rogue_wave,
-                                                  c_environment_requests::spawn_rogue_wave>;
-    table[57 - 1].handler = handle_player_request<c_client_to_server_request_cancel_rogue_wave,
-                                                  c_environment_requests::cancel_rogue_wave>;
-    table[58 - 1].handler = handle_player_request<c_client_to_server_request_spawn_whirlpool,
-                                                  c_environment_requests::spawn_whirlpool>;
-    for (const std::uint32_t type : {56u, 57u, 58u})
-        table[type - 1].refused = c_environment_requests::refuse_ocean_event;
-    // The weather: overrides and tornadoes, creative.
-    table[40 - 1].handler = handle_player_request<c_client_to_server_request_set_weather_parameters,
-                                                  c_environment_requests::set_weather_parameters>;
-    table[59 - 1].handler = handle_player_request<c_client_to_server_request_spawn_tornado,
-                                                  c_environment_requests::spawn_tornado>;
-    table[60 - 1].handler = handle_player_request<c_client_to_server_request_despawn_tornado,
-                                                  c_environment_requests::despawn_tornado>;
-    table[101 - 1].handler = handle_player_request<c_client_to_server_request_sync_tree_velocity,
-                                                   &c_environment_requests::sync_tree_velocity>;
-    table[71 - 1].handler = handle_player_request<c_client_to_server_request_set_wind_direction,
-                                                  c_environment_requests::set_wind_direction>;
-    // Fog of war, steppings, meteors, pulses, lightning, daylight and radiation: creative.
-    table[41 - 1].handler =
-        handle_player_request<c_client_to_server_request_clear_fow, c_environment_requests::clear_fow>;
-    table[42 - 1].handler = handle_player_request<c_client_to_server_request_set_weather_stepping,
-                                                  c_environment_requests::set_weather_stepping>;
-    table[48 - 1].handler = handle_player_request<c_client_to_server_request_set_time_of_day_stepping,
-                                                  c_environment_requests::set_time_of_day_stepping>;
-    table[61 - 1].handler =
-        handle_player_request<c_client_to_server_request_spawn_meteor, c_environment_requests::spawn_meteor>;
-    table[63 - 1].handler =
-        handle_player_request<c_client_to_server_request_spawn_emp, c_environment_requests::spawn_emp>;
-    table[65 - 1].handler = handle_player_request<c_client_to_server_request_strike_lightning,
-                                                  c_environment_requests::strike_lightning>;
-    table[72 - 1].handler = handle_player_request<c_client_to_server_request_set_wind_direction_stepping,
-                                                  c_environment_requests::set_wind_direction_stepping>;
-    table[73 - 1].handler = handle_player_request<c_client_to_server_request_set_daylight_hours,
-                                                  c_environment_requests::set_daylight_hours>;
-    table[94 - 1].handler = handle_player_request<c_client_to_server_request_clear_radiation,
-                                                  c_environment_requests::clear_radiation>;
-    for (const std::uint32_t type : {41u, 42u, 48u, 61u, 63u, 65u, 72u, 73u, 94u})
-        table[type - 1].refused = c_environment_requests::refuse_creative;
+    set_environment_rows(table);
     // A refused settings change tells its sender the settings in force.
     table[70 - 1].refused = answer_refused_settings;
     table[96 - 1].refused = refuse_damage_ray;
