@@ -28,7 +28,7 @@ constexpr std::chrono::milliseconds derrick_answer_limit{20000};
 // On the base island's flat top (a 300 m square at 1.5 m about the origin), the deck's lowest face
 // on the ground: its blocks are 0.25 m, their middles 0.125 m up. The well head's probes reach
 // from 0.5 m over the deck's middle to 0.5 m under it.
-const vx_vec3d derrick_at{100.0, 1.625, 40.0};
+const vx_vec3d derrick_at{100.0, 1.625, 25.0};
 const vx_vec3i rack_voxel{0, 1, 0};
 const vx_vec3i slider_voxel{0, 1, 8};
 
