@@ -157,7 +157,13 @@ TEST_F(ServerTreeFall, AWeightFellsAGroveTreeEveryPlayerSeesItAndTheSaveKeepsItF
             requests.push(std::move(request));
         });
     ASSERT_TRUE(all_added(admin(), 1)) << m_server->output();
-    ASSERT_TRUE(pump_all([&] { return !falls_heard(*m_watcher).empty(); })) << m_server->output();
+    // The fall comes some 310 server ticks after the spawn; a sanitized server on a loaded machine
+    // may take longer than one answer limit for that, so the wait is up to three limits (a stall
+    // guard) and the bound that counts is the 600 ticks checked below.
+    bool fell = false;
+    for (int wait = 0; wait < 3 && !fell; ++wait)
+        fell = pump_all([&] { return !falls_heard(*m_watcher).empty(); });
+    ASSERT_TRUE(fell) << m_server->output();
     const heard_fall fall = falls_heard(*m_watcher).front();
     EXPECT_EQ(fall.key, 0u);
     EXPECT_EQ(fall.dynamic_id, 0u);
