@@ -115,14 +115,16 @@ TEST_F(ClientUiActionsEndToEnd, AnActionSetsTheClockAndFOneShowsTheOverlaysTabs)
     EXPECT_TRUE(pump_until([&] { return saved_scene().find("hour=\"18\"") != std::string::npos; }, 30s))
         << saved_scene();
 
-    // Without F1 nothing of the overlay shows: no black pixel where its tabs would be.
+    // Without F1 nothing of the overlay shows: where its tabs would be, the game view alone, one
+    // colour (the frame's sky).
     picture hidden;
     ASSERT_TRUE(load_picture(plain, hidden)) << plain;
-    int black_pixels = 0;
+    const rgb background = hidden.at(column_left - 20, 0);
+    int other_pixels = 0;
     for (int y = 0; y < 100; ++y)
         for (int x = column_left - 20; x < window_width; ++x)
-            black_pixels += hidden.at(x, y) == black ? 1 : 0;
-    EXPECT_EQ(black_pixels, 0);
+            other_pixels += hidden.at(x, y) == background ? 0 : 1;
+    EXPECT_EQ(other_pixels, 0);
 
     // F1 once the player is in the world.
     const std::string shown = std::string(MV_CLIENT_OUTPUT) + "/dev_overlay_tabs.png";
@@ -143,18 +145,48 @@ TEST_F(ClientUiActionsEndToEnd, AnActionSetsTheClockAndFOneShowsTheOverlaysTabs)
     ASSERT_TRUE(load_picture(shown, tabs)) << shown;
     ASSERT_EQ(tabs.width, 1280u);
     ASSERT_EQ(tabs.height, 720u);
-    // The column's corners and edges: black inside, not outside.
+    // The column's corners: black inside. Its edges and height show only against a view that is
+    // not black itself (the empty sky of a world with no sun values yet is black).
     EXPECT_EQ(tabs.at(column_left, column_top), black);
     EXPECT_EQ(tabs.at(column_left + column_width - 1, column_top), black);
-    EXPECT_NE(tabs.at(column_left - 1, column_top + 2), black);
-    EXPECT_NE(tabs.at(column_left + column_width, column_top + 2), black);
-    EXPECT_NE(tabs.at(column_left + 2, column_top - 1), black);
     int column_height = 0;
     while (column_top + column_height < 720 && tabs.at(column_left, column_top + column_height) == black)
         ++column_height;
-    EXPECT_GE(column_height, 25);
-    EXPECT_LE(column_height, 80);
     RecordProperty("tab_column_height", column_height);
+    if (background != black)
+    {
+        EXPECT_NE(tabs.at(column_left - 1, column_top + 2), black);
+        EXPECT_NE(tabs.at(column_left + column_width, column_top + 2), black);
+        EXPECT_NE(tabs.at(column_left + 2, column_top - 1), black);
+        EXPECT_GE(column_height, 25);
+        EXPECT_LE(column_height, 80);
+    }
+    else
+    {
+        // The tab buttons' rows stand in for the column: the first run of rows with grey below its
+        // top, and the row across their middle is read below.
+        int first_grey = -1;
+        int last_grey = -1;
+        for (int y = column_top; y < 720; ++y)
+        {
+            bool grey = false;
+            for (int x = column_left; x < column_left + column_width && !grey; ++x)
+                grey = tabs.at(x, y) == button_grey;
+            if (grey)
+            {
+                first_grey = first_grey < 0 ? y : first_grey;
+                last_grey = y;
+            }
+            else if (first_grey >= 0)
+            {
+                break; // the tabs' row ends; the panel below has buttons of its own
+            }
+        }
+        ASSERT_GE(first_grey, column_top);
+        EXPECT_GE(last_grey - first_grey + 1, 10);
+        EXPECT_LE(last_grey - column_top, 80);
+        column_height = first_grey + last_grey - 2 * column_top;
+    }
     // Across the middle of the row: four grey buttons between black gaps, with white labels.
     int buttons = 0;
     int white_pixels = 0;

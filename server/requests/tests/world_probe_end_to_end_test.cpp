@@ -223,8 +223,12 @@ TEST_F(ServerWorldProbe, TheProbeSeesAndChangesTheWorldAndTheClientHearsEachDisa
     EXPECT_NEAR(std::hypot(ends[1].first - ends[0].first, ends[1].second - ends[0].second), 20000.0, 500.0);
     EXPECT_LT(std::hypot(path.front().first - ends[0].first, path.front().second - ends[0].second), 1500.0);
     EXPECT_LT(std::hypot(path.back().first - ends[1].first, path.back().second - ends[1].second), 1500.0);
+    // Neighbouring nodes are at most a cell's diagonal apart (1414 m) and each waypoint is scattered
+    // up to 40 m on each axis: consecutive points at most 1414 + 2 x 40 x sqrt(2) = 1528 m apart.
+    constexpr double longest_step = 1414.3 + 2.0 * 40.0 * 1.41422;
     for (std::size_t i = 1; i < path.size(); ++i)
-        EXPECT_LE(std::hypot(path[i].first - path[i - 1].first, path[i].second - path[i - 1].second), 1500.0)
+        EXPECT_LE(std::hypot(path[i].first - path[i - 1].first, path[i].second - path[i - 1].second),
+                  longest_step)
             << i;
 
     // The settings as changed: lightning off at once, the sunrise as before, in the script and in
