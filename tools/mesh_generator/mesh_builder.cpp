@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 
 vx_vec3 mesh_face_normal(const vx_vec3& a, const vx_vec3& b, const vx_vec3& c)
@@ -104,8 +105,15 @@ mesh_file mesh_builder::finish() const
 
 bool mesh_builder::write(const std::string& path) const
 {
+    const mesh_file mesh = finish();
+    const std::string fault = mesh_file_fault(mesh);
+    if (!fault.empty())
+    {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), fault.c_str());
+        return false;
+    }
     std::vector<std::uint8_t> bytes;
-    return !mesh_file_encode(finish(), bytes) && mesh_builder_write_bytes(path, bytes);
+    return !mesh_file_encode(mesh, bytes) && mesh_builder_write_bytes(path, bytes);
 }
 
 bool mesh_builder_write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes)

@@ -34,7 +34,8 @@ public:
 
     // The file's records: one vertex array and one sub-mesh per part, bounds from the part's vertices.
     [[nodiscard]] mesh_file finish() const;
-    // Encodes finish() into the file at `path`; false when it cannot be written.
+    // Encodes finish() into the file at `path`; false when it cannot be written or the mesh has a
+    // fault (mesh_file_fault, printed).
     [[nodiscard]] bool write(const std::string& path) const;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "engine/core/data_file.h"
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -239,4 +240,73 @@ bool mesh_file_sub_mesh_valid(const mesh_file& mesh, const mesh_file_sub_mesh& s
         }
     }
     return true;
+}
+
+namespace
+{
+
+bool finite(const vx_vec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool inside(const vx_vec3& p, const mesh_file_sub_mesh& sub_mesh)
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (p[axis] < sub_mesh.bounds_min[axis] || p[axis] > sub_mesh.bounds_max[axis])
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string sub_mesh_fault(const mesh_file& mesh, const mesh_file_sub_mesh& sub_mesh)
+{
+    if (!mesh_file_sub_mesh_valid(mesh, sub_mesh))
+    {
+        return "its ranges leave the arrays";
+    }
+    if (sub_mesh.index_count % 3 != 0)
+    {
+        return "its index count is not whole triangles";
+    }
+    if (!finite(sub_mesh.bounds_min) || !finite(sub_mesh.bounds_max))
+    {
+        return "its bounds are not finite";
+    }
+    const vx_array<vx_vf_pos_clr_normal>& vertices = mesh.vertex_arrays.at(sub_mesh.vertex_array).vertices;
+    for (std::uint32_t i = 0; i < sub_mesh.index_count; ++i)
+    {
+        const vx_vf_pos_clr_normal& v = vertices.at(mesh.indices.at(sub_mesh.first_index + i));
+        if (!finite(v.position) || !finite(v.normal))
+        {
+            return "a vertex is not finite";
+        }
+        if (!inside(v.position, sub_mesh))
+        {
+            return "a vertex lies outside its bounds";
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+std::string mesh_file_fault(const mesh_file& mesh)
+{
+    if (mesh.sub_meshes.empty())
+    {
+        return "no sub-mesh";
+    }
+    for (std::uint32_t i = 0; i < mesh.sub_meshes.size(); ++i)
+    {
+        const std::string fault = sub_mesh_fault(mesh, mesh.sub_meshes.at(i));
+        if (!fault.empty())
+        {
+            return "sub-mesh " + std::to_string(i) + ": " + fault;
+        }
+    }
+    return {};
 }

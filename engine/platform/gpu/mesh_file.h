@@ -34,6 +34,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 inline constexpr std::uint32_t mesh_file_vertex_format_tag = 19;
@@ -72,6 +73,11 @@ void mesh_file_parse(mesh_file& mesh, std::span<const std::uint8_t> bytes);
 // Encodes the mesh, replacing `out`. True when it cannot be written: more than 65,535 vertex
 // arrays, sub-meshes or vertices in one array (`out` is then empty).
 [[nodiscard]] bool mesh_file_encode(const mesh_file& mesh, std::vector<std::uint8_t>& out);
+
+// The first fault that makes a mesh unfit to write, or empty: no sub-mesh, a sub-mesh whose ranges
+// leave the arrays (mesh_file_sub_mesh_valid) or whose index count is not whole triangles, a
+// position, normal or bound that is not finite, or a vertex a sub-mesh draws outside its bounds.
+[[nodiscard]] std::string mesh_file_fault(const mesh_file& mesh);
 
 // True when the sub-mesh's index range lies inside the index block, its vertex array exists and
 // every one of its indices is below that array's vertex count.
