@@ -208,11 +208,11 @@ mesh_builder sky_sphere()
             // Counter-clockwise seen from the centre.
             if (r != 0)
             {
-                mesh.triangle(at(r, s), at(r, s + 1), at(r + 1, s));
+                mesh.triangle(at(r, s), at(r + 1, s), at(r, s + 1));
             }
             if (r + 1 != rings)
             {
-                mesh.triangle(at(r, s + 1), at(r + 1, s + 1), at(r + 1, s));
+                mesh.triangle(at(r, s + 1), at(r + 1, s), at(r + 1, s + 1));
             }
         }
     }
@@ -272,8 +272,12 @@ mesh_builder lightning_bolt(std::uint32_t seed)
     mesh_builder mesh;
     mesh.begin_part();
     std::vector<vx_vec3> trunk = jagged_path(random, {0.0f, 0.0f, 0.0f}, steps, height / steps, 0.9f, {});
-    // The strike point stays at the origin; the path ends at the cloud base.
-    trunk.back().y = height;
+    // The strike point stays at the origin; the path is stretched to end at the cloud base.
+    const float stretch = height / trunk.back().y;
+    for (vx_vec3& point : trunk)
+    {
+        point.y *= stretch;
+    }
     for (std::size_t i = 0; i + 1 < trunk.size(); ++i)
     {
         add_prism(mesh, trunk[i], trunk[i + 1], 0.05f, glow);
@@ -327,11 +331,11 @@ void add_lump(mesh_builder& mesh, const vx_vec3& centre, const vx_vec3& radii, i
             // Counter-clockwise seen from outside.
             if (r != 0)
             {
-                mesh.triangle(at(r, s), at(r + 1, s), at(r, s + 1));
+                mesh.triangle(at(r, s), at(r, s + 1), at(r + 1, s));
             }
             if (r + 1 != rings)
             {
-                mesh.triangle(at(r, s + 1), at(r + 1, s), at(r + 1, s + 1));
+                mesh.triangle(at(r, s + 1), at(r + 1, s + 1), at(r + 1, s));
             }
         }
     }
