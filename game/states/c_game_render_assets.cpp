@@ -367,7 +367,8 @@ void c_game_render_assets::load_meshes(c_resource_manager_deferred& resources, v
     const auto get = [&](mesh_slot& slot, std::string_view name)
     {
         if (!name.empty())
-            resources.get_mesh(file_lock, vx_string_concat(vx_string("data/"), render_asset_mesh_path(name)), slot);
+            resources.get_mesh(file_lock, vx_string_concat(vx_string("data/"), render_asset_mesh_path(name)),
+                               slot);
     };
     get(mesh_sky_sphere, "sky_sphere");
     get(mesh_unit_cube, "unit_cube");

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <string>
 
-void animal_put_box(anim_mesh_description::part& part, const vx_vec3& lo, const vx_vec3& hi, const vx_color& colour,
-             std::uint32_t bone)
+void animal_put_box(anim_mesh_description::part& part, const vx_vec3& lo, const vx_vec3& hi,
+                    const vx_color& colour, std::uint32_t bone)
 {
     for (int axis = 0; axis < 3; ++axis)
     {
@@ -297,7 +297,7 @@ anim_mesh_description kraken_mesh()
             shape.twist_limit = 0.3f;
             mesh.shapes.push_back(shape);
             animal_put_box(arm_part, {at.x - radius, at.y - segment_length, at.z - radius},
-                    {at.x + radius, at.y, at.z + radius}, arm, index);
+                           {at.x + radius, at.y, at.z + radius}, arm, index);
             radius = std::max(0.3f, radius * 0.85f);
         }
     }

@@ -12,8 +12,8 @@
 [[nodiscard]] std::vector<std::pair<const char*, anim_mesh_description>> bird_meshes();
 
 // A box [lo, hi] in model space, weighted wholly to one bone: 24 vertices, 12 triangles.
-void animal_put_box(anim_mesh_description::part& part, const vx_vec3& lo, const vx_vec3& hi, const vx_color& colour,
-             std::uint32_t bone);
+void animal_put_box(anim_mesh_description::part& part, const vx_vec3& lo, const vx_vec3& hi,
+                    const vx_color& colour, std::uint32_t bone);
 // The rotation by `angle` radians about the unit axis.
 [[nodiscard]] vx_quat animal_about_axis(const vx_vec3& axis, float angle);
 [[nodiscard]] anim_mesh_description kraken_mesh();

@@ -33,20 +33,71 @@ constexpr vx_color gull_grey{150, 158, 168, 255};
 constexpr vx_color yellow{232, 196, 60, 255};
 
 constexpr std::array<bird_description, 10> birds{{
-    {"animal_bird_albatross.anim", 0.27f, 0.95f, 0.07f, white, white, {70, 66, 62, 255}, white, {236, 200, 150, 255}},
-    {"animal_bird_pelican.anim", 0.4f, 0.8f, 0.2f, white, white, {200, 200, 196, 255}, white, {236, 170, 70, 255}},
-    {"animal_bird_pelican_01.anim", 0.36f, 0.72f, 0.18f, {170, 160, 150, 255}, {200, 194, 186, 255},
-     {120, 112, 104, 255}, white, {222, 150, 80, 255}},
-    {"animal_bird_puffin.anim", 0.11f, 0.18f, 0.03f, {30, 30, 34, 255}, white, {30, 30, 34, 255},
-     {220, 220, 220, 255}, {236, 100, 40, 255}},
-    {"animal_bird_swallow.anim", 0.07f, 0.11f, 0.01f, {30, 40, 90, 255}, {236, 220, 200, 255}, {26, 32, 70, 255},
-     {170, 50, 40, 255}, {20, 20, 20, 255}},
+    {"animal_bird_albatross.anim",
+     0.27f,
+     0.95f,
+     0.07f,
+     white,
+     white,
+     {70, 66, 62, 255},
+     white,
+     {236, 200, 150, 255}},
+    {"animal_bird_pelican.anim",
+     0.4f,
+     0.8f,
+     0.2f,
+     white,
+     white,
+     {200, 200, 196, 255},
+     white,
+     {236, 170, 70, 255}},
+    {"animal_bird_pelican_01.anim",
+     0.36f,
+     0.72f,
+     0.18f,
+     {170, 160, 150, 255},
+     {200, 194, 186, 255},
+     {120, 112, 104, 255},
+     white,
+     {222, 150, 80, 255}},
+    {"animal_bird_puffin.anim",
+     0.11f,
+     0.18f,
+     0.03f,
+     {30, 30, 34, 255},
+     white,
+     {30, 30, 34, 255},
+     {220, 220, 220, 255},
+     {236, 100, 40, 255}},
+    {"animal_bird_swallow.anim",
+     0.07f,
+     0.11f,
+     0.01f,
+     {30, 40, 90, 255},
+     {236, 220, 200, 255},
+     {26, 32, 70, 255},
+     {170, 50, 40, 255},
+     {20, 20, 20, 255}},
     {"animal_bird_seagull.anim", 0.16f, 0.4f, 0.04f, white, white, gull_grey, white, yellow},
     {"animal_bird_seagull_01.anim", 0.17f, 0.42f, 0.04f, white, white, {110, 116, 124, 255}, white, yellow},
-    {"animal_bird_seagull_02.anim", 0.15f, 0.38f, 0.04f, {226, 226, 222, 255}, white, {176, 182, 190, 255}, white,
+    {"animal_bird_seagull_02.anim",
+     0.15f,
+     0.38f,
+     0.04f,
+     {226, 226, 222, 255},
+     white,
+     {176, 182, 190, 255},
+     white,
      yellow},
-    {"animal_bird_seagull_03.anim", 0.16f, 0.4f, 0.04f, {190, 180, 168, 255}, {214, 206, 196, 255},
-     {140, 128, 114, 255}, {190, 180, 168, 255}, {60, 60, 60, 255}},
+    {"animal_bird_seagull_03.anim",
+     0.16f,
+     0.4f,
+     0.04f,
+     {190, 180, 168, 255},
+     {214, 206, 196, 255},
+     {140, 128, 114, 255},
+     {190, 180, 168, 255},
+     {60, 60, 60, 255}},
     {"animal_bird_seagull_04.anim", 0.18f, 0.44f, 0.045f, white, white, {60, 64, 70, 255}, white, yellow},
 }};
 
@@ -157,11 +208,13 @@ anim_mesh_description bird_mesh(const bird_description& d)
     anim_mesh_description::part& part = mesh.parts.emplace_back();
     part.name = "bird";
     animal_put_box(part, {-0.5f * l, -0.05f * l, -0.15f * l}, {0.45f * l, 0.2f * l, 0.15f * l}, d.body, body);
-    animal_put_box(part, {-0.4f * l, -0.15f * l, -0.12f * l}, {0.4f * l, -0.05f * l, 0.12f * l}, d.belly, body);
+    animal_put_box(part, {-0.4f * l, -0.15f * l, -0.12f * l}, {0.4f * l, -0.05f * l, 0.12f * l}, d.belly,
+                   body);
     animal_put_box(part, {0.4f * l, 0.05f * l, -0.1f * l}, {0.7f * l, 0.32f * l, 0.1f * l}, d.head, head);
     animal_put_box(part, {0.7f * l, 0.12f * l, -0.035f * l}, {0.7f * l + d.bill, 0.2f * l, 0.035f * l},
                    d.bill_colour, head);
-    animal_put_box(part, {-0.85f * l, 0.02f * l, -0.12f * l}, {-0.45f * l, 0.07f * l, 0.12f * l}, d.wing, tail);
+    animal_put_box(part, {-0.85f * l, 0.02f * l, -0.12f * l}, {-0.45f * l, 0.07f * l, 0.12f * l}, d.wing,
+                   tail);
     const float chord = std::min(0.45f * l, 0.4f * h);
     for (const float side : {1.0f, -1.0f})
     {

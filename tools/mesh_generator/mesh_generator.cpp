@@ -163,8 +163,8 @@ mesh_builder fir_tree(fir_kind kind, const fir_detail& detail)
             add_tier(mesh, detail.tier_sides, base, tip, radius, detail.tier_sides >= 8, green, green);
             break;
         case fir_kind::burnt:
-            add_tier(mesh, detail.tier_sides, base, tip, 0.45f * radius, true,
-                     mesh_colour(52, 46, 40), charred);
+            add_tier(mesh, detail.tier_sides, base, tip, 0.45f * radius, true, mesh_colour(52, 46, 40),
+                     charred);
             break;
         case fir_kind::snowy:
             add_tier(mesh, detail.tier_sides, base, tip, radius, detail.tier_sides >= 8,
@@ -256,7 +256,8 @@ std::vector<vx_vec3> jagged_path(generator& random, vx_vec3 from, int steps, flo
     std::vector<vx_vec3> points{from};
     for (int i = 0; i < steps; ++i)
     {
-        from = {from.x + drift.x + random.between(-wander, wander), from.y + rise * random.between(0.6f, 1.4f),
+        from = {from.x + drift.x + random.between(-wander, wander),
+                from.y + rise * random.between(0.6f, 1.4f),
                 from.z + drift.z + random.between(-wander, wander)};
         points.push_back(from);
     }
@@ -389,8 +390,8 @@ float disc_value(float d, float core, float halo_strength, int phase)
 
 bool write_disc(const std::string& path, bool moon, int phase)
 {
-    const std::array<float, 3> tint = moon ? std::array<float, 3>{222.0f, 226.0f, 236.0f}
-                                           : std::array<float, 3>{255.0f, 244.0f, 220.0f};
+    const std::array<float, 3> tint =
+        moon ? std::array<float, 3>{222.0f, 226.0f, 236.0f} : std::array<float, 3>{255.0f, 244.0f, 220.0f};
     const float core = moon ? 0.32f : 0.26f;
     vx_texture_image image;
     image.format = texture_format_rgba8;
@@ -412,7 +413,8 @@ bool write_disc(const std::string& path, bool moon, int phase)
                 {
                     const float du = u / core - patch[0];
                     const float dv = v / core - patch[1];
-                    shade -= 0.22f * (1.0f - smoothstep(0.6f * patch[2], patch[2], std::sqrt(du * du + dv * dv)));
+                    shade -=
+                        0.22f * (1.0f - smoothstep(0.6f * patch[2], patch[2], std::sqrt(du * du + dv * dv)));
                 }
             }
             const float value = disc_value(d, core, moon ? 0.08f : 0.3f, phase);
@@ -433,8 +435,9 @@ bool write_meshes(const std::string& meshes)
 {
     std::error_code made;
     std::filesystem::create_directories(meshes + "/trees", made);
-    const std::array<std::pair<fir_kind, const char*>, 3> kinds{
-        {{fir_kind::plain, "fir_tree"}, {fir_kind::burnt, "fir_tree_burnt"}, {fir_kind::snowy, "fir_tree_snow"}}};
+    const std::array<std::pair<fir_kind, const char*>, 3> kinds{{{fir_kind::plain, "fir_tree"},
+                                                                 {fir_kind::burnt, "fir_tree_burnt"},
+                                                                 {fir_kind::snowy, "fir_tree_snow"}}};
     for (const auto& [kind, name] : kinds)
     {
         for (std::size_t lod = 0; lod < fir_details.size(); ++lod)
@@ -452,7 +455,8 @@ bool write_meshes(const std::string& meshes)
     }
     for (std::uint32_t i = 1; i <= 3; ++i)
     {
-        if (!lightning_bolt(0xb017u + 977u * i).write(meshes + "/lightning_state_0" + std::to_string(i) + ".mesh"))
+        if (!lightning_bolt(0xb017u + 977u * i)
+                 .write(meshes + "/lightning_state_0" + std::to_string(i) + ".mesh"))
         {
             return false;
         }

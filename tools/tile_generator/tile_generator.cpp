@@ -208,7 +208,8 @@ std::uint32_t island12_ground_colour(float x, float z, const vx_vec3& normal)
         return rock;
     }
     // The water's edge is where the slope passes height 0.
-    const float edge = island12_in + (island12_out - island12_in) * island12_top / (island12_top - island12_floor);
+    const float edge =
+        island12_in + (island12_out - island12_in) * island12_top / (island12_top - island12_floor);
     const float inland = edge - std::max(std::fabs(x), std::fabs(z));
     if (inland < 0.0f)
     {

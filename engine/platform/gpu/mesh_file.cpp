@@ -197,7 +197,8 @@ bool mesh_file_encode(const mesh_file& mesh, std::vector<std::uint8_t>& out)
         put(out, static_cast<std::uint16_t>(array.vertices.size()));
         put(out, array.format_tag);
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(array.vertices.data());
-        out.insert(out.end(), bytes, bytes + std::size_t{array.vertices.size()} * sizeof(vx_vf_pos_clr_normal));
+        out.insert(out.end(), bytes,
+                   bytes + std::size_t{array.vertices.size()} * sizeof(vx_vf_pos_clr_normal));
     }
     put(out, mesh.indices.size());
     for (const std::uint16_t index : mesh.indices)

@@ -172,7 +172,8 @@ TEST_F(RenderAssets, LoadFillsTheSlotsOurDataHasAndTheCreatureLineIsTheOnlyLine)
     // Every named mesh slot holds the cache's record, loaded or not; nameless ones stay empty.
     EXPECT_FALSE(assets->meshes_item_stowed[0]);
     EXPECT_TRUE(assets->meshes_item_held[0]);
-    EXPECT_EQ(assets->meshes_item_held[0]->file_name.view(), "data/meshes/component_inventory_outfit_diving.mesh");
+    EXPECT_EQ(assets->meshes_item_held[0]->file_name.view(),
+              "data/meshes/component_inventory_outfit_diving.mesh");
     EXPECT_EQ(assets->meshes_item_stowed[1].get(), assets->meshes_item_held[0].get()) << "one cached record";
     EXPECT_EQ(assets->meshes_deposits[5]->file_name.view(), "data/meshes/deposits_iron_high.mesh");
     EXPECT_EQ(assets->meshes_deposits[12]->file_name.view(), "data/meshes/deposits_gold_impure_low.mesh");

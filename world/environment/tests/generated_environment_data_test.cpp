@@ -122,7 +122,8 @@ TEST(GeneratedEnvironmentData, TheGeneratorMakesTheCommittedFilesAgainEveryRun)
         {
             const std::vector<std::uint8_t> made = generated_file_bytes(folder / name);
             EXPECT_FALSE(made.empty()) << name;
-            EXPECT_TRUE(made == generated_file_bytes(generated_rom / name)) << name << " differs on run " << run;
+            EXPECT_TRUE(made == generated_file_bytes(generated_rom / name))
+                << name << " differs on run " << run;
         }
     }
     std::filesystem::remove_all(base);
@@ -176,7 +177,11 @@ TEST(GeneratedEnvironmentData, TheShapesHaveTheirSizes)
     } cases[] = {
         // A fir 10 m tall with its trunk's foot just under the ground, needles at most 2.6 m out.
         {"data/meshes/trees/fir_tree.mesh", {-2.61f, -0.31f, -2.61f}, {2.61f, 10.0f, 2.61f}, -0.3f, 10.0f},
-        {"data/meshes/trees/fir_tree_snow_lod_2.mesh", {-2.61f, -0.31f, -2.61f}, {2.61f, 10.0f, 2.61f}, -0.3f, 10.0f},
+        {"data/meshes/trees/fir_tree_snow_lod_2.mesh",
+         {-2.61f, -0.31f, -2.61f},
+         {2.61f, 10.0f, 2.61f},
+         -0.3f,
+         10.0f},
         {"data/meshes/trees/fir_tree_burnt.mesh", {-1.2f, -0.31f, -1.2f}, {1.2f, 10.0f, 1.2f}, -0.3f, 10.0f},
         // Bolts rise 25 units (300 m at the drawing's scale of 12) from the strike point.
         {"data/meshes/lightning_state_01.mesh", {-15.0f, 0.0f, -15.0f}, {15.0f, 25.1f, 15.0f}, 0.0f, 25.0f},
@@ -215,7 +220,8 @@ TEST(GeneratedEnvironmentData, TreeLevelsOfDetailShrink)
         EXPECT_GT(mesh_index_total(base + ".mesh"), mesh_index_total(base + "_lod_1.mesh"));
         EXPECT_GT(mesh_index_total(base + "_lod_1.mesh"), mesh_index_total(base + "_lod_2.mesh"));
     }
-    EXPECT_EQ(mesh_index_total("data/meshes/trees/fir_tree.mesh"), mesh_index_total("data/meshes/trees/fir_tree_snow.mesh"));
+    EXPECT_EQ(mesh_index_total("data/meshes/trees/fir_tree.mesh"),
+              mesh_index_total("data/meshes/trees/fir_tree_snow.mesh"));
 }
 
 // The sky sphere holds the unit sphere (a light's sphere must cover its radius): every face's plane
@@ -243,7 +249,8 @@ TEST(GeneratedEnvironmentData, SunAndMoonDiscsSoftenWithTheFog)
         std::uint32_t previous_glow = 0;
         for (int phase = 0; phase < 5; ++phase)
         {
-            const std::string name = std::string("graphics/effects/") + body + std::to_string(phase) + ".txtr";
+            const std::string name =
+                std::string("graphics/effects/") + body + std::to_string(phase) + ".txtr";
             SCOPED_TRACE(name);
             const std::vector<std::uint8_t> bytes = generated_file_bytes(generated_rom / name);
             vx_texture_image image;
@@ -254,7 +261,8 @@ TEST(GeneratedEnvironmentData, SunAndMoonDiscsSoftenWithTheFog)
             const std::uint8_t* pixels = image.first_block()->data();
             const auto alpha = [&](int x, int y) { return pixels[(y * 64 + x) * 4 + 3]; };
             EXPECT_GT(alpha(32, 32), 180);
-            for (const auto& [x, y] : {std::pair{0, 0}, std::pair{63, 0}, std::pair{0, 63}, std::pair{63, 32}})
+            for (const auto& [x, y] :
+                 {std::pair{0, 0}, std::pair{63, 0}, std::pair{0, 63}, std::pair{63, 32}})
                 EXPECT_EQ(alpha(x, y), 0) << x << ", " << y;
             std::uint32_t glow = 0;
             for (int i = 0; i < 64 * 64; ++i)

@@ -34,8 +34,9 @@ std::vector<render_triangle> render_triangles(const mesh_file& mesh)
         const auto& v = mesh.vertex_arrays.at(s.vertex_array).vertices;
         for (std::uint32_t i = 0; i + 2 < s.index_count; i += 3)
         {
-            out.push_back({{v.at(mesh.indices.at(s.first_index + i)), v.at(mesh.indices.at(s.first_index + i + 1)),
-                            v.at(mesh.indices.at(s.first_index + i + 2))}});
+            out.push_back(
+                {{v.at(mesh.indices.at(s.first_index + i)), v.at(mesh.indices.at(s.first_index + i + 1)),
+                  v.at(mesh.indices.at(s.first_index + i + 2))}});
         }
     }
     return out;
@@ -74,7 +75,8 @@ std::optional<float> physics_height(const vx_array<physics_mesh_piece>& pieces, 
 }
 
 // The height and the colour channels (red, green, blue) of the render mesh at (x, z).
-std::optional<std::array<float, 4>> render_sample(const std::vector<render_triangle>& triangles, float x, float z)
+std::optional<std::array<float, 4>> render_sample(const std::vector<render_triangle>& triangles, float x,
+                                                  float z)
 {
     for (const render_triangle& t : triangles)
     {
@@ -86,7 +88,8 @@ std::optional<std::array<float, 4>> render_sample(const std::vector<render_trian
         {
             out[0] += (*w)[k] * t.corner[k].position.y;
             for (std::size_t channel = 0; channel < 3; ++channel)
-                out[channel + 1] += (*w)[k] * static_cast<float>((t.corner[k].colour >> (8 * channel)) & 0xFFu);
+                out[channel + 1] +=
+                    (*w)[k] * static_cast<float>((t.corner[k].colour >> (8 * channel)) & 0xFFu);
         }
         return out;
     }

@@ -348,7 +348,8 @@ TEST(MeshFileFault, NamesWhatMakesAMeshUnfitToWrite)
     } cases[] = {
         {"sound", [](mesh_file&) {}, ""},
         {"no sub-mesh", [](mesh_file& m) { m.sub_meshes.destroy(); }, "no sub-mesh"},
-        {"index past the array", [](mesh_file& m) { m.indices.at(2) = 3; }, "sub-mesh 0: its ranges leave the arrays"},
+        {"index past the array", [](mesh_file& m) { m.indices.at(2) = 3; },
+         "sub-mesh 0: its ranges leave the arrays"},
         {"range past the indices", [](mesh_file& m) { m.sub_meshes.at(0).first_index = 1; },
          "sub-mesh 0: its ranges leave the arrays"},
         {"two indices", [](mesh_file& m) { m.sub_meshes.at(0).index_count = 2; },
