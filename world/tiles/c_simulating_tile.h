@@ -33,6 +33,8 @@ class c_tile_world_hooks
 public:
     // The tile is in the world (birds settle on its perches).
     virtual void on_tile_activated(c_simulating_tile& tile) = 0;
+    // The tile is about to leave the world: its objects are still there (birds give up its perches).
+    virtual void on_tile_deactivating(c_simulating_tile&) {}
     // A mission zone of kind 0 enters the weather's zone list under the tile's key.
     virtual void add_tile_weather_zone(std::uint64_t key, const c_scene_object_tile_zone& zone) = 0;
     // Every weather zone of the tile's key leaves the list; the others keep their order.
