@@ -4,6 +4,7 @@
 
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_log_output.h"
+#include "world/characters/skinned/anim_file_writer.h"
 #include "world/environment/wildlife/c_wildlife_manager.h"
 #include "world/objects/tile/c_scene_object_perch.h"
 #include "world/tiles/c_simulating_tile.h"
@@ -443,6 +444,45 @@ TEST(BirdFlight, TheSameDrawsGiveTheSameFlock)
     const std::vector<double> first = fly();
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first, fly());
+}
+
+TEST(BirdAnimation, SlotsFindTheirClipsByNameAndAPreeningLoopEndsInSitting)
+{
+    c_skinned_mesh_instance mesh;
+    anim_mesh_description description;
+    description.bones.emplace_back().name = "root";
+    // No "flapping": that slot plays clip 0.
+    for (const char* name : {"filler", "SITTING_IDLE", "Preening_Idle", "taking_off", "gliding", "landing"})
+        description.clips.emplace_back().name = name;
+    std::string reason;
+    ASSERT_TRUE(mesh.build(nullptr, anim_file_write(description), reason)) << reason;
+
+    bird_tiles tiles;
+    bird_sea sea;
+    bird_world world{&tiles, &sea, nullptr};
+    c_scene_bird bird({0.0, 0.0, 0.0});
+    bird.random = zero_bird_draw;
+    bird.setup(5, &mesh);
+    EXPECT_FALSE(bird.animations_resolved);
+    bird.timer = 1;
+    bird.update(world);
+    ASSERT_TRUE(bird.animations_resolved);
+    const std::vector<std::int32_t> expected{1, 2, 3, 0, 4, 5};
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(bird.slots[i]->animation_index, expected[i]) << bird.slots[i]->name.view();
+
+    // The idle timer ran out: preening plays until its clip wraps (164 steps of 400, the first in
+    // the tick that started it), then sitting.
+    ASSERT_EQ(bird.animation, bird_animation_slot::preening_idle);
+    std::uint32_t ticks = 0;
+    while (bird.animation == bird_animation_slot::preening_idle && ticks < 1000)
+    {
+        bird.update(world);
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 163u);
+    EXPECT_EQ(bird.animation, bird_animation_slot::sitting_idle);
+    EXPECT_EQ(bird.previous_animation, bird_animation_slot::preening_idle);
 }
 
 // ---- values that are not finite
