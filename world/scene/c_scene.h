@@ -349,9 +349,11 @@ public:
     c_precipitation precipitation;
     c_clouds clouds;
     c_lightning_effect lightning;
-    // The flare smoke plumes (the smoke sources drawn by the client); a plume goes once it has
-    // stopped emitting and holds no puff.
+    // The flare smoke plumes (the smoke sources drawn by the client): one for each burning flare
+    // with smoke, made when it lights, at most flare_plume_limit; a plume goes once it has stopped
+    // emitting and holds no puff.
     std::vector<std::unique_ptr<c_flare_smoke>> flare_smoke;
+    static constexpr std::size_t flare_plume_limit = 64;
     wind_particle_record wind_particles;
     c_water_effects water_effects;
     // The ambient particle field: 512 points drifting around the viewer.
@@ -541,6 +543,8 @@ private:
     void tick_explosion_effects(c_scene_tick_state& state);
     void tick_objects(c_scene_tick_state& state);
     void tick_wildlife(c_scene_tick_state& state);
+    // After the wildlife: plumes made for flares that lit, then every plume stepped.
+    void tick_flare_plumes();
     void tick_storms(c_scene_tick_state& state);
     void tick_drill_rods_and_fires(c_scene_tick_state& state);
     void tick_spray_strips(c_scene_tick_state& state);
