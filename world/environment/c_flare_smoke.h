@@ -36,8 +36,9 @@ struct flare_smoke_light
 class c_flare_smoke
 {
 public:
-    // Puffs a flare's plume keeps at most: about one per tick over a puff's life.
-    static constexpr std::uint32_t flare_puff_limit = 300;
+    // Puffs a flare's plume keeps at most: one a tick over the shortest puff life. Every process
+    // steps them, the server too, so the bound is the server's cost as much as the picture.
+    static constexpr std::uint32_t flare_puff_limit = 150;
 
     // A burning flare's plume: emitting at the flare, in its colour, for the burn time left,
     // linked to the flare record.
