@@ -248,6 +248,11 @@ void c_scene::on_tile_deactivating(c_simulating_tile& tile)
     wildlife.forget_tile_perches(tile);
 }
 
+void c_scene::on_perch_removing(c_scene_object_perch& perch)
+{
+    wildlife.forget_perch(&perch);
+}
+
 void c_scene::add_tile_weather_zone(std::uint64_t key, const c_scene_object_tile_zone& zone)
 {
     // The inner box is half the size about the origin, the outer box the inner half extents times

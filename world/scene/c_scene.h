@@ -221,6 +221,7 @@ public:
     void on_tile_activated(c_simulating_tile& tile) override;
     // A tile leaves the world: its birds lose their perches first.
     void on_tile_deactivating(c_simulating_tile& tile) override;
+    void on_perch_removing(c_scene_object_perch& perch) override;
     void add_tile_weather_zone(std::uint64_t key, const c_scene_object_tile_zone& zone) override;
     void remove_tile_weather_zones(std::uint64_t key) override;
     [[nodiscard]] vx_shared_ptr<world_fire_node> add_fire_node(world_fire_node& node) override;

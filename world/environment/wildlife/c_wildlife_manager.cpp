@@ -250,6 +250,15 @@ void c_wildlife_manager::spawn_bird(c_scene_object_perch& perch, float bird_valu
     perch.occupied = true;
 }
 
+void c_wildlife_manager::forget_perch(const c_scene_object_perch* perch)
+{
+    for (vx_owned_ptr<c_scene_bird>& bird : birds)
+    {
+        if (perch != nullptr && bird->perch == perch)
+            bird->leave_perch();
+    }
+}
+
 void c_wildlife_manager::forget_tile_perches(c_simulating_tile& tile)
 {
     if (tile.definition.perches.empty())

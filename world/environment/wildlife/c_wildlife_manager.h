@@ -110,6 +110,8 @@ public:
     void spawn_birds_on_tile(c_simulating_tile& tile);
     // A tile's content goes: every bird sitting on or heading for one of its perches loses it.
     void forget_tile_perches(c_simulating_tile& tile);
+    // The same for one perch deleted on its own.
+    void forget_perch(const c_scene_object_perch* perch);
     // The mesh of a bird kind; null outside 0..9.
     [[nodiscard]] c_skinned_mesh_instance* bird_mesh(std::int32_t kind);
 

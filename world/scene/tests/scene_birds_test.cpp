@@ -129,3 +129,19 @@ TEST_F(SceneBirds, AFlyingBirdLandsOnTheFreePerchOfTheTileBelow)
     record->data->deactivate(activation());
     EXPECT_EQ(flier.perch, nullptr);
 }
+
+TEST_F(SceneBirds, APerchRemovedOnItsOwnIsGivenUpFirst)
+{
+    record->data->activate(activation());
+    ASSERT_EQ(scene->wildlife.birds.size(), 1u);
+    c_scene_bird& bird = *scene->wildlife.birds.at(0);
+    ASSERT_EQ(bird.perch, &perch());
+    ASSERT_TRUE(
+        record->data->definition.remove_object(&perch(), scene->physics, scene->ladders, scene.get()));
+    EXPECT_EQ(bird.perch, nullptr);
+    tick_birds();
+    sources.push_back({wildlife_scare_source::kind_character, bird.position(), 5.0f, 0.0f});
+    tick_birds();
+    EXPECT_EQ(bird.behaviour, c_scene_bird::taking_off);
+    record->data->deactivate(activation());
+}
