@@ -19,8 +19,10 @@
 #include "game/logic/c_logic_motion_view.h"
 #include "game/logic/c_logic_peer_session.h"
 #include "game/logic/c_logic_world.h"
+#include "game/logic/creature_logic.h"
 #include "game/logic/handheld_equipment.h"
 #include "game/logic/interaction_segments.h"
+#include "game/logic/logic_role.h"
 #include "game/logic/logic_script_operations.h"
 #include "game/logic/mineral_drilling.h"
 #include "game/logic/sea_animal_behaviour.h"
@@ -55,14 +57,6 @@ struct held_item_pass;
 struct c_vehicle_attachment;
 class c_server_to_client_event_use_vehicle_button;
 class c_server_to_client_event_set_vehicle_button_float_input;
-
-// Which process runs the logic.
-struct logic_role
-{
-    // Host or dedicated server.
-    bool is_authority = true;
-    bool is_dedicated_server = true;
-};
 
 // What the tick reads besides the world and the session.
 struct logic_tick_settings
@@ -466,23 +460,8 @@ public:
     // Every live character's held items, then every loose item.
     void tick_equipment(logic_to_game_queue& events);
 
-    // ---- creatures (creature_tick.cpp)
-    // Every live creature of the world's creature list takes its step; the authority's events go
-    // to the session's peers and its health syncs to the reports.
-    void tick_creatures(c_logic_peer_session& session, character_vital_reports& reports);
-    // One creature's step; nothing for a null creature.
-    void follow_owner_trail(c_scene_object_creature& creature);
-    void scan_creature_surroundings(creature_world& world, c_logic_peer_session& session,
-                                    c_scene_object_creature& creature);
-    void tick_creature(creature_world& world, c_logic_peer_session& session, character_vital_reports& reports,
-                       c_scene_object_creature* creature);
-    // The creature's attachments follow its record: what it holds and its seat.
-    void sync_creature_attachments(creature_world& world, c_scene_object_creature& creature);
-    // The authority's vital step of one creature; `scan_due` adds the fire damage, `timer_before`
-    // is the bleed-out timer at the start of its tick.
-    void run_creature_vitals(creature_world& world, c_logic_peer_session& session,
-                             character_vital_reports& reports, c_scene_object_creature& creature,
-                             c_object_record& record, bool scan_due, std::int32_t timer_before);
+    // ---- creatures (creature_logic)
+    [[nodiscard]] creature_logic& creatures() { return m_creatures; }
     // Onto the outgoing request queue (peer 0's on the server).
     void push_world_request(vx_owned_ptr<c_client_to_server_request> request);
     // The record of the hovered character or creature; null without one.
@@ -747,6 +726,8 @@ private:
 
     c_logic_world& m_world;
     logic_role m_role;
+    // The parts; each reads the world and the role above.
+    creature_logic m_creatures{m_world, m_role, {character_dt, sync_countdown, equipment_random}};
     // The session of the character pass under way; null outside it.
     c_logic_peer_session* m_character_session = nullptr;
     bool m_was_limited = false;
