@@ -94,8 +94,7 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     std::string weather_error;
     if (!weather.load_noise_images(file_lock, weather_error))
     {
-        static console_log_output console;
-        vx_log_output& log = tile_log != nullptr ? *tile_log : console;
+        vx_log_output& log = log_or_console(tile_log);
         // A process started without the data folder finds neither image: one plain line, as for
         // the other data files; a damaged image is an error.
         bool none_found = true;
