@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class c_game_render_assets;
 class c_resource_manager_deferred;
@@ -45,6 +46,14 @@ struct render_view_flags
     [[nodiscard]] constexpr bool night_vision() const { return has(view_flag_night_vision); }
 };
 
+// An explosive charge being placed: where it would go and whether it may.
+struct render_placement_preview
+{
+    vx_mat4d transform;
+    vx_mat4d transform_prev;
+    bool valid = false;
+};
+
 // The inputs of one collection, in the order the collector takes them. The queue's view_flags
 // are set by the caller before the call.
 struct render_collect_inputs
@@ -69,6 +78,10 @@ struct render_collect_inputs
     std::uint8_t foam_suppression = 0;
     // Meshes and textures of effects, items and wildlife; null: those draws are skipped.
     const c_game_render_assets* assets = nullptr;
+    // The placement in progress; null: none.
+    const render_placement_preview* placement = nullptr;
+    // The character editor's focus object (its character); the view light sits beside it.
+    std::optional<vx_vec3d> focus_position;
 };
 
 // The frame values derived once and handed to every section.
