@@ -30,7 +30,8 @@ void add_patch(ocean_patch_scratch& scratch, const ocean_patch_node& node, doubl
     const double size = static_cast<double>(s);
     const double px = x * ocean_patch_cell + cx + size * half_cell - half_cell;
     const double pz = z * ocean_patch_cell + cz + size * half_cell - half_cell;
-    patch.box = {{px - size * half_cell, -1.0, pz - size * half_cell}, {px + size * half_cell, 1.0, pz + size * half_cell}};
+    patch.box = {{px - size * half_cell, -1.0, pz - size * half_cell},
+                 {px + size * half_cell, 1.0, pz + size * half_cell}};
     if (event != nullptr)
         patch.box = ocean_event_render_bounds(*event, patch.box);
 

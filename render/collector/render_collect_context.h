@@ -40,7 +40,10 @@ struct render_view_flags
     [[nodiscard]] constexpr bool world() const { return has(view_flag_world); }
     // The local player's own character is drawn whole.
     [[nodiscard]] constexpr bool own_character() const { return has(view_flag_own_character); }
-    [[nodiscard]] constexpr bool merged_vehicle_meshes() const { return has(view_flag_merged_vehicle_meshes); }
+    [[nodiscard]] constexpr bool merged_vehicle_meshes() const
+    {
+        return has(view_flag_merged_vehicle_meshes);
+    }
     // Nothing is written back into scene objects and no particle vertices are rebuilt.
     [[nodiscard]] constexpr bool frozen() const { return has(view_flag_frozen); }
     [[nodiscard]] constexpr bool night_vision() const { return has(view_flag_night_vision); }

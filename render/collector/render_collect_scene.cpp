@@ -58,8 +58,8 @@ void store_scene_values(render_collect_context& ctx)
     values.fog_density = scene.sky_weather.fog_density;
     values.fog_density_2 = scene.sky_weather.fog_density;
     const sky_outputs& outputs = scene.sky_weather.outputs;
-    values.weather_values = {outputs.audio_layers[1], scene.sky_weather.wind_strength, scene.sky_weather.wind_x,
-                             scene.sky_weather.wind_z};
+    values.weather_values = {outputs.audio_layers[1], scene.sky_weather.wind_strength,
+                             scene.sky_weather.wind_x, scene.sky_weather.wind_z};
     values.ash_density = scene.sky_weather.volcanic_heat;
     values.ash_color = {0.02f, 0.02f, 0.02f};
     const ocean_event& event = scene.ocean.event;
@@ -73,8 +73,8 @@ void store_water_colours(render_collect_context& ctx)
     c_render_queue& queue = ctx.queue;
     queue.water_color = gamma_colour(118.0f, 188.0f, 184.0f);
     queue.water_color_deep = gamma_colour(0.0f, 69.0f, 153.0f);
-    queue.water_color_rgba = render_pack_water_colour(ctx.flags, ctx.frame.exposure,
-                                                      sky_colour(ctx.scene, 1), queue.water_color);
+    queue.water_color_rgba =
+        render_pack_water_colour(ctx.flags, ctx.frame.exposure, sky_colour(ctx.scene, 1), queue.water_color);
     queue.water_color_rgba_2 = render_pack_water_colour(ctx.flags, ctx.frame.exposure,
                                                         sky_colour(ctx.scene, 0), queue.water_color_deep);
 }
@@ -97,8 +97,8 @@ void store_water_textures(render_collect_context& ctx)
     queue.oil_spill_blend = std::isfinite(oil.pass_progress) ? oil.pass_progress : 0.0f;
 }
 
-void add_textured_body(render_collect_context& ctx, const c_resource_handle& texture, const vx_mat4d& transform,
-                       const vx_vec3& colour)
+void add_textured_body(render_collect_context& ctx, const c_resource_handle& texture,
+                       const vx_mat4d& transform, const vx_vec3& colour)
 {
     const c_sky& sky = ctx.scene.sky;
     if (texture.empty() || sky.billboard.empty())
@@ -117,7 +117,8 @@ vx_mat4d placed_at_camera(const vx_mat4d& transform, const vx_vec3d& camera)
 // A wind value of -1..1 as the byte the foliage material reads back.
 std::uint8_t wind_byte(float value)
 {
-    return static_cast<std::uint8_t>(render_checked_int((static_cast<double>(value) + 1.0) * 127.5, 0, 255, 127));
+    return static_cast<std::uint8_t>(
+        render_checked_int((static_cast<double>(value) + 1.0) * 127.5, 0, 255, 127));
 }
 
 // The tree manager's five wind values: the previous and current wind directions and their blend.
@@ -159,8 +160,10 @@ sun_moon_phase render_sun_moon_phase(float fog_density)
     float p = (fog_density - phase_fog_start) / phase_fog_span * 4.0f;
     if (!std::isfinite(p))
         p = std::isinf(p) && p > 0.0f ? 4.0f : 0.0f;
+    // Clearer air than phase 0 still reads phase 0: the stars never pass full brightness.
+    p = std::max(p, 0.0f);
     out.phase = p;
-    out.index = render_checked_int(std::floor(std::max(p, 0.0f)), 0, 3, 0);
+    out.index = render_checked_int(std::floor(p), 0, 3, 0);
     const float t = std::clamp(p - static_cast<float>(out.index), 0.0f, 1.0f);
     out.weight_a = std::pow(1.0f - t, inverse_gamma);
     out.weight_b = std::pow(t, inverse_gamma);
@@ -205,9 +208,11 @@ void render_collect_frame_parameters(render_collect_context& ctx)
     c_render_queue& queue = ctx.queue;
     const float e = ctx.frame.exposure;
 
-    queue.draw_options = {in.ocean_option,       static_cast<std::uint8_t>(in.camera_under_water),
+    queue.draw_options = {in.ocean_option,
+                          static_cast<std::uint8_t>(in.camera_under_water),
                           in.sheltered ? std::uint8_t{1} : std::uint8_t{0},
-                          static_cast<std::uint8_t>(in.editor_scene), static_cast<std::uint8_t>(in.world_lighting),
+                          static_cast<std::uint8_t>(in.editor_scene),
+                          static_cast<std::uint8_t>(in.world_lighting),
                           in.foam_suppression};
     render_camera_record_copy(queue.camera, in.camera);
     render_origin_from_position(queue.origin, in.camera_position);
@@ -230,8 +235,8 @@ void render_collect_frame_parameters(render_collect_context& ctx)
     queue.foliage_wind = render_tree_wind(scene.trees);
 
     const vx_vec3 tint = sky_colour(scene, 2).lerp({1.0f, 1.0f, 1.0f}, 0.4f);
-    ctx.frame.particle_tint = rgba(render_checked_byte(tint.x), render_checked_byte(tint.y),
-                                   render_checked_byte(tint.z));
+    ctx.frame.particle_tint =
+        rgba(render_checked_byte(tint.x), render_checked_byte(tint.y), render_checked_byte(tint.z));
 }
 
 void render_collect_view_light(render_collect_context& ctx)
@@ -288,7 +293,8 @@ void collect_sun_moon_stars(render_collect_context& ctx)
         return;
     vx_mat4d stars = scene.sky_weather.moon_transform;
     stars.set_translation(camera);
-    const float night = (std::cos(2.0f * std::numbers::pi_v<float> * scene.clock.time_of_day()) + 1.0f) / 2.0f;
+    const float night =
+        (std::cos(2.0f * std::numbers::pi_v<float> * scene.clock.time_of_day()) + 1.0f) / 2.0f;
     ctx.queue.add_stars(&sky.stars, stars, std::max(0.0f, 1.0f - phase.phase) * night);
 }
 
@@ -318,7 +324,8 @@ void collect_lightning(render_collect_context& ctx)
                              ctx.queue.scene_values.light_scattering, false);
     if (!lightning.is_flashing())
         return;
-    const c_resource_handle& bolt = lightning.bolt_meshes[lightning.bolt_index % lightning.bolt_meshes.size()];
+    const c_resource_handle& bolt =
+        lightning.bolt_meshes[lightning.bolt_index % lightning.bolt_meshes.size()];
     if (bolt.empty())
         return;
     vx_mat4d transform;
@@ -326,7 +333,8 @@ void collect_lightning(render_collect_context& ctx)
     transform.set_translation(at);
     // The bolt's geometry carries no bounds of its own: a box of its scaled reach around it.
     constexpr double reach = 12.0 * 100.0;
-    const vx_aabbd box{{at.x - reach, at.y - reach, at.z - reach}, {at.x + reach, at.y + reach, at.z + reach}};
+    const vx_aabbd box{{at.x - reach, at.y - reach, at.z - reach},
+                       {at.x + reach, at.y + reach, at.z + reach}};
     ctx.queue.add_additive_mesh(ctx.frame.view_position, &bolt, 0, 0, transform, transform, box, 1.0f,
                                 render_no_color, 1.0f, false, true);
 }
@@ -337,8 +345,8 @@ void collect_sky_sphere(render_collect_context& ctx)
     sky.sphere_transform.set_translation(ctx.inputs.camera_position);
     if (ctx.inputs.assets == nullptr)
         return;
-    render_mesh_batch_submit_sky(ctx.inputs.assets->mesh_sky_sphere, sky.sphere_transform, sky.sphere_transform,
-                                 0.0f, ctx.queue);
+    render_mesh_batch_submit_sky(ctx.inputs.assets->mesh_sky_sphere, sky.sphere_transform,
+                                 sky.sphere_transform, 0.0f, ctx.queue);
 }
 
 void collect_ocean_patches(render_collect_context& ctx)
@@ -383,9 +391,7 @@ std::span<const render_walk_step> render_walk_order()
     return steps;
 }
 
-void collect_nothing(render_collect_context&)
-{
-}
+void collect_nothing(render_collect_context&) {}
 
 void collect_characters_step(render_collect_context&)
 {

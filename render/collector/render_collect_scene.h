@@ -30,7 +30,8 @@ void render_collect_view_light(render_collect_context& ctx);
                                                     const vx_vec3& sky_light, const vx_vec3& water);
 
 // The sun and moon discs' phase from the fog density: p = (fog - 0.00024) / 0.01476 x 4 (a fog
-// that is not a number reads phase 0), the texture index floor(p) in 0..3 and the two weights.
+// that is not a number, and any below 0, reads phase 0), the texture index floor(p) in 0..3 and the
+// two weights.
 struct sun_moon_phase
 {
     float phase = 0.0f;
@@ -41,7 +42,8 @@ struct sun_moon_phase
 [[nodiscard]] sun_moon_phase render_sun_moon_phase(float fog_density);
 // The discs' colour: the fog colour held to a length of 0.5..1 (length 0 stays 0), x exposure /
 // the sky brightness scale (0 counts as 1).
-[[nodiscard]] vx_vec3 render_sun_moon_colour(const vx_vec3& fog_colour, float exposure, float brightness_scale);
+[[nodiscard]] vx_vec3 render_sun_moon_colour(const vx_vec3& fog_colour, float exposure,
+                                             float brightness_scale);
 
 // ---- the walk order
 // A row of the walk: its name, whether it runs without the world flag, and its section.
