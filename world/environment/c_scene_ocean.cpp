@@ -350,6 +350,10 @@ void c_scene_ocean::build_render_vertices(c_resource_manager_deferred& resources
 {
     if (current_grid == nullptr || m_render_built == ocean_time)
         return;
+    // The first build after a start sends the index lists the same way: the start's own may wait
+    // in a manager whose events run later than this one's.
+    if (!m_render_built.has_value() && m_resources != nullptr)
+        build_render_indices(resources);
     m_render_built = ocean_time;
     // A deferred field is computed first: the patches show this tick's sea.
     (void)surface_view();

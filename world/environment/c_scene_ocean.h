@@ -89,7 +89,8 @@ public:
     // After each ocean tick on a drawing process: each level's (n + 1)^2 vertices (n = 64 >> level)
     // from the current field's vertices taken every 2^level-th, queued as a vertex update of its
     // render geometry. A level whose geometry was never made is skipped; a second call for the
-    // same ocean time (a paused tick) queues nothing.
+    // same ocean time (a paused tick) queues nothing. The first call after a start of an ocean
+    // that was set up queues the index lists there too.
     void build_render_vertices(c_resource_manager_deferred& resources);
     // One level's vertices from a field's 65 x 65 positions (row-major): uv = (column, row) / n,
     // the normal from the neighbouring positions of the whole field. Fewer positions give none.

@@ -517,7 +517,8 @@ TEST(SceneOceanRenderVertices, EveryLevelIsQueuedAsAVertexUpdateOfItsGeometry)
                     counts[level] = e->vertex_count;
             }
         });
-    EXPECT_EQ(other_sizes, 0u);
+    // The first build after the start sends each level's index list with it.
+    EXPECT_EQ(other_sizes, c_scene_ocean::render_level_count);
     for (std::uint32_t level = 0; level < c_scene_ocean::render_level_count; ++level)
     {
         const std::uint32_t n = 64u >> level;
