@@ -90,6 +90,9 @@ std::int32_t ocean_grid_cells(float far_distance)
 
 std::int32_t ocean_altitude_bias(double camera_height)
 {
+    if (!std::isfinite(camera_height))
+        (void)console_rate_limited_log().write(
+            "render_ocean_altitude", "Render: a camera height that is not finite coarsens the ocean fully");
     const double above = std::max(camera_height - 1000.0, 0.0) / 50.0;
     return render_checked_int(std::round(above), 0, ocean_altitude_bias_cap, ocean_altitude_bias_cap);
 }
