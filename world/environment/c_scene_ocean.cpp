@@ -113,6 +113,7 @@ void c_scene_ocean::start(std::uint32_t world_seed, const vx_array<std::uint8_t>
 
 void c_scene_ocean::start_without_thread(std::uint32_t world_seed)
 {
+    m_render_built.reset();
     prepare_field(world_seed);
     wave_thread->set_target_grid(*grid_1);
     wave_thread->clear_grid();
