@@ -738,3 +738,97 @@ TEST_F(CollectCharacters, TheLampBlinksAndFollowsTheHand)
     EXPECT_EQ(queue->spot_lights.size(), 0u);
     EXPECT_EQ(c.drawing_flags[1], 0);
 }
+
+TEST_F(CollectCharacters, HandsByItemGenderAndGloves)
+{
+    character& c = add({0, 0, 0});
+    c_object_record& r = record_of(c);
+    const std::vector<std::uint8_t> bytes = body_file();
+    std::string reason;
+    for (const std::size_t type : {std::size_t{0}, std::size_t{15}, std::size_t{22}})
+    {
+        ASSERT_TRUE(assets->anims_hands_male[type].build(nullptr, bytes, reason)) << reason;
+        ASSERT_TRUE(assets->anims_hands_female[type].build(nullptr, bytes, reason)) << reason;
+    }
+    const auto hands_drawn =
+        [&](const c_skinned_mesh_instance& hands) -> const c_render_queue::skinned_mesh_entry*
+    {
+        for (const auto& e : queue->opaque_anim_meshes)
+        {
+            if (e.geometry == &hands.parts().at(0).handle)
+                return &e;
+        }
+        return nullptr;
+    };
+    struct row
+    {
+        const char* what;
+        std::int32_t type;
+        bool in_use;
+        bool suppressed;
+        bool male;
+        std::size_t hands;
+    };
+    const row rows[] = {
+        {"flashlight", 15, false, false, true, 15},
+        {"female flashlight", 15, false, false, false, 15},
+        {"slack rope", 22, false, false, true, 0},
+        {"rope in use", 22, true, false, true, 22},
+        {"suppressed flashlight", 15, false, true, true, 0},
+        {"type outside the table", 300, true, false, true, 0},
+    };
+    c_character_visual_data& look = *c.visual_data;
+    look.color_skin = {10, 20, 30, 255};
+    look.special_outfit_mesh = 4;
+    for (const row& w : rows)
+    {
+        SCOPED_TRACE(w.what);
+        r.inventory_data.active_index = 2;
+        r.inventory_data.slots[2] = c_inventory_slot::construct_item(w.type);
+        r.inventory_data.slots[2].is_active = w.in_use;
+        r.inventory_data.slots[2].is_surpressed = w.suppressed;
+        look.is_male = w.male;
+        collect(world_view);
+        const auto& set = w.male ? assets->anims_hands_male : assets->anims_hands_female;
+        const c_render_queue::skinned_mesh_entry* hands = hands_drawn(set[w.hands]);
+        ASSERT_NE(hands, nullptr);
+        // The parachute outfit's gloves, drawn with the entry flag.
+        EXPECT_EQ(hands->override_color[0], 0xFF171717u);
+        EXPECT_EQ(hands->is_force_color, 1);
+        EXPECT_EQ(hands->bone_clip_index, -1);
+    }
+}
+
+TEST_F(CollectCharacters, TheCanopyScalesAboutItsHangingPoint)
+{
+    character& c = add({0, 0, 0});
+    c_object_record& r = record_of(c);
+    const auto canopy = [&]() -> const c_render_queue::skinned_mesh_entry*
+    {
+        for (const auto& e : queue->opaque_anim_meshes)
+        {
+            if (e.geometry == &c.part_meshes[character::part_parachute].instance.parts().at(0).handle)
+                return &e;
+        }
+        return nullptr;
+    };
+    collect(world_view);
+    EXPECT_EQ(canopy(), nullptr) << "packed";
+    r.is_parachute_open = true;
+    r.is_parachute_active = true;
+    for (const float factor : {0.5f, 1.0f, 7.0f, NAN})
+    {
+        SCOPED_TRACE(factor);
+        r.parachute_factor = factor;
+        collect(world_view);
+        const c_render_queue::skinned_mesh_entry* entry = canopy();
+        ASSERT_NE(entry, nullptr);
+        // A record's factor from a peer is held to 0..1 (not a number: 0).
+        const float s = std::isfinite(factor) ? std::min(factor, 1.0f) : 0.0f;
+        const vx_mat4d drawn = c.get_world_transform(false, false);
+        // The hanging point (0, 0.25, 0) stays; (0, 1.25, 0) moves to s of the way.
+        expect_near(drawn.inverse().transform_point(position_of(entry->transform)),
+                    {0.0, 0.25 * (1.0 - s), 0.0});
+        EXPECT_NEAR(entry->transform.column3(1).length(), s, 1e-5f);
+    }
+}
