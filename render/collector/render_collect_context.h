@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class c_game_render_assets;
 class c_resource_manager_deferred;
@@ -39,10 +40,21 @@ struct render_view_flags
     [[nodiscard]] constexpr bool world() const { return has(view_flag_world); }
     // The local player's own character is drawn whole.
     [[nodiscard]] constexpr bool own_character() const { return has(view_flag_own_character); }
-    [[nodiscard]] constexpr bool merged_vehicle_meshes() const { return has(view_flag_merged_vehicle_meshes); }
+    [[nodiscard]] constexpr bool merged_vehicle_meshes() const
+    {
+        return has(view_flag_merged_vehicle_meshes);
+    }
     // Nothing is written back into scene objects and no particle vertices are rebuilt.
     [[nodiscard]] constexpr bool frozen() const { return has(view_flag_frozen); }
     [[nodiscard]] constexpr bool night_vision() const { return has(view_flag_night_vision); }
+};
+
+// An explosive charge being placed: where it would go and whether it may.
+struct render_placement_preview
+{
+    vx_mat4d transform;
+    vx_mat4d transform_prev;
+    bool valid = false;
 };
 
 // The inputs of one collection, in the order the collector takes them. The queue's view_flags
@@ -69,6 +81,10 @@ struct render_collect_inputs
     std::uint8_t foam_suppression = 0;
     // Meshes and textures of effects, items and wildlife; null: those draws are skipped.
     const c_game_render_assets* assets = nullptr;
+    // The placement in progress; null: none.
+    const render_placement_preview* placement = nullptr;
+    // The character editor's focus object (its character); the view light sits beside it.
+    std::optional<vx_vec3d> focus_position;
 };
 
 // The frame values derived once and handed to every section.

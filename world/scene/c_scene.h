@@ -216,6 +216,9 @@ public:
     // The stars, clouds and precipitation from the world seed (set-up, then again when the seed
     // arrives).
     void seed_sky_presentation(std::uint32_t seed);
+    // A drawing process: the wave-amplitude map as the scene's ocean texture (256 x 256, one
+    // channel), made through the effect resources; nothing on the server.
+    void make_wave_amplitude_texture();
 
     // A tile entered the world: birds settle on its perches.
     void on_tile_activated(c_simulating_tile& tile) override;

@@ -461,6 +461,8 @@ public:
     // ---- island mask and seeded fill (tile_seeded_fill.cpp) ---------------------------------
     // Authority: every island stamped, the interior marked 32, then uploaded (when `resources`).
     void rebuild_island_mask(c_resource_manager_deferred* resources);
+    // The mask as it is, as the 256 x 256 one-channel wave-amplitude texture (when `resources`).
+    void upload_island_mask(c_resource_manager_deferred* resources);
     // Client: the anchors kept and stamped; no interior pass.
     void apply_island_positions(c_resource_manager_deferred* resources,
                                 std::span<const island_anchor> anchors);

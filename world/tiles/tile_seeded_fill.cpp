@@ -114,6 +114,13 @@ void c_world_tiles::rebuild_island_mask(c_resource_manager_deferred* resources)
     upload_mask(resources, island_mask_texture, island_mask);
 }
 
+void c_world_tiles::upload_island_mask(c_resource_manager_deferred* resources)
+{
+    if (island_mask.size() != static_cast<std::uint32_t>(mask_side * mask_side))
+        reset_mask(island_mask);
+    upload_mask(resources, island_mask_texture, island_mask);
+}
+
 void c_world_tiles::apply_island_positions(c_resource_manager_deferred* resources,
                                            std::span<const island_anchor> anchors)
 {
