@@ -234,18 +234,25 @@ void held_item_effects(render_collect_context& ctx, const character_item_frame& 
     }
 }
 
-// The item in hand; gives its transform.
-vx_mat4d held_item(render_collect_context& ctx, const character_item_frame& f, const c_inventory_slot& slot,
-                   const inventory_item_info& info)
+// The held item relative to the hand: its hand offset (male or female), then its hand angles; an
+// ingot (ore item of kinds 6 to 10) sits 0.045 further along x.
+vx_mat4d held_item_local(const character_item_frame& f, const c_inventory_slot& slot,
+                         const inventory_item_info& info)
 {
     vx_vec3 offset = f.look.is_male ? info.model_offset : info.model_offset_alt;
     if (slot.item == item_ore && slot.uses >= 6 && slot.uses <= 10)
         offset.x += 0.045f;
-    const vx_mat4d local = placed(offset, info.model_rotation);
-    const vx_mat4d hand = vx_mat4d::product(f.transform, widened(f.right_hand));
-    const vx_mat4d hand_prev = vx_mat4d::product(f.transform_prev, widened(f.right_hand_prev));
-    const vx_mat4d current = vx_mat4d::product(hand, local);
-    const vx_mat4d previous = vx_mat4d::product(hand_prev, local);
+    return placed(offset, info.model_rotation);
+}
+
+// The item in hand; gives its transform.
+vx_mat4d held_item(render_collect_context& ctx, const character_item_frame& f, const c_inventory_slot& slot,
+                   const inventory_item_info& info)
+{
+    const vx_mat4d local = held_item_local(f, slot, info);
+    const vx_mat4d current = vx_mat4d::product(vx_mat4d::product(f.transform, widened(f.right_hand)), local);
+    const vx_mat4d previous =
+        vx_mat4d::product(vx_mat4d::product(f.transform_prev, widened(f.right_hand_prev)), local);
     if (ctx.inputs.assets != nullptr)
     {
         if (const c_game_render_assets::mesh_slot* mesh =
@@ -315,6 +322,15 @@ held_item_state held_item_state_of(const c_object_record& record)
 std::int32_t character_flash_counter(const c_object_record& record)
 {
     return ((record.time_alive % 60) + 60) % 60;
+}
+
+vx_mat4d character_hand_light_source(const character_item_frame& f)
+{
+    const vx_mat4d hand = vx_mat4d::product(f.transform, widened(f.right_hand));
+    if (f.held.plain_hands || f.held.active_index < 1 || f.held.active_index > 9)
+        return hand;
+    const c_inventory_slot& slot = f.record.inventory_data.get_slot(f.held.active_index);
+    return vx_mat4d::product(hand, held_item_local(f, slot, inventory_item_get_definition(slot.item)));
 }
 
 vx_mat4d collect_character_items(render_collect_context& ctx, const character_item_frame& f)

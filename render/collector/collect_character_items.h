@@ -48,3 +48,5 @@ struct character_item_frame
 // Adds the items and their effects; gives where the hand light hangs: the held item's transform,
 // or the hand's when nothing is held.
 vx_mat4d collect_character_items(render_collect_context& ctx, const character_item_frame& f);
+// The same place without drawing anything (a character whose render mode hides it).
+[[nodiscard]] vx_mat4d character_hand_light_source(const character_item_frame& f);

@@ -507,14 +507,11 @@ void draw_character(render_collect_context& ctx, const character_collect_options
         write_back_pose(ctx, f);
         f.palette_prev = std::span<const vx_mat4>(f.body.skinning_previous).first(f.bone_count);
     }
+    if (!f.posed)
+        return;
     const character_draw_style style =
         character_draw_style_for(f.record.char_render_mode, lightning_bolt_visible(ctx.scene));
-    if (!f.posed || !style.drawn)
-        return;
     const held_item_state held = held_item_state_of(f.record);
-    submit_outfit(ctx, f, style, options);
-    submit_canopy(ctx, f, style);
-    submit_hands(ctx, f, style, held);
     character_item_frame items{f.record,
                                f.body,
                                f.look,
@@ -526,7 +523,17 @@ void draw_character(render_collect_context& ctx, const character_collect_options
                                bone_world(ctx, f, bone_chest),
                                bone_world(ctx, f, bone_root),
                                held};
-    f.hand_light = collect_character_items(ctx, items);
+    if (style.drawn)
+    {
+        submit_outfit(ctx, f, style, options);
+        submit_canopy(ctx, f, style);
+        submit_hands(ctx, f, style, held);
+        f.hand_light = collect_character_items(ctx, items);
+    }
+    else
+    {
+        f.hand_light = character_hand_light_source(items);
+    }
     if (!ctx.flags.frozen())
         move_hand_light(f);
 }

@@ -732,6 +732,14 @@ TEST_F(CollectCharacters, TheLampBlinksAndFollowsTheHand)
     collect(world_view);
     expect_near(position_of(queue->spot_lights.at(0).transform), lamp);
 
+    // A character hidden by its render mode still carries its lamp along.
+    record_of(c).char_render_mode = 0;
+    c.transform.set_translation({5.0, 0.0, 0.0});
+    collect(world_view);
+    ASSERT_EQ(queue->spot_lights.size(), 1u);
+    EXPECT_EQ(queue->opaque_anim_meshes.size(), 0u);
+    expect_near(position_of(queue->spot_lights.at(0).transform), lamp + vx_vec3d(5.0, 0.0, 0.0));
+
     // The editor scene has no lamps, and clears the flag.
     inputs.editor_scene = true;
     collect(world_view);
