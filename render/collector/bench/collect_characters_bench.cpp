@@ -7,6 +7,7 @@
 #include "definitions/inventory_item_table.h"
 #include "game/states/c_game_render_assets.h"
 #include "render/collector/collect_characters.h"
+#include "render/collector/mesh_batch_submission.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/characters/skinned/anim_file_writer.h"
 #include "world/objects/c_object_record.h"
