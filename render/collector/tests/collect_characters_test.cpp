@@ -840,3 +840,44 @@ TEST_F(CollectCharacters, TheCanopyScalesAboutItsHangingPoint)
         EXPECT_NEAR(entry->transform.column3(1).length(), s, 1e-5f);
     }
 }
+
+TEST_F(CollectCharacters, TheHoldPoseTurnsTheArmsToTheirTargets)
+{
+    character& c = add({0, 0, 0});
+    // Shoulder targets turned a quarter about z: the arm hangs down from the shoulder.
+    const auto turned = [](const vx_vec3& bind, float angle)
+    {
+        vx_mat4 m;
+        m.set_rotation(vx_mat3_rotation_z(angle));
+        m.set_translation(bind);
+        return m;
+    };
+    const float quarter = std::numbers::pi_v<float> / 2.0f;
+    c.arm_right.joint_matrices = {turned({-0.2f, 0.2f, 0.0f}, quarter), turned({-0.3f, 0.0f, 0.0f}, 0.0f),
+                                  turned({-0.25f, 0.0f, 0.0f}, 0.0f)};
+    c.arm_left.joint_matrices = {turned({0.2f, 0.2f, 0.0f}, -quarter), turned({0.3f, 0.0f, 0.0f}, 0.0f),
+                                 turned({0.25f, 0.0f, 0.0f}, 0.0f)};
+    struct row
+    {
+        float weight;
+        bool two_handed;
+        vx_vec3d right_hand;
+        vx_vec3d left_hand;
+    };
+    const double half = 0.55 * std::sqrt(0.5);
+    const row rows[] = {
+        {0.0f, true, {-0.75, 1.5, 0.0}, {0.75, 1.5, 0.0}},
+        {1.0f, false, {-0.2, 0.95, 0.0}, {0.75, 1.5, 0.0}},
+        {1.0f, true, {-0.2, 0.95, 0.0}, {0.2, 0.95, 0.0}},
+        {0.5f, true, {-0.2 - half, 1.5 - half, 0.0}, {0.2 + half, 1.5 - half, 0.0}},
+    };
+    for (const row& w : rows)
+    {
+        SCOPED_TRACE(std::to_string(w.weight) + (w.two_handed ? " two-handed" : ""));
+        c.item_hold_blend.value = w.weight;
+        c.two_handed = w.two_handed ? 1 : 0;
+        collect(world_view);
+        expect_near(position_of(c.attach_matrices[0]), w.right_hand);
+        expect_near(position_of(c.bone_matrices[11]), w.left_hand);
+    }
+}
