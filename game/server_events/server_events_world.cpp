@@ -129,7 +129,7 @@ bool apply_tile_event(c_scene& scene, c_server_to_client_event& event)
             anchors.push_back({make_tile_key(island.tile_x, island.tile_z), island.value_a, island.value_b,
                                island.value_c});
         }
-        scene.tiles.apply_island_positions(scene.effect_resources, anchors);
+        scene.tiles.apply_island_positions(nullptr, anchors);
         return true;
     }
     case c_server_to_client_event_init_tile::kind_id:

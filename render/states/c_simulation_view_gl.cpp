@@ -71,7 +71,8 @@ void c_simulation_view_gl::prepare(bool ocean_render_enabled)
 {
     if (context.renderer != nullptr)
     {
-        context.renderer->hide_ocean = ocean_render_enabled ? 0 : 1;
+        // The developer panel's "toggle render" hides the sea; from the state's start it shows.
+        context.renderer->hide_ocean = ocean_render_enabled ? 1 : 0;
     }
 }
 

@@ -38,13 +38,16 @@ render_collect_inputs simulation_collect_inputs(const c_game_logic& logic, const
 }
 
 void simulation_frame_collect(c_simulation_frame_queue& lists, c_scene& scene, const c_game_logic& logic,
-                              const c_game_render_assets* assets)
+                              const c_game_render_assets* assets, c_resource_manager_deferred* uploads)
 {
+    if (uploads != nullptr)
+        scene.update_ocean_render_resources(*uploads);
     c_render_queue& queue = lists.queue;
     queue.reset();
     queue.view_flags = simulation_view_flags(logic);
     render_placement_preview placement;
-    const render_collect_inputs inputs = simulation_collect_inputs(logic, assets, placement);
+    render_collect_inputs inputs = simulation_collect_inputs(logic, assets, placement);
+    inputs.uploads = uploads;
     render_collect_scene(scene, inputs, queue);
     lists.collected = true;
 }

@@ -23,6 +23,8 @@ inline constexpr float simulation_view_far_distance = 8000.0f;
 [[nodiscard]] render_collect_inputs simulation_collect_inputs(const c_game_logic& logic,
                                                               const c_game_render_assets* assets,
                                                               render_placement_preview& placement);
-// Fills the lists' queue (reset first) from the scene as the logic sees it.
+// Fills the lists' queue (reset first) from the scene as the logic sees it. The tick's render
+// uploads (the ocean texture and patch vertices, the particle builders') go to `uploads`, the
+// tick's own deferred manager that the frame record carries to the render; null: none.
 void simulation_frame_collect(c_simulation_frame_queue& lists, c_scene& scene, const c_game_logic& logic,
-                              const c_game_render_assets* assets);
+                              const c_game_render_assets* assets, c_resource_manager_deferred* uploads);

@@ -69,7 +69,8 @@ c_simulation_presentation::make_frame_draw_lists(c_game_state_simulation& state)
 {
     auto lists = std::make_unique<c_simulation_frame_queue>();
     if (c_scene* scene = state.world())
-        simulation_frame_collect(*lists, *scene, state.logic(), m_view_steps.context.assets);
+        simulation_frame_collect(*lists, *scene, state.logic(), m_view_steps.context.assets,
+                                 state.resource_manager());
     return lists;
 }
 

@@ -93,6 +93,7 @@ void c_scene_ocean::start(std::uint32_t world_seed, const vx_array<std::uint8_t>
     }
     wave_map_link = wave_map;
     wave_map_scale = 1.0f / wave_map_metres;
+    m_render_built.reset();
     prepare_field(world_seed);
     if (m_resources != nullptr)
         build_render_indices(*m_resources);
@@ -347,8 +348,9 @@ void c_scene_ocean::render_level_vertices(std::span<const ocean_triangle_vertex>
 
 void c_scene_ocean::build_render_vertices(c_resource_manager_deferred& resources)
 {
-    if (current_grid == nullptr)
+    if (current_grid == nullptr || m_render_built == ocean_time)
         return;
+    m_render_built = ocean_time;
     // A deferred field is computed first: the patches show this tick's sea.
     (void)surface_view();
     std::vector<ocean_render_vertex> level_vertices;

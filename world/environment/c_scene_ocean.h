@@ -88,7 +88,8 @@ public:
     void build_render_indices(c_resource_manager_deferred& resources);
     // After each ocean tick on a drawing process: each level's (n + 1)^2 vertices (n = 64 >> level)
     // from the current field's vertices taken every 2^level-th, queued as a vertex update of its
-    // render geometry. A level whose geometry was never made is skipped.
+    // render geometry. A level whose geometry was never made is skipped; a second call for the
+    // same ocean time (a paused tick) queues nothing.
     void build_render_vertices(c_resource_manager_deferred& resources);
     // One level's vertices from a field's 65 x 65 positions (row-major): uv = (column, row) / n,
     // the normal from the neighbouring positions of the whole field. Fewer positions give none.
@@ -194,6 +195,8 @@ private:
     void reset_deferral();
 
     c_resource_manager_deferred* m_resources = nullptr;
+    // The ocean time whose vertices were last queued for the render geometries.
+    std::optional<std::uint32_t> m_render_built;
     std::uint32_t m_start_checksum = 0;
     // Saved ocean time minus saved base time, until the first tick after a load.
     std::optional<std::uint32_t> m_restored_age;

@@ -149,7 +149,6 @@ void seed_world(c_save_supervisor_context& context, std::uint32_t seed)
     // for their first query.
     scene.ocean.set_deferral(true);
     scene.ocean.start(seed, &scene.tiles.island_mask);
-    scene.make_wave_amplitude_texture();
     char line[80];
     std::snprintf(line, sizeof(line), "Ocean: wave field for seed %u, checksum %08x",
                   static_cast<unsigned>(seed), static_cast<unsigned>(scene.ocean.start_checksum()));

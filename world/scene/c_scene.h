@@ -216,9 +216,12 @@ public:
     // The stars, clouds and precipitation from the world seed (set-up, then again when the seed
     // arrives).
     void seed_sky_presentation(std::uint32_t seed);
-    // A drawing process: the wave-amplitude map as the scene's ocean texture (256 x 256, one
-    // channel), made through the effect resources; nothing on the server.
-    void make_wave_amplitude_texture();
+    // A drawing process, after its tick, into the frame's own resources: the wave-amplitude map
+    // as the scene's ocean texture (256 x 256, one channel; made the first time and again when
+    // the map changed) and the ocean patch meshes' vertices of the tick's sea. Never on a server.
+    void update_ocean_render_resources(c_resource_manager_deferred& resources);
+    // The island mask's revision the ocean texture was made from.
+    std::uint32_t wave_texture_revision = 0;
 
     // A tile entered the world: birds settle on its perches.
     void on_tile_activated(c_simulating_tile& tile) override;

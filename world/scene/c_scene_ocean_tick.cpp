@@ -36,13 +36,14 @@ void c_scene::tick_ocean(c_scene_tick_state& state)
                                    ? static_cast<std::uint32_t>(state.arguments.network_tick)
                                    : ocean.ocean_time + 1;
     ocean.tick(time);
-    // A drawing process gives its patch meshes this tick's sea; the server has no render side.
-    if (effect_resources != nullptr && !state.dedicated)
-        ocean.build_render_vertices(*effect_resources);
 }
 
-void c_scene::make_wave_amplitude_texture()
+void c_scene::update_ocean_render_resources(c_resource_manager_deferred& resources)
 {
-    if (effect_resources != nullptr)
-        tiles.upload_island_mask(effect_resources);
+    if (tiles.island_mask_texture.empty() || wave_texture_revision != tiles.island_mask_revision)
+    {
+        tiles.upload_island_mask(&resources);
+        wave_texture_revision = tiles.island_mask_revision;
+    }
+    ocean.build_render_vertices(resources);
 }

@@ -494,6 +494,8 @@ public:
     [[nodiscard]] float sea_floor_height(double x, double z);
     c_resource_handle island_mask_texture;
     vx_array<std::uint8_t> island_mask;
+    // Counts the island mask's rebuilds: a drawing process remakes its texture when it moves.
+    std::uint32_t island_mask_revision = 0;
     vx_ring_array<vx_owned_ptr<tile_inventory>> tile_inventories;
     // The world seed of the last generation.
     std::uint32_t seed = 0;

@@ -111,6 +111,7 @@ void c_world_tiles::rebuild_island_mask(c_resource_manager_deferred* resources)
                 byte = mask_interior;
         }
     }
+    ++island_mask_revision;
     upload_mask(resources, island_mask_texture, island_mask);
 }
 
@@ -131,6 +132,7 @@ void c_world_tiles::apply_island_positions(c_resource_manager_deferred* resource
         island_anchors.push_back(anchor);
         stamp_island(island_mask, tile_key_x(anchor.key), tile_key_z(anchor.key));
     }
+    ++island_mask_revision;
     upload_mask(resources, island_mask_texture, island_mask);
 }
 

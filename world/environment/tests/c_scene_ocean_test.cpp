@@ -523,6 +523,12 @@ TEST(SceneOceanRenderVertices, EveryLevelIsQueuedAsAVertexUpdateOfItsGeometry)
         const std::uint32_t n = 64u >> level;
         EXPECT_EQ(counts[level], (n + 1) * (n + 1)) << level;
     }
+    // A paused tick keeps the ocean time: nothing more is queued until the next ocean tick.
+    resources.discard_all(gpu);
+    ocean.build_render_vertices(resources);
+    std::uint32_t queued = 0;
+    resources.for_each_queued([&](const c_resource_manager_deferred::event&) { ++queued; });
+    EXPECT_EQ(queued, 0u);
     for (c_resource_handle& geometry : ocean.render_geometries)
         resources.queue_destroy_object(geometry);
     resources.discard_all(gpu);
