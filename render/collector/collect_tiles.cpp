@@ -172,6 +172,17 @@ void add_fire_heat(render_collect_context& ctx, const c_particle_effect_forest_f
     ctx.queue.add_heat_source(effect.position, effect.intensity * 100.0f);
 }
 
+// The query keeps what reaches the camera's side of every plane: the horizontal plane leaves out
+// what lies wholly more than 120 m below the camera, the forward plane what lies wholly beyond
+// the 120 m ahead.
+bool beyond_plane(const vx_aabbd& box, const vx_plane& plane, const vx_vec3d& camera)
+{
+    const vx_vec3d n{plane.normal.x, plane.normal.y, plane.normal.z};
+    if (n.dot(camera) >= plane.distance)
+        return vx_aabbd_outside_plane(box, plane);
+    return vx_aabbd_outside_plane(box, vx_plane(-plane.distance, plane.normal * -1.0f));
+}
+
 bool trees_snowy_at(const c_scene& scene, const vx_vec3d& position)
 {
     return render_trees_snowy(game_settings_seasonal_event_flags(), scene.weather.freezing_factor(position));
@@ -248,9 +259,9 @@ void collect_seabed_rocks(render_collect_context& ctx, std::span<const seabed_ro
             if (part.geometry.empty())
                 continue;
             const vx_aabbd box = vx_aabbd_transform(rock.transform, part.bounds);
-            const bool clipped =
-                std::any_of(planes.begin(), planes.end(),
-                            [&](const vx_plane& p) { return vx_aabbd_outside_plane(box, p); });
+            const bool clipped = std::any_of(planes.begin(), planes.end(),
+                                             [&](const vx_plane& p)
+                                             { return beyond_plane(box, p, ctx.inputs.camera_position); });
             if (clipped)
                 continue;
             ctx.queue.add_opaque_mesh(&part.geometry, 0, 0, rock.transform, rock.transform, box, 1.0f,

@@ -33,7 +33,7 @@ struct seabed_rock_instance
     std::int32_t kind = 0;
     vx_mat4d transform;
 };
-// Every part of each rock's model that is not wholly behind one of the clip planes goes to the
+// Every part of each rock's model that reaches the camera's side of every clip plane goes to the
 // opaque list and casts a shadow. A kind outside 0-11, or one whose model is not loaded, adds
 // nothing.
 void collect_seabed_rocks(render_collect_context& ctx, std::span<const seabed_rock_instance> rocks,
