@@ -260,7 +260,8 @@ void collect_composite_component(render_collect_context& ctx, c_scene_vehicle_co
     const c_component_definition* definition = lamp.definition;
     if (definition == nullptr || lamp.composite_type() != c_scene_vehicle_component_composite::type_lamp_lit)
         return;
-    lamp.update_lamp_transform(transform);
+    if (vehicles_written_back(ctx))
+        lamp.update_lamp_transform(transform);
     const float i = supply_level(ctx, lamp.electric);
     if (lamp.is_emitting_light() && i > lamp_min_level)
     {

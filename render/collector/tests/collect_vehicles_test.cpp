@@ -7,6 +7,7 @@
 #include "game/states/c_game_render_assets.h"
 #include "render/collector/collect_vehicles.h"
 #include "render/collector/render_collect_scene.h"
+#include "vehicle/components/c_scene_vehicle_component_composite.h"
 #include "vehicle/components/c_scene_vehicle_component_light.h"
 #include "vehicle/components/c_scene_vehicle_component_rope_hook.h"
 #include "world/objects/ropes/rope_record.h"
@@ -399,6 +400,59 @@ TEST_F(CollectVehicles, TheLampLightsWithItsSupplyAndItsDefinitionAtAnyDistance)
         collect_vehicles(begin(r.flags), drawing);
         EXPECT_EQ(queue->omni_lights.size(), r.lights);
     }
+}
+
+TEST_F(CollectVehicles, AColourLampThatLightsItsSurroundingsShinesInItsColourAndStepsItsPreviousPlace)
+{
+    c_scene_vehicle& vehicle = add_vehicle({20.0, 0.0, 0.0});
+    c_scene_vehicle_body& body = *vehicle.bodies.at(0);
+    body.components.destroy();
+    c_component_definition lamp_kind;
+    lamp_kind.light_range = 8.0f;
+    auto owned = vx_make_owned<c_scene_vehicle_component_composite>();
+    c_scene_vehicle_component_composite& lamp = *owned;
+    lamp.definition = &lamp_kind;
+    lamp.body = &body;
+    lamp.voxel_position = {8, 0, 0};
+    lamp.backlight_on = true;
+    lamp.lamp_color = {255, 51, 0, 255};
+    lamp.transform_previous = placed_at(0.0, 0.0, 0.0);
+    body.components.push_back(std::move(owned));
+
+    struct row
+    {
+        const char* name;
+        std::int32_t type;
+        bool on;
+        std::size_t lights;
+    };
+    for (const row& r : {row{"lit", 0, true, 1}, row{"switched off", 0, false, 0},
+                         row{"glow only", 1, true, 0}, row{"an instrument panel", 2, true, 0}})
+    {
+        SCOPED_TRACE(r.name);
+        lamp_kind.composite_type = r.type;
+        lamp.backlight_on = r.on;
+        collect_vehicles(begin(view_flag_world | view_flag_vehicles | view_flag_night_vision),
+                         render_body_drawing_standin());
+        EXPECT_EQ(queue->omni_lights.size(), r.lights);
+    }
+    lamp_kind.composite_type = 0;
+    lamp.backlight_on = true;
+    lamp.transform_previous = placed_at(0.0, 0.0, 0.0);
+    collect_vehicles(begin(view_flag_world | view_flag_vehicles | view_flag_frozen),
+                     render_body_drawing_standin());
+    ASSERT_EQ(queue->omni_lights.size(), 1u);
+    EXPECT_EQ(lamp.transform_previous, placed_at(0.0, 0.0, 0.0)) << "a frozen view steps nothing";
+    collect_vehicles(begin(), render_body_drawing_standin());
+    ASSERT_EQ(queue->omni_lights.size(), 1u);
+    const c_render_queue::omni_light_entry& light = queue->omni_lights.at(0);
+    EXPECT_EQ(light.radius, 8.0f);
+    EXPECT_FLOAT_EQ(light.color.x, 1.0f);
+    EXPECT_FLOAT_EQ(light.color.y, 0.2f);
+    EXPECT_EQ(light.color.z, 0.0f);
+    EXPECT_EQ(light.position.x, queue->relative_point({22.0, 0.0, 0.0}).x) << "two metres into the body";
+    EXPECT_EQ(light.position_prev, queue->relative_point({0.0, 0.0, 0.0}));
+    EXPECT_EQ(lamp.transform_previous, lamp.transform_current);
 }
 
 TEST_F(CollectVehicles, ARopeIsDrawnWhereItHangsAndShiftedByItsHooksMotion)
