@@ -455,4 +455,57 @@ TEST_F(CollectTrees, AGroupWithoutTreesOfAKindAddsNothingForIt)
     EXPECT_EQ(queue->foliage_instances_static.size(), 1u) << "the far group only";
 }
 
+TEST_F(CollectTrees, AFelledTreeShowsItsModelByStateAndTheHeatOfItsFire)
+{
+    for (std::size_t i = 0; i < assets.meshes_foliage.size(); ++i)
+        assets.meshes_foliage[i] = one_part_mesh("fir");
+    c_tree_manager& trees = scene->trees;
+    tree_group& near = near_group();
+    const tree_world world{nullptr, &scene->particles, nullptr, false, nullptr, nullptr, {}};
+    ASSERT_TRUE(trees.ignite_tree(near, 0, 40, &scene->particles));
+    ASSERT_TRUE(trees.fell_tree(&near, 0, 7, world));
+    ASSERT_EQ(trees.dynamic_tree_list().size(), 1u);
+    const dynamic_tree_record& felled = trees.dynamic_tree_list().at(0);
+    ASSERT_TRUE(felled.effect);
+    fire.position = {10.0, 1.0, 10.0};
+    fire.intensity = 0.5f;
+    felled.effect->effect = &fire;
+
+    // (which slot, heat) by the tree's state as a client hears it.
+    struct row
+    {
+        const char* name;
+        tree_state state;
+        std::uint32_t seasons;
+        std::size_t slot;
+        std::size_t heat;
+    };
+    trees.set_authority(false);
+    for (const row& r :
+         {row{"burning", 40, 0, 0, 1}, row{"burning in the snow", 40, seasonal_flag_christmas, 6, 1},
+          row{"burnt out", tree_state_burnt, seasonal_flag_christmas, 3, 0}})
+    {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(trees.apply_update_tree_dynamic(7, r.state, nullptr));
+        // A tree that burnt out gave its effect back.
+        ASSERT_EQ(static_cast<bool>(felled.effect), r.heat > 0);
+        if (felled.effect)
+            felled.effect->effect = &fire;
+        game_settings_get().seasonal_flags = r.seasons;
+        collect_single_trees(begin());
+        ASSERT_EQ(queue->opaque_meshes_late.size(), 1u);
+        EXPECT_EQ(queue->opaque_meshes_late.at(0).geometry,
+                  &assets.meshes_foliage[r.slot]->parts.at(0).geometry);
+        EXPECT_EQ(queue->opaque_meshes_late.at(0).transform,
+                  queue->relative_transform(felled.render_transform));
+        EXPECT_EQ(queue->shadow_casters.size(), 1u);
+        ASSERT_EQ(queue->heat_sources.size(), r.heat);
+        if (r.heat > 0)
+            EXPECT_EQ(queue->heat_sources.at(0).radius, 50.0f);
+    }
+    if (felled.effect)
+        felled.effect->effect = nullptr;
+    trees.set_authority(true);
+}
+
 } // namespace
