@@ -310,6 +310,27 @@ TEST_F(CollectTileContent, ATileThatIsNotSimulatingShowsItsFarViewAtTheTileOrigi
     tile.render_meshes.at(0).mesh.clear();
 }
 
+TEST_F(CollectTileContent, AVolcanicMeshGlowsWithItsTilesVolcano)
+{
+    c_pseudo_data_tile far{2, -1};
+    tile_render_mesh& lava = far.render_meshes.emplace_back();
+    lava.mesh.object = &floor;
+    lava.is_volcanic_additive = true;
+    collect_tile(begin(), far);
+    EXPECT_TRUE(queue->additive_meshes.empty()) << "no volcano: no glow";
+
+    vx_owned_ptr<volcano_record>& volcano = scene->volcanoes.push_back(vx_make_owned<volcano_record>());
+    volcano->keyed = true;
+    volcano->tile_key = make_tile_key(2, -1);
+    volcano->activity = 0.25f;
+    collect_tile(begin(), far);
+    ASSERT_EQ(queue->additive_meshes.size(), 1u);
+    EXPECT_EQ(queue->additive_meshes.at(0).intensity, 0.75f) << "the eruption strength";
+    EXPECT_TRUE(queue->opaque_meshes.empty());
+    scene->volcanoes.destroy();
+    lava.mesh.clear();
+}
+
 TEST_F(CollectTiles, SeabedRocksKeepTheCameraSideOfEveryClipPlane)
 {
     // Kinds 0-11 are models; the rest are skipped, never indexed.
