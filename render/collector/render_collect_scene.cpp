@@ -2,6 +2,8 @@
 
 #include "engine/core/rate_limited_log.h"
 #include "game/states/c_game_render_assets.h"
+#include "render/collector/collect_tiles.h"
+#include "render/collector/collect_vehicles.h"
 #include "render/collector/mesh_batch_submission.h"
 #include "render/collector/ocean_patch_quadtree.h"
 #include "render/collector/render_checked_int.h"
@@ -378,10 +380,10 @@ std::span<const render_walk_step> render_walk_order()
         {"smoke sources", false, &collect_nothing},
         {"weather particles and rain splashes", false, &collect_nothing},
         {"clip planes", true, &collect_clip_planes},
-        {"tiles, trees, forest fires and mineral deposits", false, &collect_nothing},
+        {"tiles, trees, forest fires and mineral deposits", false, &collect_tiles},
         {"explosions, volcanoes and tornadoes", false, &collect_nothing},
         {"particle systems", false, &collect_nothing},
-        {"ropes and vehicles", false, &collect_nothing},
+        {"ropes and vehicles", false, &collect_vehicles},
         {"lightning", false, &collect_lightning},
         {"sky sphere", true, &collect_sky_sphere},
         {"ocean patches", false, &collect_ocean_patches},
