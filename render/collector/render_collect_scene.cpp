@@ -2,6 +2,7 @@
 
 #include "engine/core/rate_limited_log.h"
 #include "game/states/c_game_render_assets.h"
+#include "render/collector/collect_characters.h"
 #include "render/collector/collect_tiles.h"
 #include "render/collector/collect_vehicles.h"
 #include "render/collector/mesh_batch_submission.h"
@@ -395,9 +396,9 @@ std::span<const render_walk_step> render_walk_order()
 
 void collect_nothing(render_collect_context&) {}
 
-void collect_characters_step(render_collect_context&)
+void collect_characters_step(render_collect_context& ctx)
 {
-    // The characters' section takes this step's place.
+    collect_characters(ctx);
 }
 
 void collect_sort_transparent(render_collect_context& ctx)

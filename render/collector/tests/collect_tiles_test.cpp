@@ -33,7 +33,7 @@ vx_shared_ptr<c_resource_mesh> one_part_mesh(const char* name, std::uint16_t lay
     return out;
 }
 
-vx_mat4d at(double x, double y, double z)
+vx_mat4d tile_at(double x, double y, double z)
 {
     vx_mat4d m;
     m.set_translation({x, y, z});
@@ -134,7 +134,7 @@ TEST_F(CollectTiles, DepositsShowTheirStageByAmountAndKindWithinOneKilometre)
     {
         SCOPED_TRACE(r.name);
         scene->minerals.rocks.destroy();
-        c_mineral_rock& rock = scene->minerals.add_rock(at(r.distance, 10.0, 0.0), r.kind);
+        c_mineral_rock& rock = scene->minerals.add_rock(tile_at(r.distance, 10.0, 0.0), r.kind);
         rock.count = r.amount;
         collect_deposits(begin());
         EXPECT_EQ(drawn_deposit(), r.slot);
@@ -196,16 +196,16 @@ protected:
         c_scene_tile_definition& content = tile.data->definition;
         auto& mesh = content.meshes.emplace_back(vx_make_owned<c_scene_object_static_mesh>());
         mesh->mesh = one_part_mesh("hangar");
-        mesh->transform = at(5.0, 2.0, 5.0);
-        mesh->transform_previous = at(4.0, 2.0, 5.0);
+        mesh->transform = tile_at(5.0, 2.0, 5.0);
+        mesh->transform_previous = tile_at(4.0, 2.0, 5.0);
         for (const bool on : {true, false})
         {
             auto& light = content.lights_omni.emplace_back(vx_make_owned<c_scene_object_light_omni>());
             light->is_on = on;
             light->color = {0.5f, 0.25f, 1.0f};
             light->radius = 12.0f;
-            light->transform = at(1.0, 3.0, 1.0);
-            light->transform_previous = at(0.0, 3.0, 1.0);
+            light->transform = tile_at(1.0, 3.0, 1.0);
+            light->transform_previous = tile_at(0.0, 3.0, 1.0);
         }
         auto& tube = content.lights_tube.emplace_back(vx_make_owned<c_scene_object_light_tube>());
         tube->color = {1.0f, 1.0f, 1.0f};
@@ -215,14 +215,14 @@ protected:
         spot->range = 30.0f;
         spot->fov = 0.5f;
         spot->color = {1.0f, 1.0f, 1.0f};
-        spot->transform = at(2.0, 8.0, 2.0);
+        spot->transform = tile_at(2.0, 8.0, 2.0);
         spot->shadow_target.object = &target;
         const vx_ring_array<island_floor_entry> no_islands;
         for (std::int32_t i = 0; i < 4; ++i)
         {
             c_sea_floor_cell& cell = tile.data->cells[static_cast<std::size_t>(i)];
             cell.build_heights(i % 2 - 2, i / 2 - 2, no_islands);
-            cell.transform = at(250.0 + 500.0 * (i % 2) - 500.0, -150.0, 250.0 + 500.0 * (i / 2) - 500.0);
+            cell.transform = tile_at(250.0 + 500.0 * (i % 2) - 500.0, -150.0, 250.0 + 500.0 * (i / 2) - 500.0);
             cell.render_geometry.object = &floor;
         }
     }
@@ -250,7 +250,7 @@ TEST_F(CollectTileContent, ALoadedTileGivesItsMeshesLightsAndSeaFloorAndStepsThe
     ASSERT_EQ(queue->opaque_meshes.size(), 5u) << "the static mesh and the four sea-floor cells";
     const c_render_queue::mesh_entry& mesh = queue->opaque_meshes.at(0);
     EXPECT_EQ(mesh.geometry, &content.meshes.at(0)->mesh->parts.at(0).geometry);
-    EXPECT_EQ(mesh.transform_prev, queue->relative_transform(at(4.0, 2.0, 5.0)));
+    EXPECT_EQ(mesh.transform_prev, queue->relative_transform(tile_at(4.0, 2.0, 5.0)));
     EXPECT_EQ(content.meshes.at(0)->transform_previous, content.meshes.at(0)->transform) << "P := T";
     for (std::uint32_t i = 1; i < 5; ++i)
     {
@@ -283,21 +283,21 @@ TEST_F(CollectTileContent, AFrozenViewWritesNothingBack)
     collect_tile(begin(view_flag_world | view_flag_frozen), tile);
     const c_scene_tile_definition& content = tile.data->definition;
     EXPECT_EQ(queue->opaque_meshes.size(), 5u);
-    EXPECT_EQ(content.meshes.at(0)->transform_previous, at(4.0, 2.0, 5.0));
-    EXPECT_EQ(content.lights_omni.at(0)->transform_previous, at(0.0, 3.0, 1.0));
+    EXPECT_EQ(content.meshes.at(0)->transform_previous, tile_at(4.0, 2.0, 5.0));
+    EXPECT_EQ(content.lights_omni.at(0)->transform_previous, tile_at(0.0, 3.0, 1.0));
 }
 
 TEST_F(CollectTileContent, ATileThatIsNotSimulatingShowsItsFarViewAtTheTileOrigin)
 {
     c_pseudo_data_tile far{2, -1};
-    far.render_meshes.emplace_back().transform = at(10.0, 5.0, 20.0);
+    far.render_meshes.emplace_back().transform = tile_at(10.0, 5.0, 20.0);
     far.render_meshes.at(0).mesh.object = &floor;
     far.render_meshes.emplace_back();
     far.state = 5;
     collect_tile(begin(), far);
     ASSERT_EQ(queue->opaque_meshes.size(), 1u) << "a mesh not yet streamed in adds nothing";
     const c_render_queue::mesh_entry& entry = queue->opaque_meshes.at(0);
-    EXPECT_EQ(entry.transform, queue->relative_transform(at(2010.0, 5.0, -980.0)));
+    EXPECT_EQ(entry.transform, queue->relative_transform(tile_at(2010.0, 5.0, -980.0)));
     EXPECT_TRUE(queue->omni_lights.empty()) << "no loaded objects";
 
     // The loaded tile with its content switched to the far view when it stops simulating.
@@ -334,10 +334,10 @@ TEST_F(CollectTileContent, AVolcanicMeshGlowsWithItsTilesVolcano)
 TEST_F(CollectTiles, SeabedRocksKeepTheCameraSideOfEveryClipPlane)
 {
     // Kinds 0-11 are models; the rest are skipped, never indexed.
-    const seabed_rock_instance kinds[] = {{0, at(0.0, -100.0, 0.0)},
-                                          {11, at(0.0, -100.0, 0.0)},
-                                          {12, at(0.0, -100.0, 0.0)},
-                                          {-1, at(0.0, -100.0, 0.0)}};
+    const seabed_rock_instance kinds[] = {{0, tile_at(0.0, -100.0, 0.0)},
+                                          {11, tile_at(0.0, -100.0, 0.0)},
+                                          {12, tile_at(0.0, -100.0, 0.0)},
+                                          {-1, tile_at(0.0, -100.0, 0.0)}};
     render_collect_context& above = begin();
     ASSERT_EQ(above.frame.clip_plane_count, 1u);
     collect_seabed_rocks(above, kinds, {above.frame.clip_planes.data(), 1});
@@ -345,7 +345,7 @@ TEST_F(CollectTiles, SeabedRocksKeepTheCameraSideOfEveryClipPlane)
     EXPECT_EQ(queue->shadow_casters.size(), 2u);
 
     // From the surface the horizontal plane lies 120 m down: deeper rocks are left out.
-    const seabed_rock_instance depths[] = {{3, at(0.0, -118.5, 0.0)}, {3, at(0.0, -121.5, 0.0)}};
+    const seabed_rock_instance depths[] = {{3, tile_at(0.0, -118.5, 0.0)}, {3, tile_at(0.0, -121.5, 0.0)}};
     collect_seabed_rocks(begin(), depths, {ctx->frame.clip_planes.data(), ctx->frame.clip_plane_count});
     ASSERT_EQ(queue->opaque_meshes.size(), 1u);
     EXPECT_EQ(queue->opaque_meshes.at(0).transform, queue->relative_transform(depths[0].transform));
@@ -355,10 +355,10 @@ TEST_F(CollectTiles, SeabedRocksKeepTheCameraSideOfEveryClipPlane)
     inputs.camera_under_water = true;
     render_collect_context& below = begin();
     ASSERT_EQ(below.frame.clip_plane_count, 2u);
-    const seabed_rock_instance ahead[] = {{7, at(0.0, -300.0, 100.0)},
-                                          {7, at(0.0, -300.0, 130.0)},
-                                          {7, at(0.0, -300.0, -50.0)},
-                                          {7, at(0.0, -330.0, 10.0)}};
+    const seabed_rock_instance ahead[] = {{7, tile_at(0.0, -300.0, 100.0)},
+                                          {7, tile_at(0.0, -300.0, 130.0)},
+                                          {7, tile_at(0.0, -300.0, -50.0)},
+                                          {7, tile_at(0.0, -330.0, 10.0)}};
     collect_seabed_rocks(below, ahead, {below.frame.clip_planes.data(), below.frame.clip_plane_count});
     ASSERT_EQ(queue->opaque_meshes.size(), 2u)
         << "100 m ahead and 50 m behind; not 130 m ahead nor 130 m down";
