@@ -329,6 +329,7 @@ void c_scene::tick_wildlife(c_scene_tick_state& state)
     context.tiles = &wildlife_services;
     context.effects = &wildlife_services;
     wildlife.tick(context);
+    tick_flare_plumes();
 }
 
 namespace
