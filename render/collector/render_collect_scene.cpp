@@ -2,6 +2,7 @@
 
 #include "render/collector/collect_effects.h"
 #include "render/collector/collect_objects.h"
+#include "render/collector/collect_wildlife.h"
 
 #include "engine/core/rate_limited_log.h"
 #include "game/states/c_game_render_assets.h"
@@ -372,7 +373,7 @@ std::span<const render_walk_step> render_walk_order()
         {"characters", true, &collect_characters_step},
         {"movable objects, animals, creatures and held lights", false, &collect_objects},
         {"explosive-placement preview", true, &collect_placement_preview},
-        {"birds and fish", false, &collect_nothing},
+        {"birds and fish", false, &collect_wildlife},
         {"projectiles", false, &collect_projectiles},
         {"meteors", false, &collect_meteors},
         {"water effects, under-water particles, timed lights and exhaust flames", false, &collect_water_and_lights},
@@ -388,7 +389,7 @@ std::span<const render_walk_step> render_walk_order()
         {"lightning", false, &collect_lightning},
         {"sky sphere", true, &collect_sky_sphere},
         {"ocean patches", false, &collect_ocean_patches},
-        {"fish schools", true, &collect_nothing},
+        {"fish schools", true, &collect_fish_schools},
         {"sort transparent", true, &collect_sort_transparent},
     };
     return steps;
