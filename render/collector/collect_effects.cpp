@@ -286,7 +286,7 @@ render_rgba8 smoke_puff_colour(float age, float lifetime, std::uint32_t start, s
     {
         const float a = static_cast<float>((start >> shift) & 0xFFu);
         const float b = static_cast<float>((end >> shift) & 0xFFu);
-        out |= static_cast<std::uint32_t>(render_checked_byte(a + (b - a) * r)) << shift;
+        out |= static_cast<std::uint32_t>(render_checked_int(a + (b - a) * r + 0.5f, 0, 255, 0)) << shift;
     }
     return out;
 }
