@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 namespace
 {
@@ -23,8 +24,7 @@ constexpr std::uint32_t wind_quads_per_line = 400;
 
 // Tracer widths by projectile kind: fragments thin, the rest one size.
 constexpr std::array<float, projectile_kind_count> tracer_widths{
-    0.02f, 0.02f, 0.02f, 0.05f, 0.05f, 0.05f, 0.05f, 0.05f,
-    0.05f, 0.05f, 0.05f, 0.05f, 0.05f, 0.05f, 0.05f};
+    0.02f, 0.02f, 0.02f, 0.05f, 0.05f, 0.05f, 0.05f, 0.05f, 0.05f, 0.05f, 0.05f, 0.05f, 0.05f, 0.05f, 0.05f};
 
 render_rgba8 fx_rgba(std::uint32_t r, std::uint32_t g, std::uint32_t b)
 {
@@ -96,7 +96,8 @@ void collect_flare_lights(render_collect_context& ctx)
         if (!glow)
             continue;
         const float f = glow->light_factor;
-        add_light(ctx, {glow->position, glow->previous_position, glow->bright_colour * (f * 5.0f), f * 15.0f});
+        add_light(ctx,
+                  {glow->position, glow->previous_position, glow->bright_colour * (f * 5.0f), f * 15.0f});
     }
 }
 
@@ -126,13 +127,15 @@ void add_particle_batches(render_collect_context& ctx)
     if (d.fire_quads > 0)
         q.add_fire_particle_batch(&d.fire_geometry, d.fire_quads * indices_per_quad, fx_identity());
     if (d.forest_fire_quads > 0)
-        q.add_fire_particle_batch(&d.forest_fire_geometry, d.forest_fire_quads * indices_per_quad, fx_identity());
+        q.add_fire_particle_batch(&d.forest_fire_geometry, d.forest_fire_quads * indices_per_quad,
+                                  fx_identity());
     collect_fire_lights(ctx);
     if (d.particle_quads > 0)
         q.add_flare_particle_batch(&d.particle_geometry, d.particle_quads * indices_per_quad, fx_identity());
     if (d.spark_quads > 0)
         q.add_additive_mesh(ctx.frame.view_position, &d.spark_geometry, 0, d.spark_quads * indices_per_quad,
-                            fx_identity(), fx_identity(), spark_bounds(ctx), 1.0f, fx_white, 1.0f, false, false);
+                            fx_identity(), fx_identity(), spark_bounds(ctx), 1.0f, fx_white, 1.0f, false,
+                            false);
     if (d.flare_quads > 0)
         q.add_flare_particle_batch(&d.flare_geometry, d.flare_quads * indices_per_quad, fx_identity());
 }
@@ -146,7 +149,8 @@ void collect_water_effects(render_collect_context& ctx)
         if (!effect)
             continue;
         if (rebuild)
-            effect->build_vertices(ctx.inputs.uploads, ctx.frame.up, ctx.frame.right, ctx.frame.particle_tint);
+            effect->build_vertices(ctx.inputs.uploads, ctx.frame.up, ctx.frame.right,
+                                   ctx.frame.particle_tint);
         const std::uint32_t droplets = effect->droplet_geometry.built;
         if (!reduced && droplets > 0 && effect->droplet_geometry.exists())
             ctx.queue.add_depth_particle_batch(&effect->droplet_geometry.handle, droplets * indices_per_quad,
@@ -174,8 +178,8 @@ void collect_timed_lights(render_collect_context& ctx)
         timed_light* light = handle.get();
         if (light == nullptr || (light->hidden && !ctx.flags.night_vision()) || light->ticks_total == 0)
             continue;
-        const float i = static_cast<float>(light->ticks_left) / static_cast<float>(light->ticks_total) *
-                        ctx.frame.gain;
+        const float i =
+            static_cast<float>(light->ticks_left) / static_cast<float>(light->ticks_total) * ctx.frame.gain;
         add_light(ctx, {light->position, light->previous_position, light->colour * i, light->range * i});
         if (!ctx.flags.frozen())
             light->previous_position = light->position;
@@ -212,6 +216,24 @@ void collect_exhaust_flames(render_collect_context& ctx)
         m.set_translation(flame->position);
         ctx.queue.add_basic_textured_mesh(&assets->geometry_beam_quad, &assets->texture_jet, m,
                                           {fade, fade, fade});
+    }
+}
+
+// The column between its two end points; its box grown by the radius across.
+void collect_tornadoes(render_collect_context& ctx)
+{
+    const c_game_render_assets* assets = ctx.inputs.assets;
+    if (assets == nullptr || assets->geometry_tornado.empty())
+        return;
+    for (const c_tornado& tornado : ctx.scene.weather.tornadoes)
+    {
+        const vx_vec3d& a = tornado.base_pos;
+        const vx_vec3d& b = tornado.top_pos;
+        const double r = tornado.base_radius_outer;
+        const vx_aabbd box{{std::min(a.x, b.x) - r, std::min(a.y, b.y), std::min(a.z, b.z) - r},
+                           {std::max(a.x, b.x) + r, std::max(a.y, b.y), std::max(a.z, b.z) + r}};
+        ctx.queue.add_tornado(&assets->geometry_tornado, a, b, tornado.base_radius_outer,
+                              tornado.active_factor, fx_rgba(180, 180, 180), box);
     }
 }
 
@@ -324,8 +346,9 @@ void collect_projectiles(render_collect_context& ctx)
         const float e = tracer_distance_scale((current - ctx.frame.view_position).length());
         const vx_vec3 scale{e * width, e * width, e * length};
         ctx.queue.add_additive_mesh(ctx.frame.view_position, &tracer->geometry, 0, 0,
-                                    oriented(current, p.velocity, scale), oriented(previous, p.velocity, scale),
-                                    box_around(current, length), 1.0f, fx_rgba(255, 200, 0), 1.0f, false, false);
+                                    oriented(current, p.velocity, scale),
+                                    oriented(previous, p.velocity, scale), box_around(current, length), 1.0f,
+                                    fx_rgba(255, 200, 0), 1.0f, false, false);
     }
 }
 
@@ -342,11 +365,10 @@ void collect_meteors(render_collect_context& ctx)
         {
             const vx_vec3 s{size, size, size};
             const float brightness = meteor_brightness(current.y, ctx.scene.clock.total_ticks);
-            ctx.queue.add_additive_mesh(ctx.frame.view_position, &part->geometry, 0, 0,
-                                        oriented(current, meteor.velocity, s),
-                                        oriented(meteor.position, meteor.velocity, s),
-                                        box_around(current, size), 1.0f, fx_rgba(255, 204, 102), brightness,
-                                        false, true);
+            ctx.queue.add_additive_mesh(
+                ctx.frame.view_position, &part->geometry, 0, 0, oriented(current, meteor.velocity, s),
+                oriented(meteor.position, meteor.velocity, s), box_around(current, size), 1.0f,
+                fx_rgba(255, 204, 102), brightness, false, true);
         }
         add_light(ctx, {current, meteor.position, glow * 20.0f, size * 100.0f});
     }
@@ -378,7 +400,8 @@ void collect_smoke_sources(render_collect_context& ctx)
         {
             for (const puff_record& puff : plume->puffs)
             {
-                const render_rgba8 colour = smoke_puff_colour(puff.age, puff.lifetime, puff.colour_1, puff.colour_2);
+                const render_rgba8 colour =
+                    smoke_puff_colour(puff.age, puff.lifetime, puff.colour_1, puff.colour_2);
                 for (const c_resource_mesh_part& part : (*mesh)->parts)
                 {
                     if (part.geometry.empty())
@@ -419,8 +442,27 @@ void collect_weather(render_collect_context& ctx)
         q.add_rain_splashes(&p.geometries[3], droplets * indices_per_quad, fx_identity());
 }
 
-void collect_explosions(render_collect_context&)
+void collect_explosions(render_collect_context& ctx)
 {
+    const float day = std::cos(2.0f * std::numbers::pi_v<float> * ctx.scene.clock.time_of_day());
+    for (const blast_wave& wave : ctx.scene.blast_wave_list.waves)
+    {
+        const float t =
+            static_cast<float>(std::clamp(blast_wave_ticks - wave.ticks_left, 0, blast_wave_ticks));
+        const vx_vec3d& at = wave.position;
+        const double rise = (1.0 - t / static_cast<float>(blast_wave_ticks)) * 35.0;
+        ctx.queue.add_heat_source({at.x, at.y + rise, at.z}, t * wave.magnitude * 0.1f);
+        if (wave.radius > 0.0f)
+            ctx.queue.add_shockwave(at, at, wave.intensity, (1.0f - (day + 1.0f) * 0.3333f) * wave.radius);
+    }
+    for (const vx_owned_ptr<volcano_record>& volcano : ctx.scene.volcanoes)
+    {
+        if (volcano)
+            add_light(ctx,
+                      {volcano->position, volcano->position, {1000.0f, 200.0f, 0.0f}, 2.0f * volcano->radius},
+                      false);
+    }
+    collect_tornadoes(ctx);
 }
 
 void collect_particle_systems(render_collect_context& ctx)
@@ -428,15 +470,17 @@ void collect_particle_systems(render_collect_context& ctx)
     c_scene& scene = ctx.scene;
     if (!ctx.flags.frozen())
     {
-        scene.particles.build_draw_data(ctx.inputs.uploads, ctx.frame.up, ctx.frame.right, scene.particle_quads);
-        particle_strip_set_build_vertices(scene.spray_strips, ctx.inputs.uploads, ctx.frame.up, ctx.frame.right,
-                                          ctx.frame.particle_tint, 1.0f);
+        scene.particles.build_draw_data(ctx.inputs.uploads, ctx.frame.up, ctx.frame.right,
+                                        scene.particle_quads);
+        particle_strip_set_build_vertices(scene.spray_strips, ctx.inputs.uploads, ctx.frame.up,
+                                          ctx.frame.right, ctx.frame.particle_tint, 1.0f);
     }
     add_particle_batches(ctx);
     collect_flare_lights(ctx);
     const wind_particle_record& wind = scene.wind_particles;
     if (!wind.particles.empty() && !wind.geometry.empty() && wind.count > 0)
-        ctx.queue.add_wind_lines(&wind.texture, &wind.geometry, indices_per_quad * wind_quads_per_line * wind.count);
+        ctx.queue.add_wind_lines(&wind.texture, &wind.geometry,
+                                 indices_per_quad * wind_quads_per_line * wind.count);
     const effect_quad_geometry& strips = scene.spray_strips.geometry;
     if (strips.built > 0 && strips.exists())
         ctx.queue.add_smoke_particle_batch(&strips.handle, strips.built * indices_per_quad, fx_identity());

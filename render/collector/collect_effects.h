@@ -39,7 +39,8 @@ struct effect_light
 // A meteor's glow: (1 - its height between 1000 and 10000 m) x (n + 1) x 10 with the flicker n.
 [[nodiscard]] float meteor_brightness(double height, std::int32_t ticks);
 // A smoke puff's colour: (255, 180, 180) in its first tenth, then start blended to end by age.
-[[nodiscard]] render_rgba8 smoke_puff_colour(float age, float lifetime, std::uint32_t start, std::uint32_t end);
+[[nodiscard]] render_rgba8 smoke_puff_colour(float age, float lifetime, std::uint32_t start,
+                                             std::uint32_t end);
 
 void collect_projectiles(render_collect_context& ctx);
 void collect_meteors(render_collect_context& ctx);

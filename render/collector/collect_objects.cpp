@@ -42,15 +42,16 @@ float near_fade(const render_collect_context& ctx, const vx_vec3d& p)
     return inverse_lerp_clamped(static_cast<float>((p - ctx.frame.view_position).length()), 1.0f, 50.0f);
 }
 
-void add_light(render_collect_context& ctx, const vx_vec3d& at, const vx_vec3d& at_prev, const vx_vec3& colour,
-               float radius, float term_scale)
+void add_light(render_collect_context& ctx, const vx_vec3d& at, const vx_vec3d& at_prev,
+               const vx_vec3& colour, float radius, float term_scale)
 {
     const render_scene_values& v = ctx.queue.scene_values;
     ctx.queue.add_omni_light(at, at_prev, colour, radius, true, v.fog_density * term_scale,
                              v.light_scattering * term_scale, false);
 }
 
-const render_mesh_batch_handle* movable_model(const render_collect_context& ctx, const c_object_record& record,
+const render_mesh_batch_handle* movable_model(const render_collect_context& ctx,
+                                              const c_object_record& record,
                                               const c_scene_object_movable& movable)
 {
     const auto type = static_cast<std::size_t>(movable.type);
@@ -61,13 +62,12 @@ const render_mesh_batch_handle* movable_model(const render_collect_context& ctx,
     const c_game_render_assets* assets = ctx.inputs.assets;
     if (assets == nullptr || record.type != dynamic_object_type_equipment)
         return nullptr;
-    const c_game_render_assets::mesh_slot* slot =
-        asset_item_stowed_mesh(*assets, {record.item_data.item, 0});
+    const c_game_render_assets::mesh_slot* slot = asset_item_stowed_mesh(*assets, {record.item_data.item, 0});
     return slot != nullptr && *slot ? slot : nullptr;
 }
 
-void draw_movable_copies(render_collect_context& ctx, const render_mesh_batch_handle& model, const vx_mat4d& t,
-                         const vx_mat4d& p, std::uint32_t copies, render_rgba8 colour)
+void draw_movable_copies(render_collect_context& ctx, const render_mesh_batch_handle& model,
+                         const vx_mat4d& t, const vx_mat4d& p, std::uint32_t copies, render_rgba8 colour)
 {
     const vx_vec3d& view = ctx.frame.view_position;
     if (copies <= 1)
@@ -80,11 +80,13 @@ void draw_movable_copies(render_collect_context& ctx, const render_mesh_batch_ha
     {
         vx_mat4d shift;
         shift.set_translation({0.0, 0.0, 5.0 - 5.0 * n + 10.0 * i});
-        render_mesh_batch_submit(model, view, t * shift, p * shift, 1.0f, 0.0f, ctx.queue, true, colour, false);
+        render_mesh_batch_submit(model, view, t * shift, p * shift, 1.0f, 0.0f, ctx.queue, true, colour,
+                                 false);
     }
 }
 
-void collect_movable(render_collect_context& ctx, const c_object_record& record, c_scene_object_movable& movable)
+void collect_movable(render_collect_context& ctx, const c_object_record& record,
+                     c_scene_object_movable& movable)
 {
     const render_mesh_batch_handle* model = movable_model(ctx, record, movable);
     const vx_mat4d& t = movable.transform;
@@ -102,11 +104,11 @@ void collect_movable(render_collect_context& ctx, const c_object_record& record,
         const vx_mat4d ts = scaled ? t * scale : t;
         const vx_mat4d ps = scaled ? p * scale : p;
         if (alpha >= 1.0f)
-            draw_movable_copies(ctx, *model, ts, ps, movable_segment_copies(movable.type, s, movable.segment_count),
-                                colour);
+            draw_movable_copies(ctx, *model, ts, ps,
+                                movable_segment_copies(movable.type, s, movable.segment_count), colour);
         else if (alpha > 0.0f)
-            render_mesh_batch_submit_faded(*model, ctx.frame.view_position, ts, ps, 1.0f, 0.0f, ctx.queue, alpha,
-                                           colour, false);
+            render_mesh_batch_submit_faded(*model, ctx.frame.view_position, ts, ps, 1.0f, 0.0f, ctx.queue,
+                                           alpha, colour, false);
     }
     collect_record_lights(ctx, record, t, p);
     if (!ctx.flags.frozen())
@@ -132,7 +134,8 @@ void collect_animal_wakes(render_collect_context& ctx, c_scene_object_animal& an
     if (!ctx.flags.frozen())
         quad_list_build_vertices(animal.trail, ctx.inputs.uploads);
     if (animal.trail.geometry.exists() && animal.trail.segment_count > 0)
-        ctx.queue.add_foam_particle_batch(&animal.trail.geometry.handle, 6 * animal.trail.segment_count, vx_mat4d());
+        ctx.queue.add_foam_particle_batch(&animal.trail.geometry.handle, 6 * animal.trail.segment_count,
+                                          vx_mat4d());
     if (!ctx.flags.frozen())
         billboard_particles_build_vertices(animal.wake_particles, ctx.inputs.uploads, ctx.frame.up,
                                            ctx.frame.right, ctx.frame.particle_tint, 5);
@@ -166,7 +169,8 @@ void collect_animal(render_collect_context& ctx, const c_object_record& record, 
         {
             const vx_vec3 local = b.transform_point({0.5f, 0.12f, side});
             const vx_vec3d l{local.x, local.y, local.z};
-            add_light(ctx, point_of(t, l), point_of(p, l), vx_vec3{10.0f, 1.0f, 1.0f} * animal.size, 20.0f, 1.0f);
+            add_light(ctx, point_of(t, l), point_of(p, l), vx_vec3{10.0f, 1.0f, 1.0f} * animal.size, 20.0f,
+                      1.0f);
         }
     }
     collect_animal_wakes(ctx, animal);
@@ -177,9 +181,11 @@ void collect_animal(render_collect_context& ctx, const c_object_record& record, 
     animal.transform_previous = t;
 }
 
-void collect_creature(render_collect_context& ctx, const c_object_record& record, c_scene_object_creature& creature)
+void collect_creature(render_collect_context& ctx, const c_object_record& record,
+                      c_scene_object_creature& creature)
 {
-    const c_creature_definition* definition = creature_definition_find(static_cast<std::int32_t>(creature.kind));
+    const c_creature_definition* definition =
+        creature_definition_find(static_cast<std::int32_t>(creature.kind));
     if (definition == nullptr || creature.definition == nullptr || !definition->mesh.is_loaded())
         return;
     vx_mat4d t;
@@ -199,8 +205,8 @@ void collect_creature(render_collect_context& ctx, const c_object_record& record
     const float glow = (game_settings_seasonal_event_flags() & 3u) != 0 ? 1.0f : 0.0f;
     skinned_mesh_submit(definition->mesh, ctx.frame.view_position, t * s, creature.transform_previous * s,
                         record.get_world_bounds(), 0.98f, glow,
-                        std::span<const vx_mat4>(bones.skinning.data(), count), count, ctx.queue, 0, object_white, -1,
-                        1.0f);
+                        std::span<const vx_mat4>(bones.skinning.data(), count), count, ctx.queue, 0,
+                        object_white, -1, 1.0f);
     if (!ctx.flags.frozen())
         creature.transform_previous = t;
 }
@@ -211,8 +217,9 @@ float movable_despawn_alpha(std::int32_t despawn_tick, std::int32_t age)
 {
     if (despawn_tick <= 0)
         return 1.0f;
-    const float g = inverse_lerp_clamped(static_cast<float>(age), static_cast<float>(std::max(despawn_tick - 60, 0)),
-                                         static_cast<float>(despawn_tick));
+    const float g =
+        inverse_lerp_clamped(static_cast<float>(age), static_cast<float>(std::max(despawn_tick - 60, 0)),
+                             static_cast<float>(despawn_tick));
     return 1.0f - g;
 }
 
@@ -223,8 +230,8 @@ std::uint32_t movable_segment_copies(std::int32_t type, float scale, std::uint32
     return std::min(segments, segment_copy_limit);
 }
 
-void collect_record_lights(render_collect_context& ctx, const c_object_record& record, const vx_mat4d& transform,
-                           const vx_mat4d& transform_prev)
+void collect_record_lights(render_collect_context& ctx, const c_object_record& record,
+                           const vx_mat4d& transform, const vx_mat4d& transform_prev)
 {
     const std::int32_t c = record.time_alive >= 0 ? record.time_alive % flash_cycle : 0;
     const auto pi = std::numbers::pi_v<float>;

@@ -17,7 +17,7 @@ class c_object_record;
 [[nodiscard]] std::uint32_t movable_segment_copies(std::int32_t type, float scale, std::uint32_t segments);
 // The strobe and beacon lights a dropped equipment record shows this frame; none when it is off,
 // dark in its cycle or another item.
-void collect_record_lights(render_collect_context& ctx, const c_object_record& record, const vx_mat4d& transform,
-                           const vx_mat4d& transform_prev);
+void collect_record_lights(render_collect_context& ctx, const c_object_record& record,
+                           const vx_mat4d& transform, const vx_mat4d& transform_prev);
 
 void collect_objects(render_collect_context& ctx);

@@ -22,7 +22,8 @@ constexpr std::int32_t large_bird_kind = 4;
 const c_skinned_mesh_instance::animation* bird_clip(const c_scene_bird& bird, std::int32_t slot,
                                                     std::uint16_t& time)
 {
-    if (slot < 0 || static_cast<std::size_t>(slot) >= bird.slots.size() || !bird.slots[static_cast<std::size_t>(slot)])
+    if (slot < 0 || static_cast<std::size_t>(slot) >= bird.slots.size() ||
+        !bird.slots[static_cast<std::size_t>(slot)])
         return nullptr;
     const bird_animation_slot& s = *bird.slots[static_cast<std::size_t>(slot)];
     time = s.time;
@@ -79,8 +80,8 @@ void collect_birds(render_collect_context& ctx, c_scene_bird& bird)
         return;
     const std::uint32_t kept = std::min<std::uint32_t>(count, c_scene_bird::bone_count);
     skinned_mesh_submit(*bird.mesh, ctx.frame.view_position, bird.transform, bird.transform_previous,
-                        around(at, 2.0), 0.98f, 0.0f, std::span<const vx_mat4>(bird.bones.data(), kept), count,
-                        ctx.queue, 0, wildlife_white, -1, 1.0f);
+                        around(at, 2.0), 0.98f, 0.0f, std::span<const vx_mat4>(bird.bones.data(), kept),
+                        count, ctx.queue, 0, wildlife_white, -1, 1.0f);
     if (ctx.flags.frozen())
         return;
     std::copy_n(bones.skinning.begin(), kept, bird.bones.begin());

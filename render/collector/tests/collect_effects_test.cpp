@@ -67,6 +67,8 @@ protected:
         s.particles.batches.destroy();
         s.particle_quads.spark_quads = 0;
         s.particle_quads.fire_quads = 0;
+        s.blast_wave_list.waves.destroy();
+        s.volcanoes.destroy();
     }
 
     std::unique_ptr<c_render_queue> collect(std::uint32_t flags, void (*section)(render_collect_context&))
@@ -328,6 +330,35 @@ TEST_F(CollectEffects, WithoutTheWorldNoEffectRowIsCollected)
     render_collect_scene(*scene, inputs, *queue);
     EXPECT_EQ(queue->omni_lights.size(), 1u) << "the view light only";
     EXPECT_EQ(queue->additive_meshes.size(), 0u);
+}
+
+TEST_F(CollectEffects, ExplosionsRiseTheirHeatAndShockwavesShowMoreByDay)
+{
+    blast_wave& wave = scene->blast_wave_list.waves.emplace_back();
+    wave.position = {100.0, 0.0, 0.0};
+    wave.magnitude = 2.0f;
+    wave.ticks_left = blast_wave_ticks - 135;
+    wave.radius = 50.0f;
+    wave.intensity = 0.7f;
+    blast_wave& fresh = scene->blast_wave_list.waves.emplace_back();
+    fresh.position = {0.0, 0.0, 100.0};
+    auto* volcano = new volcano_record;
+    volcano->position = {0.0, 300.0, 0.0};
+    volcano->radius = 40.0f;
+    scene->volcanoes.emplace_back(volcano);
+
+    const auto queue = collect(view_flag_world, &collect_explosions);
+    ASSERT_EQ(queue->heat_sources.size(), 2u);
+    EXPECT_FLOAT_EQ(queue->heat_sources.at(0).radius, 135.0f * 2.0f * 0.1f);
+    EXPECT_FLOAT_EQ(queue->heat_sources.at(0).position.y, 17.5f) << "half-way up its 35 m rise";
+    EXPECT_FLOAT_EQ(queue->heat_sources.at(1).position.y, 35.0f);
+    ASSERT_EQ(queue->shockwaves.size(), 1u) << "no shockwave before the front has a size";
+    const float day = std::cos(2.0f * 3.14159265f * scene->clock.time_of_day());
+    EXPECT_FLOAT_EQ(queue->shockwaves.at(0).value, 0.7f);
+    EXPECT_NEAR(queue->shockwaves.at(0).value_2, (1.0f - (day + 1.0f) * 0.3333f) * 50.0f, 1e-3f);
+    ASSERT_EQ(queue->omni_lights.size(), 1u) << "the volcano glows, erupting or not";
+    EXPECT_EQ(queue->omni_lights.at(0).radius, 80.0f);
+    EXPECT_EQ(queue->omni_lights.at(0).flag, 0u);
 }
 
 } // namespace

@@ -24,10 +24,11 @@ TEST(MovableFade, ObjectsFadeOutOverTheirLastSixtyTicks)
     };
     const row rows[] = {
         {100, 70, 0.5f}, {100, 100, 0.0f}, {100, 130, 0.0f}, {100, 40, 1.0f},
-        {0, 5000, 1.0f}, {-3, 10, 1.0f},   {30, 15, 0.5f},  {30, 0, 1.0f},
+        {0, 5000, 1.0f}, {-3, 10, 1.0f},   {30, 15, 0.5f},   {30, 0, 1.0f},
     };
     for (const row& r : rows)
-        EXPECT_FLOAT_EQ(movable_despawn_alpha(r.despawn_tick, r.age), r.alpha) << r.despawn_tick << " " << r.age;
+        EXPECT_FLOAT_EQ(movable_despawn_alpha(r.despawn_tick, r.age), r.alpha)
+            << r.despawn_tick << " " << r.age;
 }
 
 TEST(MovableFade, OnlyUnscaledDrillRodsDrawTheirSegmentsAndAtMostSixtyFour)
@@ -40,15 +41,13 @@ TEST(MovableFade, OnlyUnscaledDrillRodsDrawTheirSegmentsAndAtMostSixtyFour)
         std::uint32_t copies;
     };
     const row rows[] = {
-        {movable_object_type_drill_rod, 1.0f, 5, 5},
-        {movable_object_type_drill_rod, 1.0f, 1000000, 64},
-        {movable_object_type_drill_rod, 1.0f, 1, 1},
-        {movable_object_type_drill_rod, 1.0f, 0, 1},
-        {movable_object_type_drill_rod, 2.0f, 5, 1},
-        {movable_object_type_crate, 1.0f, 5, 1},
+        {movable_object_type_drill_rod, 1.0f, 5, 5}, {movable_object_type_drill_rod, 1.0f, 1000000, 64},
+        {movable_object_type_drill_rod, 1.0f, 1, 1}, {movable_object_type_drill_rod, 1.0f, 0, 1},
+        {movable_object_type_drill_rod, 2.0f, 5, 1}, {movable_object_type_crate, 1.0f, 5, 1},
     };
     for (const row& r : rows)
-        EXPECT_EQ(movable_segment_copies(r.type, r.scale, r.segments), r.copies) << r.type << " " << r.segments;
+        EXPECT_EQ(movable_segment_copies(r.type, r.scale, r.segments), r.copies)
+            << r.type << " " << r.segments;
 }
 
 // A scene never built with one live movable record; its model, when given, is one opaque part.
@@ -160,12 +159,9 @@ TEST_F(CollectObjects, TheStrobeFlashesInItsFirstTenTicksAndTheBeaconGlowsRed)
         std::size_t lights;
     };
     const row rows[] = {
-        {23, true, 5, view_flag_world, 1},
-        {23, true, 65, view_flag_world, 1},
-        {23, true, 15, view_flag_world, 0},
-        {23, false, 5, view_flag_world, 0},
-        {24, true, 5, view_flag_world, 0},
-        {24, true, 5, view_flag_world | view_flag_night_vision, 1},
+        {23, true, 5, view_flag_world, 1},  {23, true, 65, view_flag_world, 1},
+        {23, true, 15, view_flag_world, 0}, {23, false, 5, view_flag_world, 0},
+        {24, true, 5, view_flag_world, 0},  {24, true, 5, view_flag_world | view_flag_night_vision, 1},
         {12, true, 5, view_flag_world, 0},
     };
     for (const row& r : rows)

@@ -22,8 +22,8 @@ TEST(CollectBirds, BirdsWithinTwoHundredMetresBelowStateSixAreDrawn)
         bool drawn;
     };
     const row rows[] = {
-        {2, 199.0, true}, {2, 201.0, false}, {2, 200.0, false}, {0, 0.0, true}, {5, 10.0, true}, {6, 10.0, false},
-        {9, 10.0, false},
+        {2, 199.0, true}, {2, 201.0, false}, {2, 200.0, false}, {0, 0.0, true},
+        {5, 10.0, true},  {6, 10.0, false},  {9, 10.0, false},
     };
     for (const row& r : rows)
         EXPECT_EQ(bird_is_drawn(r.state, r.distance * r.distance), r.drawn) << r.state << " " << r.distance;
@@ -93,7 +93,8 @@ TEST_F(CollectFish, EveryPartOfTheSpeciesModelIsDrawnAndGlowingPartsTwice)
         const auto skipped = collect(kind);
         EXPECT_EQ(skipped->fish_meshes.size() + skipped->fish_additive_meshes.size(), 0u) << kind;
     }
-    EXPECT_EQ(collect(static_cast<std::int32_t>(species) + 1)->fish_meshes.size(), 0u) << "a species without a mesh";
+    EXPECT_EQ(collect(static_cast<std::int32_t>(species) + 1)->fish_meshes.size(), 0u)
+        << "a species without a mesh";
 }
 
 } // namespace
