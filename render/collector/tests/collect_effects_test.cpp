@@ -57,6 +57,7 @@ protected:
     {
         forget_geometry(assets.mesh_fx_tracer);
         forget_geometry(assets.mesh_meteor_additive);
+        forget_geometry(assets.mesh_smoke_particle);
         c_scene& s = *scene;
         s.projectiles.projectiles.destroy();
         s.layers.meteors.destroy();
@@ -68,6 +69,13 @@ protected:
         s.particle_quads.spark_quads = 0;
         s.particle_quads.fire_quads = 0;
         s.blast_wave_list.waves.destroy();
+        s.flare_smoke.clear();
+        for (c_resource_handle& handle : s.precipitation.geometries)
+            handle.object = nullptr;
+        for (auto& set : s.precipitation.sets)
+            set.set_count(0);
+        s.precipitation.shown = {0, 0, 0};
+        s.precipitation.splashes.clear();
         s.volcanoes.destroy();
     }
 
@@ -359,6 +367,56 @@ TEST_F(CollectEffects, ExplosionsRiseTheirHeatAndShockwavesShowMoreByDay)
     ASSERT_EQ(queue->omni_lights.size(), 1u) << "the volcano glows, erupting or not";
     EXPECT_EQ(queue->omni_lights.at(0).radius, 80.0f);
     EXPECT_EQ(queue->omni_lights.at(0).flag, 0u);
+}
+
+TEST_F(CollectEffects, WeatherDrawsWhatItShowsAndNeverMoreThanItHolds)
+{
+    c_precipitation& p = scene->precipitation;
+    for (c_resource_handle& handle : p.geometries)
+        handle.object = &geometry;
+    p.sets[0].set_count(10);
+    p.sets[1].set_count(4);
+    p.shown = {6, 50, 0};
+    splash_group& group = p.splashes.emplace_back();
+    group.live = 1000;
+    const auto queue = collect(view_flag_world, &collect_weather);
+    ASSERT_EQ(queue->weather_particles.size(), 2u) << "the empty third set adds nothing";
+    EXPECT_EQ(queue->weather_particles.at(0).index_count, 6u * 24u);
+    EXPECT_EQ(queue->weather_particles.at(1).index_count, 4u * 6u) << "held to the set's size";
+    ASSERT_EQ(queue->rain_splashes.size(), 1u);
+    EXPECT_EQ(queue->rain_splashes.at(0).index_count, 16u * 6u) << "a group's count held to its droplets";
+
+    // Without the weather's geometries nothing is drawn.
+    p.geometries[0].object = nullptr;
+    const auto none = collect(view_flag_world, &collect_weather);
+    EXPECT_EQ(none->weather_particles.size() + none->rain_splashes.size(), 0u);
+}
+
+TEST_F(CollectEffects, FlarePlumesDrawTheirPuffsWithShadowsAndLightTheirSource)
+{
+    assets.mesh_smoke_particle = one_part_mesh(geometry, 0);
+    auto& plume = scene->flare_smoke.emplace_back(std::make_unique<c_flare_smoke>());
+    for (const float age : {0.05f, 0.5f})
+    {
+        puff_record& puff = plume->puffs.emplace_back();
+        puff.age = age;
+        puff.lifetime = 1.0f;
+        puff.colour_1 = 0xFFFFFFFFu;
+        puff.colour_2 = 0xFF000000u;
+    }
+    plume->light.position = {3.0, 4.0, 5.0};
+    plume->light.colour = {1.0f, 0.5f, 0.0f};
+    plume->light.radius = 12.0f;
+    plume->light.flare_flag = 0;
+    const auto queue = collect(view_flag_world | view_flag_night_vision, &collect_smoke_sources);
+    ASSERT_EQ(queue->smoke_meshes.size(), 2u);
+    EXPECT_EQ(queue->smoke_meshes.at(0).color, 255u | (180u << 8) | (180u << 16) | 0xFF000000u);
+    EXPECT_EQ(queue->shadow_casters.size(), 2u);
+    EXPECT_NEAR(vx_vec3(queue->shadow_casters.at(0).transform.column3(0)).length(), 4.0f, 1e-5f);
+    ASSERT_EQ(queue->omni_lights.size(), 1u);
+    EXPECT_EQ(queue->omni_lights.at(0).color, (vx_vec3{10.0f, 5.0f, 0.0f}));
+    EXPECT_EQ(queue->omni_lights.at(0).flag, 0u) << "the plume's flare flag byte";
+    EXPECT_EQ(plume->light.previous_position, plume->light.position);
 }
 
 } // namespace
