@@ -190,9 +190,10 @@ void collect_creature(render_collect_context& ctx, const c_object_record& record
         return;
     vx_mat4d t;
     creature.get_world_transform(t);
-    if (creature.ragdoll_active)
+    // A frozen view draws the pose the creature already holds.
+    if (!ctx.flags.frozen() && creature.ragdoll_active)
         creature.compute_rest_pose();
-    else
+    else if (!ctx.flags.frozen())
         creature.compute_pose();
     render_scratch_bones& bones = ctx.bones;
     std::fill(bones.pose.begin(), bones.pose.end(), vx_mat4());
