@@ -182,4 +182,34 @@ TEST_F(CollectObjects, TheStrobeFlashesInItsFirstTenTicksAndTheBeaconGlowsRed)
     EXPECT_FLOAT_EQ(beacon->omni_lights.at(0).color.y, 0.1f);
 }
 
+TEST_F(CollectObjects, DroppedEquipmentShowsItsItemsMeshInItsColourAndUnknownItemsNothing)
+{
+    c_game_render_assets assets;
+    auto* mesh = new c_resource_mesh(vx_string("item"));
+    mesh->parts.set_count(1);
+    mesh->parts.at(0).geometry.object = &geometry;
+    assets.meshes_item_stowed[12].reset_new(mesh);
+    inputs.assets = &assets;
+    inputs.movable_models = {};
+    record.state = 4;
+    record.type = dynamic_object_type_equipment;
+    record.item_data.color = {200, 30, 30, 255};
+    struct row
+    {
+        std::int32_t item;
+        std::size_t drawn;
+    };
+    const row rows[] = {{12, 1}, {13, 0}, {-1, 0}, {79, 0}, {100000, 0}};
+    for (const row& r : rows)
+    {
+        record.item_data.item = r.item;
+        const auto queue = collect();
+        ASSERT_EQ(queue->opaque_meshes_late.size(), r.drawn) << r.item;
+        if (r.drawn == 1)
+            EXPECT_EQ(queue->opaque_meshes_late.at(0).override_color[0],
+                      200u | (30u << 8) | (30u << 16) | (255u << 24));
+    }
+    mesh->parts.at(0).geometry.object = nullptr;
+}
+
 } // namespace
