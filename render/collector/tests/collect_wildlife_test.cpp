@@ -2,7 +2,9 @@
 // fish drawn by their species' models with kinds outside the table skipped.
 
 #include "render/collector/collect_wildlife.h"
+#include "world/characters/skinned/anim_file_writer.h"
 #include "world/environment/wildlife/c_fish.h"
+#include "world/environment/wildlife/c_scene_bird.h"
 #include "world/environment/wildlife/fish_species.h"
 #include "world/scene/c_scene.h"
 
@@ -95,6 +97,60 @@ TEST_F(CollectFish, EveryPartOfTheSpeciesModelIsDrawnAndGlowingPartsTwice)
     }
     EXPECT_EQ(collect(static_cast<std::int32_t>(species) + 1)->fish_meshes.size(), 0u)
         << "a species without a mesh";
+}
+
+// A one-bone model with one opaque triangle.
+std::unique_ptr<c_skinned_mesh_instance> one_bone_bird()
+{
+    anim_mesh_description mesh;
+    mesh.bones.emplace_back().name = "root";
+    auto& part = mesh.parts.emplace_back();
+    part.name = "body";
+    for (int v = 0; v < 3; ++v)
+        anim_put_vertex(part.vertex_bytes, {float(v), 0, 0}, {255, 255, 255, 255}, {0, 1, 0}, {1, 0, 0, 0});
+    part.indices = {0, 1, 2};
+    auto instance = std::make_unique<c_skinned_mesh_instance>();
+    std::string reason;
+    EXPECT_TRUE(instance->build(nullptr, anim_file_write(mesh), reason)) << reason;
+    return instance;
+}
+
+TEST_F(CollectFish, BirdsAreDrawnNearTheViewScaledByKindAndKeepTheirPose)
+{
+    const auto model = one_bone_bird();
+    struct row
+    {
+        double distance;
+        std::int32_t kind;
+        std::int32_t state;
+        bool drawn;
+    };
+    const row rows[] = {
+        {199.0, 0, c_scene_bird::flying, true},   {201.0, 0, c_scene_bird::flying, false},
+        {10.0, 4, c_scene_bird::resting, true},   {10.0, 10, c_scene_bird::resting, false},
+        {10.0, -2, c_scene_bird::resting, false}, {10.0, 0, 6, false},
+    };
+    for (const row& r : rows)
+    {
+        c_scene_bird bird({r.distance, 0.0, 0.0});
+        bird.mesh = model.get();
+        bird.kind = r.kind;
+        bird.behaviour = r.state;
+        auto queue = std::make_unique<c_render_queue>();
+        queue->view_flags = view_flag_world;
+        render_collect_context ctx(inputs, *scene, *queue);
+        render_collect_frame_values(ctx);
+        collect_birds(ctx, bird);
+        ASSERT_EQ(queue->opaque_anim_meshes.size(), r.drawn ? 1u : 0u) << r.distance << " " << r.kind;
+        if (!r.drawn)
+            continue;
+        // The root bone carries the kind's scale into the stored skinning matrices.
+        const float scale = r.kind == 4 ? 4.5f : 3.0f;
+        EXPECT_NEAR(vx_vec3(bird.bones[0].column3(0)).length(), scale, 1e-4f);
+        EXPECT_EQ(bird.transform_previous, bird.transform);
+        EXPECT_EQ(queue->opaque_anim_meshes.at(0).bounds.max.y - queue->opaque_anim_meshes.at(0).bounds.min.y,
+                  4.0);
+    }
 }
 
 } // namespace
