@@ -3,6 +3,8 @@
 
 #include "game/states/c_game_render_assets.h"
 #include "render/collector/collect_objects.h"
+#include "world/characters/animals/c_scene_object_animal.h"
+#include "world/characters/skinned/anim_file_writer.h"
 #include "world/objects/c_scene_object_movable.h"
 #include "world/scene/c_scene.h"
 
@@ -10,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -210,6 +213,36 @@ TEST_F(CollectObjects, DroppedEquipmentShowsItsItemsMeshInItsColourAndUnknownIte
                       200u | (30u << 8) | (30u << 16) | (255u << 24));
     }
     mesh->parts.at(0).geometry.object = nullptr;
+}
+
+TEST_F(CollectObjects, AnAnimalWithItsModelIsDrawnInItsRecordsBoundsAndKeepsItsTransform)
+{
+    anim_mesh_description description;
+    description.bones.emplace_back().name = "root";
+    auto& part = description.parts.emplace_back();
+    part.name = "body";
+    for (int v = 0; v < 3; ++v)
+        anim_put_vertex(part.vertex_bytes, {float(v), 0, 0}, {255, 255, 255, 255}, {0, 1, 0}, {1, 0, 0, 0});
+    part.indices = {0, 1, 2};
+
+    vx_mat4d at;
+    at.set_translation({5.0, -2.0, 8.0});
+    auto* animal = new c_scene_object_animal(&record, at, 0, 1.0f);
+    record.live_object.reset(animal);
+    record.type = dynamic_object_type_animal;
+    record.transform = at;
+    record.bounds = {{-1.0, -1.0, -1.0}, {1.0, 1.0, 1.0}};
+    record.state = 4;
+    EXPECT_EQ(collect()->opaque_anim_meshes.size(), 0u) << "nothing before its model is loaded";
+
+    std::string reason;
+    ASSERT_TRUE(animal->mesh.build(nullptr, anim_file_write(description), reason)) << reason;
+    const auto queue = collect();
+    ASSERT_EQ(queue->opaque_anim_meshes.size(), 1u);
+    const auto& entry = queue->opaque_anim_meshes.at(0);
+    EXPECT_EQ(entry.bounds.min.x, 4.0) << "the record's box around its position";
+    EXPECT_EQ(entry.transform.translation(), (vx_vec3{5.0f, -2.0f, 8.0f}));
+    EXPECT_EQ(animal->transform_previous, animal->transform);
 }
 
 } // namespace
