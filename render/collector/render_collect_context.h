@@ -7,6 +7,7 @@
 #include "engine/core/math/geometry.h"
 #include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
+#include "engine/core/vx_shared_ptr.h"
 #include "render/queue/c_render_queue.h"
 #include "render/queue/render_camera_record.h"
 #include "render/queue/render_scratch_bones.h"
@@ -14,8 +15,10 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 class c_game_render_assets;
+class c_resource_mesh;
 class c_resource_manager_deferred;
 class c_scene;
 
@@ -81,6 +84,9 @@ struct render_collect_inputs
     std::uint8_t foam_suppression = 0;
     // Meshes and textures of effects, items and wildlife; null: those draws are skipped.
     const c_game_render_assets* assets = nullptr;
+    // The movable objects' models by movable type, filled by the client's streaming; a type past
+    // the list or an empty slot draws nothing.
+    std::span<const vx_shared_ptr<c_resource_mesh>> movable_models;
     // The placement in progress; null: none.
     const render_placement_preview* placement = nullptr;
     // The character editor's focus object (its character); the view light sits beside it.

@@ -3,8 +3,11 @@
 #include "engine/core/rate_limited_log.h"
 #include "game/states/c_game_render_assets.h"
 #include "render/collector/collect_characters.h"
+#include "render/collector/collect_effects.h"
+#include "render/collector/collect_objects.h"
 #include "render/collector/collect_tiles.h"
 #include "render/collector/collect_vehicles.h"
+#include "render/collector/collect_wildlife.h"
 #include "render/collector/mesh_batch_submission.h"
 #include "render/collector/ocean_patch_quadtree.h"
 #include "render/collector/render_checked_int.h"
@@ -370,25 +373,26 @@ std::span<const render_walk_step> render_walk_order()
 {
     static constexpr render_walk_step steps[] = {
         {"characters", true, &collect_characters_step},
-        {"movable objects, animals, creatures and held lights", false, &collect_nothing},
+        {"movable objects, animals, creatures and held lights", false, &collect_objects},
         {"explosive-placement preview", true, &collect_placement_preview},
-        {"birds and fish", false, &collect_nothing},
-        {"projectiles", false, &collect_nothing},
-        {"meteors", false, &collect_nothing},
-        {"water effects, under-water particles, timed lights and exhaust flames", false, &collect_nothing},
+        {"birds and fish", false, &collect_wildlife},
+        {"projectiles", false, &collect_projectiles},
+        {"meteors", false, &collect_meteors},
+        {"water effects, under-water particles, timed lights and exhaust flames", false,
+         &collect_water_and_lights},
         {"sun, moon and stars", false, &collect_sun_moon_stars},
-        {"smoke objects", false, &collect_nothing},
-        {"smoke sources", false, &collect_nothing},
-        {"weather particles and rain splashes", false, &collect_nothing},
+        {"smoke objects", false, &collect_smoke_objects},
+        {"smoke sources", false, &collect_smoke_sources},
+        {"weather particles and rain splashes", false, &collect_weather},
         {"clip planes", true, &collect_clip_planes},
         {"tiles, trees, forest fires and mineral deposits", false, &collect_tiles},
-        {"explosions, volcanoes and tornadoes", false, &collect_nothing},
-        {"particle systems", false, &collect_nothing},
+        {"explosions, volcanoes and tornadoes", false, &collect_explosions},
+        {"particle systems", false, &collect_particle_systems},
         {"ropes and vehicles", false, &collect_vehicles},
         {"lightning", false, &collect_lightning},
         {"sky sphere", true, &collect_sky_sphere},
         {"ocean patches", false, &collect_ocean_patches},
-        {"fish schools", true, &collect_nothing},
+        {"fish schools", true, &collect_fish_schools},
         {"sort transparent", true, &collect_sort_transparent},
     };
     return steps;
