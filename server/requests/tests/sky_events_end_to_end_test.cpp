@@ -2,11 +2,10 @@
 // (60 a second of game time; the ticks run every 2 ms of the wall's): an admin's meteor shower
 // strikes every client within 40 s of game time and leaves no meteor in the save; an admin's storm
 // (weather stepping off, rain 1, lightning asked for) strikes lightning within 60 s and the save
-// keeps the rain. In the winter holiday (from 8 December, the server's UTC date) the world snows
-// and a storm strikes no lightning: the test then checks that none comes.
+// keeps the rain. The server runs with "+test_no_season": in the winter holiday the world snows and
+// a storm strikes no lightning.
 
 #include "server/requests/tests/sky_end_to_end_server.h"
-#include "settings/c_game_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +30,18 @@ constexpr std::uint32_t sky_fast_tick_ms = 2;
 class ServerSkyEvents : public server_test::sky_end_to_end_server
 {
 protected:
-    ServerSkyEvents() : sky_end_to_end_server(sky_events_answer_limit) { m_tick_ms = sky_fast_tick_ms; }
+    ServerSkyEvents() : sky_end_to_end_server(sky_events_answer_limit)
+    {
+        m_tick_ms = sky_fast_tick_ms;
+        m_extra_arguments.emplace_back("+test_no_season");
+    }
 
-    void SetUp() override { open_sky_folder("mv_server_sky_events_"); }
+    // A configuration as a new file has it: storms bring lightning.
+    void SetUp() override
+    {
+        open_sky_folder("mv_server_sky_events_");
+        set_config_switch("lightning", true);
+    }
 
     void start_pair(c_server_test_client& admin, c_server_test_client& plain)
     {
@@ -53,14 +61,6 @@ protected:
         return done();
     }
 };
-
-// Whether the server, starting today, snows in place of raining (its seasonal flags from the UTC
-// date, as the server takes them).
-bool server_snows_today()
-{
-    const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-    return (seasonal_flags_for_date(std::chrono::year_month_day{today}) & seasonal_flag_christmas) != 0;
-}
 
 // The last tick by which the client had received `count` events of a kind; 0 when it has fewer.
 template <typename Event>
@@ -120,7 +120,7 @@ TEST_F(ServerSkyEvents, AMeteorShowerStrikesEveryClientWithinFortySecondsAndLeav
     EXPECT_EQ(server_test::saved_meteors(saved_scene()), 0u);
 }
 
-TEST_F(ServerSkyEvents, AStormStrikesLightningWithinAMinuteUnlessItSnowsAndTheSaveKeepsTheRain)
+TEST_F(ServerSkyEvents, AStormStrikesLightningWithinAMinuteAndTheSaveKeepsTheRain)
 {
     c_server_test_client admin(m_admin_key);
     c_server_test_client plain;
@@ -147,24 +147,14 @@ TEST_F(ServerSkyEvents, AStormStrikesLightningWithinAMinuteUnlessItSnowsAndTheSa
         return !received<c_server_to_client_event_strike_lightning>(admin).empty() &&
                !received<c_server_to_client_event_strike_lightning>(plain).empty();
     };
-    const bool snows = server_snows_today();
-    const bool heard = pump_until_tick(asked, 60 * sky_ticks_per_second, struck);
-    if (snows)
+    ASSERT_TRUE(pump_until_tick(asked, 60 * sky_ticks_per_second, struck))
+        << "no lightning by tick " << heard_tick(admin) << " (asked at tick " << asked << ")";
+    for (c_server_test_client* client : {&admin, &plain})
     {
-        EXPECT_FALSE(heard) << "lightning struck in the holiday snow";
-        EXPECT_TRUE(received<c_server_to_client_event_strike_lightning>(admin).empty());
-    }
-    else
-    {
-        ASSERT_TRUE(heard) << "no lightning by tick " << heard_tick(admin) << " (asked at tick " << asked
-                           << ")";
-        for (c_server_test_client* client : {&admin, &plain})
-        {
-            EXPECT_LE(sky_tick_of_event<c_server_to_client_event_strike_lightning>(*client, 1),
-                      asked + 60 * sky_ticks_per_second);
-            EXPECT_TRUE(vx_vec3_is_finite(
-                received<c_server_to_client_event_strike_lightning>(*client).front()->position));
-        }
+        EXPECT_LE(sky_tick_of_event<c_server_to_client_event_strike_lightning>(*client, 1),
+                  asked + 60 * sky_ticks_per_second);
+        EXPECT_TRUE(vx_vec3_is_finite(
+            received<c_server_to_client_event_strike_lightning>(*client).front()->position));
     }
     EXPECT_EQ(server_test::attribute_after(saved_scene(), 0, "weather", "override_rain_factor"), 1.0);
 }
