@@ -36,6 +36,8 @@ protected:
         m_extra_arguments.emplace_back("+test_no_season");
     }
 
+    // Game time: the release build when one is named.
+    [[nodiscard]] const char* server_binary() const override { return server_test::gameplay_server_binary(); }
     // A configuration as a new file has it: storms bring lightning.
     void SetUp() override
     {
@@ -149,6 +151,9 @@ TEST_F(ServerSkyEvents, AStormStrikesLightningWithinAMinuteAndTheSaveKeepsTheRai
     };
     ASSERT_TRUE(pump_until_tick(asked, 60 * sky_ticks_per_second, struck))
         << "no lightning by tick " << heard_tick(admin) << " (asked at tick " << asked << ")";
+    RecordProperty(
+        "lightning_after_ticks",
+        static_cast<int>(sky_tick_of_event<c_server_to_client_event_strike_lightning>(admin, 1) - asked));
     for (c_server_test_client* client : {&admin, &plain})
     {
         EXPECT_LE(sky_tick_of_event<c_server_to_client_event_strike_lightning>(*client, 1),
