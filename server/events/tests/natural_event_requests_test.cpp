@@ -397,9 +397,10 @@ TEST_F(NaturalEventRequests, JoinEnvironmentBlocksReadBackAndACutBlockKeepsTheOt
     for (int i = 0; i < 3; ++i)
     {
         auto volcano = vx_make_owned<volcano_record>();
+        volcano->tile_pos = {i, 0};
         volcano->position = {100.0 * i, 0.0, 5.0};
         volcano->radius = 50.0f;
-        scene.volcanoes.push_back(std::move(volcano));
+        scene.volcanoes.records.push_back(std::move(volcano));
     }
     vx_mat4d at;
     for (int i = 0; i < 4; ++i)
@@ -415,7 +416,7 @@ TEST_F(NaturalEventRequests, JoinEnvironmentBlocksReadBackAndACutBlockKeepsTheOt
     {
         SCOPED_TRACE(cut_volcanoes ? "the volcano block cut short" : "whole blocks");
         scene.layers.clear_radiation();
-        scene.volcanoes.destroy();
+        scene.volcanoes.clear();
         scene.minerals.rocks.destroy();
         c_server_to_client_event_list list;
         auto& event = static_cast<c_server_to_client_event_load_env_state&>(
@@ -428,10 +429,10 @@ TEST_F(NaturalEventRequests, JoinEnvironmentBlocksReadBackAndACutBlockKeepsTheOt
         EXPECT_EQ(scene.layers.contamination_count(), 1u);
         if (!cut_volcanoes)
         {
-            ASSERT_EQ(scene.volcanoes.size(), 3u);
-            EXPECT_EQ(scene.volcanoes.at(2)->position, (vx_vec3d{200.0, 0.0, 5.0}));
+            ASSERT_EQ(scene.volcanoes.records.size(), 3u);
+            EXPECT_EQ(scene.volcanoes.records.at(2)->position, (vx_vec3d{200.0, 0.0, 5.0}));
         }
-        EXPECT_LT(scene.volcanoes.size(), cut_volcanoes ? 3u : 4u);
+        EXPECT_LT(scene.volcanoes.records.size(), cut_volcanoes ? 3u : 4u);
         ASSERT_EQ(scene.minerals.rocks.size(), 4u);
         EXPECT_EQ(scene.minerals.rocks.at(3).type, 3);
     }
