@@ -2,7 +2,6 @@
 
 #include "engine/core/data_file.h"
 #include "engine/core/rate_limited_log.h"
-#include "engine/core/safe_path.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/platform/gpu/texture_file.h"
 #include "engine/serialise/vx_archive.h"
@@ -163,14 +162,6 @@ void volcano_record::serialise(vx_archive& archive, vx_xml_node* node)
     archive.serialise_u32(node, "particle_effect", particle_effect, 0);
     archive.serialise_vec3(node, "particle_offset", particle_offset, {});
     archive.serialise_float(node, "particle_radius", particle_radius, 0.0f);
-}
-
-bool volcano_heightmap_name_usable(std::string_view name)
-{
-    constexpr std::string_view folder = "graphics/";
-    constexpr std::string_view extension = ".txtr";
-    return name.size() <= volcano_heightmap_name_max && name.size() > folder.size() + extension.size() &&
-           name.starts_with(folder) && name.ends_with(extension) && is_safe_relative_path(name);
 }
 
 void volcano_record_sanitise(volcano_record& record, std::string_view source, rate_limited_log* log)

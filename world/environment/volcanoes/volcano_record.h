@@ -10,6 +10,7 @@
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_archive.h"
 #include "engine/platform/gpu/c_resource_object.h"
+#include "world/objects/tile/volcano_heightmap_name.h"
 
 #include <cstdint>
 #include <string_view>
@@ -31,8 +32,6 @@ inline constexpr float volcano_eruption_radius_min = 1.0f;
 inline constexpr std::uint64_t volcano_map_pixels_max = 4096ull * 4096ull;
 // The noise ring keeps at most this many bytes.
 inline constexpr std::uint32_t volcano_noise_bytes_max = 4096;
-// The longest height map name, in bytes.
-inline constexpr std::uint32_t volcano_heightmap_name_max = 128;
 // The noise ring around the crater, below "rom/".
 inline constexpr const char* volcano_noise_file = "graphics/noise/fractal_noise_0.txtr";
 // The eruption's progress per tick is this over the eruption radius (one step above 0.64 in single
@@ -120,10 +119,6 @@ void volcano_record_construct(volcano_record& record);
 // heat and rumble clamped, the reach clamped to volcano_eruption_radius_max, a reach below 1 not
 // capable, and an unusable height map name emptied (one line naming `source`).
 void volcano_record_sanitise(volcano_record& record, std::string_view source, rate_limited_log* log);
-
-// A height map name a file may give: below "graphics/", ending in ".txtr", at most 128 bytes,
-// staying below its root.
-[[nodiscard]] bool volcano_heightmap_name_usable(std::string_view name);
 
 // The texture request, then the height map and the noise ring read from their ".txtr" files (the
 // first channel of each pixel; of the noise its first row). A file that does not read keeps the
