@@ -106,7 +106,7 @@ void volcano_record::release_runtime()
 
 bool volcano_record::trigger()
 {
-    if (is_eruption_triggered || is_erupting)
+    if (!is_eruption_capable || is_eruption_triggered || is_erupting)
         return false;
     is_eruption_triggered = true;
     eruption_anim_prev = 0.0f;

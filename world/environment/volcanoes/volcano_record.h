@@ -106,7 +106,8 @@ struct volcano_record
     [[nodiscard]] float terrain_height_at(const vx_vec3d& point) const;
     void apply_eruption_forces(const volcano_tick_context& context);
     void refresh_emitters(c_particle_manager* particles);
-    // Starts the rumble of a quiet volcano; false when it is already triggered or erupting.
+    // Starts the rumble of a quiet volcano; false for one that cannot erupt or is already
+    // triggered or erupting.
     bool trigger();
     // Lets go of the emitters and the heat source.
     void release_runtime();
