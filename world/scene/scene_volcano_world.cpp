@@ -43,7 +43,9 @@ void scene_volcano_world::overlap_sphere(const vx_vec3d& centre, float radius,
                                          vx_ring_array<vx_physics_scene_object*>& out)
 {
     out.clear_keeping_storage();
-    (void)m_scene.physics.overlap_sphere(centre, radius, out);
+    // A scene whose physics world is not made yet holds nothing to push.
+    if (m_scene.physics.simulation().has_world())
+        (void)m_scene.physics.overlap_sphere(centre, radius, out);
 }
 
 void scene_volcano_world::apply_impulse(vx_physics_scene_object* object, const vx_vec3& impulse)
