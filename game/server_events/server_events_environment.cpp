@@ -355,8 +355,8 @@ void apply_join_environment(server_event_context& context, const c_server_to_cli
     (void)read_block(e.ropes_state,
                      [&](vx_archive& a, vx_xml_node* n) { scene->ropes.sync_rope_lists(a, n); });
     apply_join_wildlife(context, e);
-    (void)read_block(e.volcanoes_state,
-                     [&](vx_archive& a, vx_xml_node* n) { scene->sync_volcano_list(a, n, "the join state"); });
+    (void)read_block(e.volcanoes_state, [&](vx_archive& a, vx_xml_node* n)
+                     { scene->sync_volcano_list(a, n, "the join state"); });
     scene->reload_volcano_maps();
     (void)read_block(e.scene_state, [&](vx_archive& a, vx_xml_node* n) { scene->minerals.serialise(a, n); });
     (void)read_block(e.oil_map_state,

@@ -264,7 +264,8 @@ tile_add_context c_scene::tile_add_parts(bool authority)
     context.objects = &objects;
     context.rails = &paths;
     context.has_volcano = [this](std::uint64_t key) { return volcanoes.find(key) != nullptr; };
-    context.add_volcano = [this](std::uint64_t key, const c_scene_object_volcano_marker& marker, const vx_mat4d&)
+    context.add_volcano =
+        [this](std::uint64_t key, const c_scene_object_volcano_marker& marker, const vx_mat4d&)
     {
         const vx_vec3d at = marker.transform.translation();
         const volcano_marker_settings settings{

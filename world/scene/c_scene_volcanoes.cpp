@@ -47,12 +47,14 @@ void c_scene::tick_volcanic_bombs(c_scene_tick_state& state)
             continue;
         const float p = std::clamp(volcano->eruption_anim_next, 0.0f, 1.0f);
         const auto base = static_cast<std::int32_t>(15.0f + 30.0f * p);
-        volcano->rock_countdown = base + static_cast<std::int32_t>(random_next() % static_cast<std::uint32_t>(2 * base));
+        volcano->rock_countdown =
+            base + static_cast<std::int32_t>(random_next() % static_cast<std::uint32_t>(2 * base));
         throw_volcanic_rock(*volcano, 1.0f - p, state.arguments.session);
     }
 }
 
-void c_scene::throw_volcanic_rock(const volcano_record& volcano, float strength, c_scene_peer_session* session)
+void c_scene::throw_volcanic_rock(const volcano_record& volcano, float strength,
+                                  c_scene_peer_session* session)
 {
     vx_vec3 direction{random_float(-0.7f, 0.7f), 1.0f, random_float(-0.7f, 0.7f)};
     direction.normalise();
@@ -73,7 +75,8 @@ void c_scene::throw_volcanic_rock(const volcano_record& volcano, float strength,
     if (movable != nullptr && movable->body != nullptr)
     {
         const float k = random_float(2.0f, 4.0f) * size * strength * 1000000.0f;
-        const vx_vec3 at{random_float(-0.5f, 0.5f) * movable->size.x, random_float(-0.5f, 0.5f) * movable->size.y,
+        const vx_vec3 at{random_float(-0.5f, 0.5f) * movable->size.x,
+                         random_float(-0.5f, 0.5f) * movable->size.y,
                          random_float(-0.5f, 0.5f) * movable->size.z};
         physics.apply_impulse(movable->body, direction * k, at, true);
     }
@@ -82,10 +85,11 @@ void c_scene::throw_volcanic_rock(const volcano_record& volcano, float strength,
     vx_array<std::uint8_t> snapshot;
     if (!record.write_binary_snapshot(snapshot))
         return;
-    announce_to_remote_peers<c_server_to_client_event_add_object>(*session,
-                                                                  [&](c_server_to_client_event_add_object& event)
-                                                                  {
-                                                                      event.object_id = record.id;
-                                                                      event.object_data.assign_bytes(snapshot);
-                                                                  });
+    announce_to_remote_peers<c_server_to_client_event_add_object>(
+        *session,
+        [&](c_server_to_client_event_add_object& event)
+        {
+            event.object_id = record.id;
+            event.object_data.assign_bytes(snapshot);
+        });
 }

@@ -72,19 +72,21 @@ void scene_volcano_world::strike_vehicle_body(std::uint32_t vehicle_id, std::uin
     direction.z = draw_fraction() * 2.0 - 1.0;
     direction.y = draw_fraction() * 2.0 - 1.0;
     direction.x = draw_fraction() * 2.0 - 1.0;
-    const double length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    const double length =
+        std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
     direction = length > 0.0 ? direction * (1.0 / length) : vx_vec3d{1.0, 0.0, 0.0};
     const double largest = std::max({extent.x, extent.y, extent.z});
     m_hits.clear_keeping_storage();
-    if (!vehicle.raycast_voxels(point - direction * (largest / 2.0), point + direction * (largest / 2.0), m_hits,
-                                false, m_scratch) ||
+    if (!vehicle.raycast_voxels(point - direction * (largest / 2.0), point + direction * (largest / 2.0),
+                                m_hits, false, m_scratch) ||
         m_session == nullptr)
         return;
     const vehicle_voxel_hit& hit = m_hits.at(0);
     if (hit.body == nullptr)
         return;
     const float strength = 500.0f + 500.0f * static_cast<float>(std::rand() % 32768) / 32767.0f;
-    const vx_vec3 voxel_point{static_cast<float>(hit.voxel.x) * 0.25f, static_cast<float>(hit.voxel.y) * 0.25f,
+    const vx_vec3 voxel_point{static_cast<float>(hit.voxel.x) * 0.25f,
+                              static_cast<float>(hit.voxel.y) * 0.25f,
                               static_cast<float>(hit.voxel.z) * 0.25f};
     const vx_vec3 local = voxel_point - hit.body->centre_of_mass;
     std::uint32_t index = body_index;

@@ -49,8 +49,8 @@ std::string write_xml(volcano_manager& manager)
 bool read_xml(volcano_manager& manager, const std::string& text, rate_limited_log* log = nullptr)
 {
     vx_archive archive(e_archive_mode::xml, false);
-    if (!archive.load_input(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                                          text.size())))
+    if (!archive.load_input(
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))
         return false;
     manager.serialise(archive, archive.child_node(archive.root(), "volcano_manager"), "a test", log);
     return true;
@@ -65,7 +65,8 @@ vx_array<std::uint8_t> write_binary(volcano_manager& manager)
     return out;
 }
 
-void read_binary(volcano_manager& manager, std::span<const std::uint8_t> bytes, rate_limited_log* log = nullptr)
+void read_binary(volcano_manager& manager, std::span<const std::uint8_t> bytes,
+                 rate_limited_log* log = nullptr)
 {
     vx_archive archive(e_archive_mode::binary, false);
     ASSERT_TRUE(archive.load_input(bytes));
@@ -136,8 +137,8 @@ void write_map(const std::filesystem::path& path, std::uint16_t side, const std:
     std::vector<std::uint8_t> bytes;
     ASSERT_FALSE(texture_file_write(image, bytes));
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 class VolcanoMaps : public ::testing::Test
@@ -306,8 +307,9 @@ TEST(VolcanoRecords, ReadValuesAreMadeSafe)
              EXPECT_EQ(r.eruption_radius, volcano_eruption_radius_max);
              EXPECT_TRUE(r.is_eruption_capable);
          }},
-        {"not finite values read 0", "eruption_radius=\"100\" eruption_anim_next=\"nan\" volcanic_heat=\"inf\" "
-                                     "rumble_volume=\"-inf\" eruption_anim_prev=\"nan\"",
+        {"not finite values read 0",
+         "eruption_radius=\"100\" eruption_anim_next=\"nan\" volcanic_heat=\"inf\" "
+         "rumble_volume=\"-inf\" eruption_anim_prev=\"nan\"",
          [](const volcano_record& r)
          {
              EXPECT_EQ(r.eruption_anim_next, 0.0f);
@@ -334,9 +336,10 @@ TEST(VolcanoRecords, ReadValuesAreMadeSafe)
     {
         SCOPED_TRACE(c.what);
         volcano_manager manager;
-        const std::string text = std::string("<volcano_manager><volcanos><volcano ") + c.attributes +
-                                 "><tile_pos x=\"1\" y=\"1\"/><position x=\"nan\" y=\"1\" z=\"1\"/>"
-                                 "<heightmap_size x=\"inf\" y=\"1\" z=\"1\"/></volcano></volcanos></volcano_manager>";
+        const std::string text =
+            std::string("<volcano_manager><volcanos><volcano ") + c.attributes +
+            "><tile_pos x=\"1\" y=\"1\"/><position x=\"nan\" y=\"1\" z=\"1\"/>"
+            "<heightmap_size x=\"inf\" y=\"1\" z=\"1\"/></volcano></volcanos></volcano_manager>";
         ASSERT_TRUE(read_xml(manager, text));
         ASSERT_EQ(manager.records.size(), 1u);
         const volcano_record& r = *manager.records.at(0);
@@ -428,7 +431,7 @@ TEST_F(VolcanoMaps, ATwoByTwoMapIsBilinearAndWrapsAtItsLastColumn)
         {{25.0, 0.0, -50.0}, 5.0f},                              // back towards m(0, 0): wrapped
         {{-50.0, 0.0, 0.0}, 2.0f},                               // m(0, 1)
         {{-25.0, 0.0, -25.0}, (0.0f + 10.0f + 2.0f + 4.0f) / 4}, // the middle of four
-        {{500.0, 0.0, 500.0}, 0.0f},                             // clamped past the far corner: wraps to m(0, 0)
+        {{500.0, 0.0, 500.0}, 0.0f}, // clamped past the far corner: wraps to m(0, 0)
         // Inside the last texel both ways: m(1, 1), m(0, 1), m(1, 0), m(0, 0) mixed by 0.48.
         {{24.0, 0.0, 24.0}, (4.0f * 0.52f + 2.0f * 0.48f) * 0.52f + (10.0f * 0.52f + 0.0f) * 0.48f},
     };
@@ -441,7 +444,8 @@ TEST_F(VolcanoMaps, ATwoByTwoMapIsBilinearAndWrapsAtItsLastColumn)
 TEST_F(VolcanoMaps, AMapOfTooManyPixelsIsRefusedUnread)
 {
     // A header claiming 8192 x 8192 pixels over a handful of bytes.
-    std::vector<std::uint8_t> bytes = {'T', 'X', 'T', 'R', 3, 0, 0, 0, 2, 0, 0, 0, 0, 0x00, 0x20, 0x00, 0x20, 1, 0};
+    std::vector<std::uint8_t> bytes = {'T', 'X', 'T', 'R',  3,    0,    0,    0, 2, 0,
+                                       0,   0,   0,   0x00, 0x20, 0x00, 0x20, 1, 0};
     bytes.resize(64, 0);
     std::filesystem::create_directories(root / "graphics");
     std::ofstream(root / "graphics/big.txtr", std::ios::binary)
@@ -460,12 +464,14 @@ TEST(VolcanoMapFiles, TheGeneratorMakesTheConeAndTheNoiseAgain)
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("mv_volcano_cone_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    const std::string command =
-        std::string(MV_NOISE_GENERATOR) + " " + folder.string() + " " + folder.string() + " " + folder.string();
+    const std::string command = std::string(MV_NOISE_GENERATOR) + " " + folder.string() + " " +
+                                folder.string() + " " + folder.string();
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::filesystem::path rom = std::filesystem::path(MV_SOURCE_DIR) / "rom/graphics";
-    EXPECT_TRUE(volcano_file_bytes(folder / "volcano_cone.txtr") == volcano_file_bytes(rom / "volcano/volcano_cone.txtr"));
-    EXPECT_TRUE(volcano_file_bytes(folder / "fractal_noise_0.txtr") == volcano_file_bytes(rom / "noise/fractal_noise_0.txtr"));
+    EXPECT_TRUE(volcano_file_bytes(folder / "volcano_cone.txtr") ==
+                volcano_file_bytes(rom / "volcano/volcano_cone.txtr"));
+    EXPECT_TRUE(volcano_file_bytes(folder / "fractal_noise_0.txtr") ==
+                volcano_file_bytes(rom / "noise/fractal_noise_0.txtr"));
     std::filesystem::remove_all(folder);
 
     // The rom's cone: 128 x 128, its rim high and its edge low; the noise ring 256 bytes.

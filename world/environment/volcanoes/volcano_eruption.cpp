@@ -61,16 +61,16 @@ float volcano_clamp01(float value)
     return std::clamp(value, 0.0f, 1.0f);
 }
 
-void volcano_emit(const vx_shared_ptr<c_particle_emitter>& emitter, const vx_vec3d& position, const vx_vec3& velocity,
-          const vx_vec3& scale, float value_a, float value_b, float amount)
+void volcano_emit(const vx_shared_ptr<c_particle_emitter>& emitter, const vx_vec3d& position,
+                  const vx_vec3& velocity, const vx_vec3& scale, float value_a, float value_b, float amount)
 {
     if (emitter)
         emitter->emit(position, velocity, scale, amount, value_a, {0.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f},
                       {0.0f, 0.0f, 1.0f}, value_b);
 }
 
-void volcano_emit_once(c_particle_manager& particles, std::uint32_t definition, const vx_vec3d& position, float r,
-               float amount)
+void volcano_emit_once(c_particle_manager& particles, std::uint32_t definition, const vx_vec3d& position,
+                       float r, float amount)
 {
     particles.emit_once(definition, position, {}, {r, r, r}, amount, 1.0f, {0.0f, 1.0f, 0.0f},
                         {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 1.0f);
@@ -114,8 +114,10 @@ float volcano_record::terrain_height_at(const vx_vec3d& point) const
         return 0.0f;
     const float cx = 1000.0f * static_cast<float>(tile_pos.x);
     const float cz = 1000.0f * static_cast<float>(tile_pos.y);
-    const float u = volcano_clamp01((static_cast<float>(point.x) - (cx - heightmap_size.x / 2.0f)) / heightmap_size.x);
-    const float v = volcano_clamp01((static_cast<float>(point.z) - (cz - heightmap_size.z / 2.0f)) / heightmap_size.z);
+    const float u =
+        volcano_clamp01((static_cast<float>(point.x) - (cx - heightmap_size.x / 2.0f)) / heightmap_size.x);
+    const float v =
+        volcano_clamp01((static_cast<float>(point.z) - (cz - heightmap_size.z / 2.0f)) / heightmap_size.z);
     if (!std::isfinite(u) || !std::isfinite(v))
         return 0.0f;
     const float fx = static_cast<float>(w) * u;
@@ -128,7 +130,8 @@ float volcano_record::terrain_height_at(const vx_vec3d& point) const
     const float ty = fy - static_cast<float>(y0);
     const auto m = [&](std::uint32_t x, std::uint32_t y)
     { return static_cast<float>(heightmap.at(y * w + x)) / 255.0f; };
-    return ((m(x0, y0) * (1.0f - tx) + m(x1, y0) * tx) * (1.0f - ty) + (m(x0, y1) * (1.0f - tx) + m(x1, y1) * tx) * ty) *
+    return ((m(x0, y0) * (1.0f - tx) + m(x1, y0) * tx) * (1.0f - ty) +
+            (m(x0, y1) * (1.0f - tx) + m(x1, y1) * tx) * ty) *
            heightmap_size.y;
 }
 
@@ -229,8 +232,8 @@ void volcano_record::tick(const volcano_tick_context& context)
         if (particle_effect != 0)
         {
             const vx_vec3d at = position + vx_vec3d{particle_offset.x, particle_offset.y, particle_offset.z};
-            volcano_emit(steam_emitter, at, {0.0f, 5.0f, 0.0f}, {particle_radius, 0.0f, particle_radius}, 0.4f, 0.025f,
-                 15.0f);
+            volcano_emit(steam_emitter, at, {0.0f, 5.0f, 0.0f}, {particle_radius, 0.0f, particle_radius},
+                         0.4f, 0.025f, 15.0f);
         }
         return;
     }

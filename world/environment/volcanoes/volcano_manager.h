@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <string_view>
 
-
 // The settings of one volcano marker that a tile adds.
 struct volcano_marker_settings
 {

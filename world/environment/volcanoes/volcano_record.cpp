@@ -39,8 +39,8 @@ float volcano_clamped(float value, float high)
 // The first channel of every pixel of the file's first block: width x height bytes, row by row.
 // False when the file does not read, is larger than the limit, or holds no such pixels.
 bool volcano_read_first_channel(const volcano_map_source& source, std::string_view name, std::uint32_t& width,
-                        std::uint32_t& height, vx_array<std::uint8_t>& out, std::uint32_t max_width,
-                        std::uint32_t max_rows)
+                                std::uint32_t& height, vx_array<std::uint8_t>& out, std::uint32_t max_width,
+                                std::uint32_t max_rows)
 {
     if (source.file_lock == nullptr)
         return false;
@@ -194,8 +194,9 @@ void volcano_record_sanitise(volcano_record& record, std::string_view source, ra
     {
         (void)rate_limited_log_or_console(log).write(
             "volcano_heightmap_name", "[ERROR] Volcano of tile (" + std::to_string(record.tile_pos.x) + ", " +
-                                          std::to_string(record.tile_pos.y) + ") from " + std::string(source) +
-                                          ": height map \"" + std::string(name.substr(0, 160)) +
+                                          std::to_string(record.tile_pos.y) + ") from " +
+                                          std::string(source) + ": height map \"" +
+                                          std::string(name.substr(0, 160)) +
                                           "\" is not a \".txtr\" file below \"graphics/\": no height map");
         record.heightmap_filename.clear();
     }
@@ -207,20 +208,20 @@ void volcano_load_maps(volcano_record& record, const volcano_map_source& source)
     if (!name.empty() && !volcano_heightmap_name_usable(name))
     {
         (void)rate_limited_log_or_console(source.log)
-            .write("volcano_heightmap_name", "[ERROR] Volcano of tile (" + std::to_string(record.tile_pos.x) +
-                                                 ", " + std::to_string(record.tile_pos.y) +
-                                                 "): height map \"" +
-                                                 std::string(name.substr(0, 160)) +
-                                                 "\" is not a \".txtr\" file below \"graphics/\": no height map");
+            .write("volcano_heightmap_name",
+                   "[ERROR] Volcano of tile (" + std::to_string(record.tile_pos.x) + ", " +
+                       std::to_string(record.tile_pos.y) + "): height map \"" +
+                       std::string(name.substr(0, 160)) +
+                       "\" is not a \".txtr\" file below \"graphics/\": no height map");
     }
     else if (!name.empty())
     {
         if (source.resources != nullptr)
             source.resources->create_texture(record.heightmap_filename, record.heightmap_texture, 1);
         (void)volcano_read_first_channel(source, name, record.heightmap_width, record.heightmap_height,
-                                 record.heightmap, 0xffffffffu, 0xffffffffu);
+                                         record.heightmap, 0xffffffffu, 0xffffffffu);
     }
     std::uint32_t rows = 0;
     (void)volcano_read_first_channel(source, volcano_noise_file, record.noise_length, rows, record.noise,
-                             volcano_noise_bytes_max, 1);
+                                     volcano_noise_bytes_max, 1);
 }

@@ -8,8 +8,8 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
 #include "engine/core/vx_string.h"
-#include "engine/serialise/vx_archive.h"
 #include "engine/platform/gpu/c_resource_object.h"
+#include "engine/serialise/vx_archive.h"
 #include "world/objects/tile/volcano_heightmap_name.h"
 
 #include <cstdint>

@@ -24,10 +24,12 @@ void set_finite(float& field, float value)
 
 void c_scene_object_volcano_marker::build_property_panel(c_properties_panel& panel)
 {
-    panel.add_f32(vx_string("radius"), &radius, [](void* user, float v) { set_finite(marker_of(user).radius, v); },
-                  this);
-    panel.add_f32(vx_string("height"), &height, [](void* user, float v) { set_finite(marker_of(user).height, v); },
-                  this);
+    panel.add_f32(
+        vx_string("radius"), &radius, [](void* user, float v) { set_finite(marker_of(user).radius, v); },
+        this);
+    panel.add_f32(
+        vx_string("height"), &height, [](void* user, float v) { set_finite(marker_of(user).height, v); },
+        this);
     panel.add_string(
         vx_string("heightmap filename"), &heightmap_filename,
         [](void* user, const vx_string& text)
@@ -51,10 +53,12 @@ void c_scene_object_volcano_marker::build_property_panel(c_properties_panel& pan
                 marker_of(user).heightmap_size = {x, y, z};
         },
         this);
-    panel.add_f32(vx_string("eruption_radius"), &eruption_radius,
-                  [](void* user, float v) { set_finite(marker_of(user).eruption_radius, v); }, this);
-    panel.add_u32(vx_string("particle_effect"), &particle_effect,
-                  [](void* user, std::uint32_t v) { marker_of(user).particle_effect = v; }, this);
+    panel.add_f32(
+        vx_string("eruption_radius"), &eruption_radius,
+        [](void* user, float v) { set_finite(marker_of(user).eruption_radius, v); }, this);
+    panel.add_u32(
+        vx_string("particle_effect"), &particle_effect,
+        [](void* user, std::uint32_t v) { marker_of(user).particle_effect = v; }, this);
     panel.add_xyz(
         vx_string("particle_offset"), &particle_offset,
         [](void* user, float x, float y, float z)
@@ -63,6 +67,7 @@ void c_scene_object_volcano_marker::build_property_panel(c_properties_panel& pan
                 marker_of(user).particle_offset = {x, y, z};
         },
         this);
-    panel.add_f32(vx_string("particle_radius"), &particle_radius,
-                  [](void* user, float v) { set_finite(marker_of(user).particle_radius, v); }, this);
+    panel.add_f32(
+        vx_string("particle_radius"), &particle_radius,
+        [](void* user, float v) { set_finite(marker_of(user).particle_radius, v); }, this);
 }

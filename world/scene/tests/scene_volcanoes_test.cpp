@@ -45,10 +45,12 @@ protected:
         read_rom_tile("island_42_volcano_tile_22.xml", centre);
         read_rom_tile("island_42_volcano_tile_11.xml", corner);
         const tile_add_context parts = scene->tile_add_parts(true);
-        ASSERT_NE(scene->tiles.add_tile(parts, 5, 6, "data/tiles/island_42_volcano_tile_22.xml", &centre, true),
-                  nullptr);
-        ASSERT_NE(scene->tiles.add_tile(parts, 4, 7, "data/tiles/island_42_volcano_tile_11.xml", &corner, true),
-                  nullptr);
+        ASSERT_NE(
+            scene->tiles.add_tile(parts, 5, 6, "data/tiles/island_42_volcano_tile_22.xml", &centre, true),
+            nullptr);
+        ASSERT_NE(
+            scene->tiles.add_tile(parts, 4, 7, "data/tiles/island_42_volcano_tile_11.xml", &corner, true),
+            nullptr);
     }
 
     // Steps 11 and 12 of the world tick.
