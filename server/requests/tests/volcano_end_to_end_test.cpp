@@ -186,6 +186,13 @@ TEST_F(ServerVolcano, AnAdminsEruptionRumblesRunsAndCoolsAndARestartFinishesIt)
 {
     join(admin, "Keeper");
     join(plain, "Diver");
+    ASSERT_TRUE(admin.pump_until(
+        [&]
+        {
+            plain.pump();
+            return admin.own_character() != 0 && plain.own_character() != 0;
+        },
+        m_answer_limit));
     double tick = 0.0;
     const std::string first = save_scene(admin, tick);
     const std::vector<saved_volcano> volcanoes = saved_volcanoes(first);
@@ -213,16 +220,38 @@ TEST_F(ServerVolcano, AnAdminsEruptionRumblesRunsAndCoolsAndARestartFinishesIt)
     const std::int32_t tile_z = big->tile_z;
     RecordProperty("volcano_tile", std::to_string(tile_x) + " " + std::to_string(tile_z));
 
-    // The admin moves 400 m east of the crater, on its tile, so that the tile simulates.
+    // The admin moves 400 m east of the crater, on its tile, and stands there: the server adds
+    // the tile to the admin's world and simulates it.
     const vx_vec3d stand{1000.0 * tile_x + 400.0, 5.0, 1000.0 * tile_z};
-    admin.queue_requests(
-        [&](c_client_to_server_request_queue& requests)
+    ASSERT_TRUE(server_test::stand_until(
+        admin, stand,
+        [&]
         {
-            auto request = vx_make_owned<c_client_to_server_request_teleport>();
-            request->position = stand;
-            requests.push(std::move(request));
-        });
-    pump_both(120);
+            plain.pump();
+            for (const auto& [at, added] : volcano_heard<c_server_to_client_event_add_tile>(admin))
+            {
+                if (added->tile_x == tile_x && added->tile_z == tile_z)
+                    return true;
+            }
+            return false;
+        },
+        m_answer_limit))
+        << m_server->output();
+    // Its state comes once it simulates.
+    admin.request_tile_state(tile_x, tile_z);
+    ASSERT_TRUE(admin.pump_until(
+        [&]
+        {
+            plain.pump();
+            for (const auto& [at, state] : volcano_heard<c_server_to_client_event_update_tile_state>(admin))
+            {
+                if (state->tile_x == tile_x && state->tile_z == tile_z)
+                    return true;
+            }
+            return false;
+        },
+        m_answer_limit))
+        << m_server->output();
 
     // A plain player's ask: one line, nothing sent.
     plain.queue_requests(
@@ -278,7 +307,8 @@ TEST_F(ServerVolcano, AnAdminsEruptionRumblesRunsAndCoolsAndARestartFinishesIt)
     EXPECT_NEAR(state->value("rumble_volume"), 0.001 * (tick - trigger_tick), 0.005);
 
     // 20 s: erupting, the front a third of the way out or more, and rocks thrown; kept as "erupting".
-    pump_both(static_cast<std::uint32_t>(std::max(0.0, trigger_tick + 1200 - 15 - tick)));
+    // A named save answers later than the autosave: it is asked for a second earlier.
+    pump_both(static_cast<std::uint32_t>(std::max(0.0, trigger_tick + 1200 - 60 - tick)));
     const std::size_t saves_before = chat_count(admin, "[Server]: Saving Game..");
     admin.say("?save erupting");
     ASSERT_TRUE(admin.pump_until([&] { return chat_count(admin, "[Server]: Saving Game..") > saves_before; },
@@ -292,6 +322,8 @@ TEST_F(ServerVolcano, AnAdminsEruptionRumblesRunsAndCoolsAndARestartFinishesIt)
     EXPECT_TRUE(state->flag("is_erupting", false));
     EXPECT_GE(state->value("eruption_anim_next"), 0.3);
     EXPECT_LE(state->value("eruption_anim_next"), 0.55);
+    // 0.64 / 300 a tick from the 1001st tick of the rumble.
+    EXPECT_NEAR(state->value("eruption_anim_next"), 0.64 / 300.0 * (tick - trigger_tick - 1000.0), 0.01);
     EXPECT_GE(count_of(scene, "type=\"70\""), 1u);
 
     // 40 s: quiet again, its heat cooling.

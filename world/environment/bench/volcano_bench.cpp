@@ -23,11 +23,11 @@
 namespace
 {
 
-constexpr int volcano_count = 4;
-constexpr int object_count = 2000;
-constexpr int vehicle_count = 200;
-constexpr int bodies_per_vehicle = 3;
-constexpr double tick_us = 1000000.0 / 60.0;
+constexpr int bench_volcanoes = 4;
+constexpr int bench_volcano_objects = 2000;
+constexpr int bench_volcano_vehicles = 200;
+constexpr int bench_volcano_bodies = 3;
+constexpr double bench_volcano_tick_us = 1000000.0 / 60.0;
 
 // The physics scene's query and impulses; contacts and burns counted in place of the events.
 class bench_volcano_world final : public volcano_world
@@ -61,7 +61,7 @@ struct volcano_rig
     {
         physics.init_world();
         // Four volcanoes 3 km apart, each with R = 300 and a quarter of the way into its eruption.
-        for (int v = 0; v < volcano_count; ++v)
+        for (int v = 0; v < bench_volcanoes; ++v)
         {
             volcano_marker_settings marker;
             marker.position_in_tile = {0.0f, 0.0f, 0.0f};
@@ -73,22 +73,22 @@ struct volcano_rig
         }
         // Objects and vehicle bodies spread over the four lava fields, a third within the front.
         std::int32_t character_kind = 2;
-        for (int i = 0; i < object_count; ++i)
+        for (int i = 0; i < bench_volcano_objects; ++i)
         {
-            const vx_vec3d at = around(i % volcano_count, i, 5.0);
+            const vx_vec3d at = around(i % bench_volcanoes, i, 5.0);
             vx_physics_scene_object* sphere = physics.create_sphere(at, 0.5f, 20.0f, 1, 255, false);
             if (i % 10 == 0)
                 sphere->user_data = &character_kind;
         }
-        tags.resize(vehicle_count * bodies_per_vehicle);
-        for (int i = 0; i < vehicle_count * bodies_per_vehicle; ++i)
+        tags.resize(bench_volcano_vehicles * bench_volcano_bodies);
+        for (int i = 0; i < bench_volcano_vehicles * bench_volcano_bodies; ++i)
         {
             physics_owner_record& tag = tags[static_cast<std::size_t>(i)];
             tag.kind = physics_owner_record::kind_vehicle_body;
-            tag.vehicle_id = static_cast<std::uint32_t>(i / bodies_per_vehicle + 1);
-            tag.body_index = static_cast<std::uint32_t>(i % bodies_per_vehicle);
+            tag.vehicle_id = static_cast<std::uint32_t>(i / bench_volcano_bodies + 1);
+            tag.body_index = static_cast<std::uint32_t>(i % bench_volcano_bodies);
             vx_physics_scene_object* box = physics.create_box(
-                around(i % volcano_count, i + 7, 15.0), {2.0f, 1.0f, 4.0f}, 5000.0f, 1, 255, false, true);
+                around(i % bench_volcanoes, i + 7, 15.0), {2.0f, 1.0f, 4.0f}, 5000.0f, 1, 255, false, true);
             box->user_data = &tag;
         }
         physics.execute_events();
@@ -163,7 +163,7 @@ void BM_VolcanoEruptionTick(benchmark::State& state)
     state.counters["allocations_per_tick"] = static_cast<double>(allocations) / static_cast<double>(ticks);
     state.counters["contacts_per_tick"] =
         static_cast<double>(rig->world.strikes - strikes_before) / static_cast<double>(ticks);
-    state.counters["tick_share_%"] = spent_us / static_cast<double>(ticks) / tick_us * 100.0;
+    state.counters["tick_share_%"] = spent_us / static_cast<double>(ticks) / bench_volcano_tick_us * 100.0;
 }
 BENCHMARK(BM_VolcanoEruptionTick)->Unit(benchmark::kMicrosecond);
 

@@ -178,7 +178,8 @@ float volcano_record::heat_at(const vx_vec3d& point) const
     const float above = volcano_clamp01((y - base) / 50.0f);
     const float low = volcano_clamp01((y + 10.0f) / 10.0f);
     const float out = volcano_clamp01((dist - inner) / (front + 500.0f - inner));
-    const float heat = (1.0f - std::pow(fade, 5.0f)) * (1.0f - above) * low * (1.0f - out);
+    const float fade_2 = fade * fade;
+    const float heat = (1.0f - fade_2 * fade_2 * fade) * (1.0f - above) * low * (1.0f - out);
     return std::isfinite(heat) ? volcano_clamp01(heat) : 0.0f;
 }
 
@@ -194,7 +195,11 @@ void volcano_record::apply_eruption_forces(const volcano_tick_context& context)
         if (object == nullptr || (object->collision_flags & 7) != 0)
             continue;
         const vx_vec3d x = object->get_transform().translation();
-        const float e = std::pow(volcano_clamp01((heat_at(x) - 0.9f) / 0.1f), 10.0f);
+        // The share of full heat to the tenth power.
+        const float share = volcano_clamp01((heat_at(x) - 0.9f) / 0.1f);
+        const float share_2 = share * share;
+        const float share_8 = share_2 * share_2 * share_2 * share_2;
+        const float e = share_8 * share_2;
         if (!(e > 0.0f))
             continue;
         vx_vec3 push{static_cast<float>(x.x - position.x), -0.25f, static_cast<float>(x.z - position.z)};

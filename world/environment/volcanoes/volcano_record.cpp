@@ -71,6 +71,13 @@ bool volcano_read_first_channel(const volcano_map_source& source, std::string_vi
     const vx_array<std::uint8_t>* block = image.first_block();
     const std::uint32_t rows = std::min<std::uint32_t>(image.height, max_rows);
     const std::uint32_t columns = std::min<std::uint32_t>(image.width, max_width);
+    if (columns < image.width)
+    {
+        (void)rate_limited_log_or_console(source.log)
+            .write("volcano_map_width", "[ERROR] Volcano map \"" + std::string(name) + "\" is " +
+                                            std::to_string(image.width) + " pixels wide: its first " +
+                                            std::to_string(columns) + " are kept");
+    }
     if (stride == 0 || block == nullptr || std::uint64_t{image.width} * rows * stride > block->size())
         return false;
     width = columns;
