@@ -413,6 +413,10 @@ void c_scene::tick_sky(c_scene_tick_state& state)
                                      state.authority,
                                      lightning.is_active(),
                                      state.arguments.view_distance};
+    const float heat = volcanoes.volcanic_heat_at(state.viewer);
+    const float heat_2 = heat * heat;
+    const float heat_8 = heat_2 * heat_2 * heat_2 * heat_2;
+    sky_weather.volcanic_heat = heat_8 * heat_2;
     sky_weather.update(day, static_cast<std::int32_t>(state.elapsed_ticks), state.viewer, context);
 }
 
