@@ -557,7 +557,8 @@ bool apply_environment_event(server_event_context& context, c_server_to_client_e
         if (context.state.logic != nullptr)
         {
             const auto& e = server_event_as<c_server_to_client_event_spawn_volcanic_eruption>(event);
-            context.state.logic->apply_spawn_volcanic_eruption(e.volcano_key[0], e.volcano_key[1]);
+            context.state.logic->world_events().apply_spawn_volcanic_eruption(e.volcano_key[0],
+                                                                              e.volcano_key[1]);
         }
         return true;
     case c_server_to_client_event_despawn_tornado::kind_id:
