@@ -44,18 +44,15 @@ float tiles_scatter(const render_collect_context& ctx)
     return ctx.queue.scene_values.light_scattering;
 }
 
-// The glow of the tile's volcano: its eruption strength; 0 for a tile without one.
+// The glow of the tile's volcano: its eruption strength (1 less the eruption's progress) while it
+// erupts; 0 for a quiet volcano or a tile without one.
 float tile_glow(const c_scene& scene, std::int32_t x, std::int32_t z)
 {
-    const std::uint64_t key = make_tile_key(x, z);
-    for (const vx_owned_ptr<volcano_record>& volcano : scene.volcanoes)
-    {
-        if (!volcano->keyed || volcano->tile_key != key)
-            continue;
-        const float strength = 1.0f - volcano->activity;
-        return std::isfinite(strength) ? std::clamp(strength, 0.0f, 1.0f) : 0.0f;
-    }
-    return 0.0f;
+    const volcano_record* volcano = scene.volcanoes.find(make_tile_key(x, z));
+    if (volcano == nullptr || !volcano->is_erupting)
+        return 0.0f;
+    const float strength = 1.0f - volcano->eruption_anim_next;
+    return std::isfinite(strength) ? std::clamp(strength, 0.0f, 1.0f) : 0.0f;
 }
 
 void collect_static_meshes(render_collect_context& ctx, c_scene_tile_definition& content, float glow)

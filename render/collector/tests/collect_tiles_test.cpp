@@ -319,15 +319,19 @@ TEST_F(CollectTileContent, AVolcanicMeshGlowsWithItsTilesVolcano)
     collect_tile(begin(), far);
     EXPECT_TRUE(queue->additive_meshes.empty()) << "no volcano: no glow";
 
-    vx_owned_ptr<volcano_record>& volcano = scene->volcanoes.push_back(vx_make_owned<volcano_record>());
-    volcano->keyed = true;
-    volcano->tile_key = make_tile_key(2, -1);
-    volcano->activity = 0.25f;
+    vx_owned_ptr<volcano_record>& volcano =
+        scene->volcanoes.records.push_back(vx_make_owned<volcano_record>());
+    volcano->tile_pos = {2, -1};
+    volcano->eruption_radius = 300.0f;
+    volcano->eruption_anim_next = 0.25f;
+    collect_tile(begin(), far);
+    EXPECT_TRUE(queue->additive_meshes.empty()) << "a quiet volcano: no glow";
+    volcano->is_erupting = true;
     collect_tile(begin(), far);
     ASSERT_EQ(queue->additive_meshes.size(), 1u);
     EXPECT_EQ(queue->additive_meshes.at(0).intensity, 0.75f) << "the eruption strength";
     EXPECT_TRUE(queue->opaque_meshes.empty());
-    scene->volcanoes.destroy();
+    scene->volcanoes.clear();
     lava.mesh.clear();
 }
 

@@ -169,8 +169,8 @@ TEST_F(ServerSkyRequests, APlainPlayersRequestsAreRefusedAndAnAdminsReachEveryon
                            [&](vx_archive& a, vx_xml_node* n) { world.minerals.serialise(a, n); }));
     EXPECT_TRUE(read_block(snapshot->birds_state,
                            [&](vx_archive& a, vx_xml_node* n) { world.wildlife.serialise(a, n); }));
-    EXPECT_EQ(world.volcanoes.size(), saved_items(scene, "volcanos", "volcano"));
-    EXPECT_GT(world.volcanoes.size(), 0u);
+    EXPECT_EQ(world.volcanoes.records.size(), saved_items(scene, "volcanos", "volcano"));
+    EXPECT_GT(world.volcanoes.records.size(), 0u);
     EXPECT_EQ(world.minerals.rocks.size(), saved_items(scene, "minerals", "r"));
     EXPECT_GT(world.minerals.rocks.size(), 0u);
     // The shower's first fragments land some 1,000 ticks after it falls: a slow join may see fewer
