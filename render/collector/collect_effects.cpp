@@ -455,7 +455,7 @@ void collect_explosions(render_collect_context& ctx)
         if (wave.radius > 0.0f)
             ctx.queue.add_shockwave(at, at, wave.intensity, (1.0f - (day + 1.0f) * 0.3333f) * wave.radius);
     }
-    for (const vx_owned_ptr<volcano_record>& volcano : ctx.scene.volcanoes)
+    for (const vx_owned_ptr<volcano_record>& volcano : ctx.scene.volcanoes.records)
     {
         if (volcano)
             add_light(ctx,

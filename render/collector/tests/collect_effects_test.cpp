@@ -76,7 +76,7 @@ protected:
             set.set_count(0);
         s.precipitation.shown = {0, 0, 0};
         s.precipitation.splashes.clear();
-        s.volcanoes.destroy();
+        s.volcanoes.clear();
     }
 
     std::unique_ptr<c_render_queue> collect(std::uint32_t flags, void (*section)(render_collect_context&))
@@ -353,7 +353,7 @@ TEST_F(CollectEffects, ExplosionsRiseTheirHeatAndShockwavesShowMoreByDay)
     auto* volcano = new volcano_record;
     volcano->position = {0.0, 300.0, 0.0};
     volcano->radius = 40.0f;
-    scene->volcanoes.emplace_back(volcano);
+    scene->volcanoes.records.emplace_back(volcano);
 
     const auto queue = collect(view_flag_world, &collect_explosions);
     ASSERT_EQ(queue->heat_sources.size(), 2u);
