@@ -9,7 +9,9 @@
 #include "engine/platform/gpu/c_resource_mesh.h"
 #include "engine/platform/gpu/c_resource_object.h"
 #include "engine/platform/gpu/gl.h"
+#include "engine/platform/gpu/texture_file.h"
 #include "engine/platform/gpu/vx_geometry_data.h"
+#include "engine/platform/gpu/vx_resource_texture.h"
 #include "game/states/c_game_render_assets.h"
 #include "render/materials/gl_tests/materials_gl_context.h"
 #include "render/pipeline/c_renderer.h"
@@ -430,6 +432,73 @@ TEST_F(RenderFrameWholeGl, AnOmniLightBrightensTheFloorUnderIt)
     const picture dark = draw(with_bloom);
     EXPECT_GE(lit.mean_luminance(under[0], under[1], 2), dark.mean_luminance(under[0], under[1], 2) + 10.0f)
         << "under the light at " << under[0] << "," << under[1];
+}
+
+TEST_F(RenderFrameWholeGl, ATexturedQuadAddsItsTextureOverTheScene)
+{
+    // A 2 x 1 m quad standing 3 m in front of the box, over its front face, textured red on its left
+    // half and green on its right (a 2 x 1 texture sampled nearest).
+    vx_resource_texture texture_resource(0, vx_string(), 0x2600, 0x2600, 0x812F);
+    const std::uint8_t texels[8] = {255, 0, 0, 255, 0, 255, 0, 255};
+    texture_resource.set_pixels(texture_format_rgba8, 2, 1, texels);
+    texture_resource.create_gpu_object(materials_gl::file_lock());
+    ASSERT_NE(texture_resource.name(), 0u);
+    c_resource_object_texture texture_object;
+    texture_object.resource = &texture_resource;
+    c_resource_handle texture;
+    texture.object = &texture_object;
+    vx_geometry_data<24> data(4, 6);
+    data.set_quad_position(0, -1.0f, 1.0f, -0.5f, 0.5f);
+    data.set_quad_uv(0, 0.0f, 1.0f, 0.0f, 1.0f);
+    data.set_colour(0xFFFFFFFFu);
+    data.fill_quad_indices(1);
+    auto& quad_object = objects.emplace_back(std::make_unique<c_resource_object_geometry>());
+    quad_object->resource = manager().create_geometry();
+    quad_object->resource->set_data(data);
+    manager().load_pending(materials_gl::file_lock());
+    manager().mark_dirty(e_resource_store::geometries, quad_object->resource);
+    manager().release_all(materials_gl::file_lock());
+    c_resource_handle quad_geometry;
+    quad_geometry.object = quad_object.get();
+
+    render_frame_cameras cameras;
+    auto scratch = std::make_unique<c_renderer>();
+    ASSERT_TRUE(render_frame_setup(cameras, *scratch, *queue, with_bloom, float(width) / float(height), width,
+                                   height, camera, camera, camera));
+    const picture before = draw(with_bloom);
+    c_render_queue::textured_entry& quad = queue->basic_textured_meshes.emplace_back();
+    quad.geometry = &quad_geometry;
+    quad.texture = &texture;
+    quad.transform.set_translation({0.0f, 1.0f, -4.0f});
+    quad.transform_prev = quad.transform;
+    const picture after = draw(with_bloom);
+    write_picture("render_frame_textured_quad", after);
+
+    // (world point on the quad, channel its half adds, the other channel)
+    struct sample
+    {
+        vx_vec3 at;
+        int gains;
+        int keeps;
+    };
+    for (const sample& s : {sample{{-0.5f, 1.0f, -4.0f}, 0, 1}, sample{{0.5f, 1.0f, -4.0f}, 1, 0}})
+    {
+        const auto p = pixel_of(cameras.camera.view_projection, s.at);
+        ASSERT_TRUE(p[0] >= 2 && p[0] < int(width) - 2 && p[1] >= 2 && p[1] < int(height) - 2);
+        const int gain = int(after.at(p[0], p[1])[s.gains]) - int(before.at(p[0], p[1])[s.gains]);
+        const int other = int(after.at(p[0], p[1])[s.keeps]) - int(before.at(p[0], p[1])[s.keeps]);
+        EXPECT_GE(gain, 40) << "at " << p[0] << "," << p[1];
+        // Bloom carries a little of the other half's colour over.
+        EXPECT_LE(other, gain / 3) << "at " << p[0] << "," << p[1] << ": gain " << gain;
+    }
+    // Away from the quad (the floor right of the pole) the picture is unchanged.
+    const auto away = pixel_of(cameras.camera.view_projection, {6.0f, 0.0f, -9.0f});
+    EXPECT_NEAR(after.luminance(away[0], away[1]), before.luminance(away[0], away[1]), 3.0f);
+
+    queue->basic_textured_meshes.pop_back();
+    quad_geometry.object = nullptr;
+    texture.object = nullptr;
+    texture_resource.release_gpu_object();
 }
 
 } // namespace whole_frame
