@@ -1,7 +1,9 @@
 // A whole frame on a real context: a hand-made queue (a floor, a box and a pole casting shadows, an
 // omni light, a bright additive bar, a water patch and a glass pane under a two-colour sky) drawn by
 // render_frame into a 256 x 144 output target with main targets of that size, AA 0, bloom and SSAO
-// on. The picture is written as render_frame_sampler.png and checked by its figures.
+// on. The picture is written as render_frame_sampler.png and checked by its figures. The same scene
+// then shows a textured quad's colours, and every anti-aliasing path and the debug view drawing
+// without a GL error.
 
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/png_image.h"
@@ -414,6 +416,7 @@ TEST_F(RenderFrameWholeGl, SkyShadowBloomAndNoOutputGreyOnAHandMadeScene)
             grey += p[0] == 170 && p[1] == 170 && p[2] == 170 ? 1 : 0;
         }
     EXPECT_EQ(grey, 0);
+    EXPECT_EQ(renderer->gl_error_count, 0u);
     std::printf("render_frame_sampler: shadow %.1f of lit floor %.1f (%.0f %%); 6 px above the bar %.1f with "
                 "bloom, %.1f without; top row blue over red %.1f\n",
                 shadowed, floor, 100.0f * shadowed / floor, frame.luminance(bar[0], bar[1] - 6),
@@ -432,6 +435,7 @@ TEST_F(RenderFrameWholeGl, AnOmniLightBrightensTheFloorUnderIt)
     const picture dark = draw(with_bloom);
     EXPECT_GE(lit.mean_luminance(under[0], under[1], 2), dark.mean_luminance(under[0], under[1], 2) + 10.0f)
         << "under the light at " << under[0] << "," << under[1];
+    EXPECT_EQ(renderer->gl_error_count, 0u);
 }
 
 TEST_F(RenderFrameWholeGl, ATexturedQuadAddsItsTextureOverTheScene)
@@ -494,11 +498,63 @@ TEST_F(RenderFrameWholeGl, ATexturedQuadAddsItsTextureOverTheScene)
     // Away from the quad (the floor right of the pole) the picture is unchanged.
     const auto away = pixel_of(cameras.camera.view_projection, {6.0f, 0.0f, -9.0f});
     EXPECT_NEAR(after.luminance(away[0], away[1]), before.luminance(away[0], away[1]), 3.0f);
+    EXPECT_EQ(renderer->gl_error_count, 0u);
 
     queue->basic_textured_meshes.pop_back();
     quad_geometry.object = nullptr;
     texture.object = nullptr;
     texture_resource.release_gpu_object();
+}
+
+TEST_F(RenderFrameWholeGl, EveryAntiAliasingPathAndTheDebugViewDrawTwoFramesWithoutAGlError)
+{
+    struct path_case
+    {
+        const char* what;
+        std::int32_t aa_mode;
+        bool motion_blur;
+        std::int32_t debug_view;
+    };
+    // Two frames each: temporal anti-aliasing reads the image itself first, then its history.
+    const std::vector<path_case> cases = {
+        {"motion blur", 0, true, -1},
+        {"FXAA", 1, false, -1},
+        {"temporal", 2, false, -1},
+        {"debug view (colour)", 0, false, 8},
+    };
+    for (const path_case& c : cases)
+    {
+        render_target_settings s;
+        s.width = width;
+        s.height = height;
+        s.shadow_quality = 3;
+        s.bloom = true;
+        s.motion_blur = c.motion_blur;
+        s.aa_mode = c.aa_mode;
+        s.ssao_enabled = true;
+        s.ssao_level = 2;
+        s.light_volumes = true;
+        c_render_target_set targets;
+        render_targets_create(targets, manager(), s);
+        materials_gl::process_resources();
+        renderer->debug_view = c.debug_view;
+        first_temporal_frame = 1;
+        picture got;
+        for (int frame = 0; frame < 2; ++frame)
+            got = draw(targets);
+        EXPECT_EQ(renderer->gl_error_count, 0u) << c.what;
+        int grey = 0;
+        for (int y = 0; y < int(height); ++y)
+            for (int x = 0; x < int(width); ++x)
+            {
+                const std::uint8_t* p = got.at(x, y);
+                grey += p[0] == 170 && p[1] == 170 && p[2] == 170 ? 1 : 0;
+            }
+        EXPECT_EQ(grey, 0) << c.what;
+        render_targets_release(targets, manager());
+        materials_gl::process_resources();
+    }
+    renderer->debug_view = -1;
 }
 
 } // namespace whole_frame
