@@ -1,5 +1,5 @@
-// What is blended over the lit image: the glowing materials, the sea, light flares, monitors, glass
-// and wind lines, then the light volumes.
+// What is blended over the lit image: the glowing materials and textured quads, the sea, light
+// flares, monitors, glass and wind lines, then the light volumes.
 
 #include "engine/platform/gpu/gl.h"
 #include "engine/platform/gpu/vx_resource_target.h"
@@ -180,6 +180,27 @@ void draw_additive_clip_and_textured(const context& frame)
                           entry.color, entry.additive_factor);
     }
     textured.end();
+}
+
+// Step 8: textured overlay quads (jets and beams), alpha 1 and no tint. A quad whose texture is not
+// loaded is left out rather than drawn with whatever unit 0 holds.
+void draw_basic_textured(const context& frame)
+{
+    const c_material_basic_texture& material = frame.renderer.basic_texture;
+    if (material.program == nullptr || !material.program->usable())
+        return;
+    material.begin(frame.cameras.camera);
+    const float t = frame.queue.interpolation;
+    for (const c_render_queue::textured_entry& entry : frame.queue.basic_textured_meshes)
+    {
+        const vx_resource_geometry* geometry = geometry_of(entry.geometry);
+        const vx_resource_texture* texture = texture_of(entry.texture);
+        if (geometry == nullptr || texture == nullptr)
+            continue;
+        material.draw_geometry(*geometry, *texture, interpolated(entry.transform_prev, entry.transform, t),
+                               1.0f, 0xFFFFFFFFu);
+    }
+    material.end();
 }
 
 // The camera's rotation with its first two columns scaled, at a point.
@@ -467,6 +488,7 @@ void render_blended_materials(context& frame)
     draw_additive(frame);
     draw_lava(frame);
     draw_additive_clip_and_textured(frame);
+    draw_basic_textured(frame);
     state::set_polygon_offset_fill(false);
     state::set_culling(true);
 }

@@ -1,7 +1,9 @@
 // A whole frame on a real context: a hand-made queue (a floor, a box and a pole casting shadows, an
 // omni light, a bright additive bar, a water patch and a glass pane under a two-colour sky) drawn by
 // render_frame into a 256 x 144 output target with main targets of that size, AA 0, bloom and SSAO
-// on. The picture is written as render_frame_sampler.png and checked by its figures.
+// on. The picture is written as render_frame_sampler.png and checked by its figures. The same scene
+// then shows a textured quad's colours, and every anti-aliasing path and the debug view drawing
+// without a GL error.
 
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/png_image.h"
@@ -9,7 +11,9 @@
 #include "engine/platform/gpu/c_resource_mesh.h"
 #include "engine/platform/gpu/c_resource_object.h"
 #include "engine/platform/gpu/gl.h"
+#include "engine/platform/gpu/texture_file.h"
 #include "engine/platform/gpu/vx_geometry_data.h"
+#include "engine/platform/gpu/vx_resource_texture.h"
 #include "game/states/c_game_render_assets.h"
 #include "render/materials/gl_tests/materials_gl_context.h"
 #include "render/pipeline/c_renderer.h"
@@ -412,6 +416,7 @@ TEST_F(RenderFrameWholeGl, SkyShadowBloomAndNoOutputGreyOnAHandMadeScene)
             grey += p[0] == 170 && p[1] == 170 && p[2] == 170 ? 1 : 0;
         }
     EXPECT_EQ(grey, 0);
+    EXPECT_EQ(renderer->gl_error_count, 0u);
     std::printf("render_frame_sampler: shadow %.1f of lit floor %.1f (%.0f %%); 6 px above the bar %.1f with "
                 "bloom, %.1f without; top row blue over red %.1f\n",
                 shadowed, floor, 100.0f * shadowed / floor, frame.luminance(bar[0], bar[1] - 6),
@@ -430,6 +435,126 @@ TEST_F(RenderFrameWholeGl, AnOmniLightBrightensTheFloorUnderIt)
     const picture dark = draw(with_bloom);
     EXPECT_GE(lit.mean_luminance(under[0], under[1], 2), dark.mean_luminance(under[0], under[1], 2) + 10.0f)
         << "under the light at " << under[0] << "," << under[1];
+    EXPECT_EQ(renderer->gl_error_count, 0u);
+}
+
+TEST_F(RenderFrameWholeGl, ATexturedQuadAddsItsTextureOverTheScene)
+{
+    // A 2 x 1 m quad standing 3 m in front of the box, over its front face, textured red on its left
+    // half and green on its right (a 2 x 1 texture sampled nearest).
+    vx_resource_texture texture_resource(0, vx_string(), 0x2600, 0x2600, 0x812F);
+    const std::uint8_t texels[8] = {255, 0, 0, 255, 0, 255, 0, 255};
+    texture_resource.set_pixels(texture_format_rgba8, 2, 1, texels);
+    texture_resource.create_gpu_object(materials_gl::file_lock());
+    ASSERT_NE(texture_resource.name(), 0u);
+    c_resource_object_texture texture_object;
+    texture_object.resource = &texture_resource;
+    c_resource_handle texture;
+    texture.object = &texture_object;
+    vx_geometry_data<24> data(4, 6);
+    data.set_quad_position(0, -1.0f, 1.0f, -0.5f, 0.5f);
+    data.set_quad_uv(0, 0.0f, 1.0f, 0.0f, 1.0f);
+    data.set_colour(0xFFFFFFFFu);
+    data.fill_quad_indices(1);
+    auto& quad_object = objects.emplace_back(std::make_unique<c_resource_object_geometry>());
+    quad_object->resource = manager().create_geometry();
+    quad_object->resource->set_data(data);
+    manager().load_pending(materials_gl::file_lock());
+    manager().mark_dirty(e_resource_store::geometries, quad_object->resource);
+    manager().release_all(materials_gl::file_lock());
+    c_resource_handle quad_geometry;
+    quad_geometry.object = quad_object.get();
+
+    render_frame_cameras cameras;
+    auto scratch = std::make_unique<c_renderer>();
+    ASSERT_TRUE(render_frame_setup(cameras, *scratch, *queue, with_bloom, float(width) / float(height), width,
+                                   height, camera, camera, camera));
+    const picture before = draw(with_bloom);
+    c_render_queue::textured_entry& quad = queue->basic_textured_meshes.emplace_back();
+    quad.geometry = &quad_geometry;
+    quad.texture = &texture;
+    quad.transform.set_translation({0.0f, 1.0f, -4.0f});
+    quad.transform_prev = quad.transform;
+    const picture after = draw(with_bloom);
+    write_picture("render_frame_textured_quad", after);
+
+    // (world point on the quad, channel its half adds, the other channel)
+    struct sample
+    {
+        vx_vec3 at;
+        int gains;
+        int keeps;
+    };
+    for (const sample& s : {sample{{-0.5f, 1.0f, -4.0f}, 0, 1}, sample{{0.5f, 1.0f, -4.0f}, 1, 0}})
+    {
+        const auto p = pixel_of(cameras.camera.view_projection, s.at);
+        ASSERT_TRUE(p[0] >= 2 && p[0] < int(width) - 2 && p[1] >= 2 && p[1] < int(height) - 2);
+        const int gain = int(after.at(p[0], p[1])[s.gains]) - int(before.at(p[0], p[1])[s.gains]);
+        const int other = int(after.at(p[0], p[1])[s.keeps]) - int(before.at(p[0], p[1])[s.keeps]);
+        EXPECT_GE(gain, 40) << "at " << p[0] << "," << p[1];
+        // Bloom carries a little of the other half's colour over.
+        EXPECT_LE(other, gain / 3) << "at " << p[0] << "," << p[1] << ": gain " << gain;
+    }
+    // Away from the quad (the floor right of the pole) the picture is unchanged.
+    const auto away = pixel_of(cameras.camera.view_projection, {6.0f, 0.0f, -9.0f});
+    EXPECT_NEAR(after.luminance(away[0], away[1]), before.luminance(away[0], away[1]), 3.0f);
+    EXPECT_EQ(renderer->gl_error_count, 0u);
+
+    queue->basic_textured_meshes.pop_back();
+    quad_geometry.object = nullptr;
+    texture.object = nullptr;
+    texture_resource.release_gpu_object();
+}
+
+TEST_F(RenderFrameWholeGl, EveryAntiAliasingPathAndTheDebugViewDrawTwoFramesWithoutAGlError)
+{
+    struct path_case
+    {
+        const char* what;
+        std::int32_t aa_mode;
+        bool motion_blur;
+        std::int32_t debug_view;
+    };
+    // Two frames each: temporal anti-aliasing reads the image itself first, then its history.
+    const std::vector<path_case> cases = {
+        {"motion blur", 0, true, -1},
+        {"FXAA", 1, false, -1},
+        {"temporal", 2, false, -1},
+        {"debug view (colour)", 0, false, 8},
+    };
+    for (const path_case& c : cases)
+    {
+        render_target_settings s;
+        s.width = width;
+        s.height = height;
+        s.shadow_quality = 3;
+        s.bloom = true;
+        s.motion_blur = c.motion_blur;
+        s.aa_mode = c.aa_mode;
+        s.ssao_enabled = true;
+        s.ssao_level = 2;
+        s.light_volumes = true;
+        c_render_target_set targets;
+        render_targets_create(targets, manager(), s);
+        materials_gl::process_resources();
+        renderer->debug_view = c.debug_view;
+        first_temporal_frame = 1;
+        picture got;
+        for (int frame = 0; frame < 2; ++frame)
+            got = draw(targets);
+        EXPECT_EQ(renderer->gl_error_count, 0u) << c.what;
+        int grey = 0;
+        for (int y = 0; y < int(height); ++y)
+            for (int x = 0; x < int(width); ++x)
+            {
+                const std::uint8_t* p = got.at(x, y);
+                grey += p[0] == 170 && p[1] == 170 && p[2] == 170 ? 1 : 0;
+            }
+        EXPECT_EQ(grey, 0) << c.what;
+        render_targets_release(targets, manager());
+        materials_gl::process_resources();
+    }
+    renderer->debug_view = -1;
 }
 
 } // namespace whole_frame

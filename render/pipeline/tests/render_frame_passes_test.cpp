@@ -8,6 +8,7 @@
 #include "engine/platform/gpu/tests/gl_recorder.h"
 #include "engine/platform/gpu/vx_geometry_data.h"
 #include "engine/platform/gpu/vx_resource_manager.h"
+#include "engine/platform/gpu/vx_resource_texture.h"
 #include "game/states/c_game_render_assets.h"
 #include "render/pipeline/c_renderer.h"
 #include "render/pipeline/frame_pass.h"
@@ -17,10 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -366,6 +369,118 @@ TEST_F(RenderFramePasses, GbufferListsDrawInStepOrderAndTheWireframeByteIsTheEnt
         opaque += draw.framebuffer == gbuffer && draw.program == program_of(renderer->opaque) ? 1 : 0;
     EXPECT_EQ(opaque, 3u);
     EXPECT_GT(recorder.count("glPolygonMode"), 0u);
+}
+
+TEST_F(RenderFramePasses, TexturedQuadsFollowTheGlowingListsWithTheirOwnTextureAlphaOneAndWhite)
+{
+    vx_resource_texture texture_resource(0, vx_string(), 0x2601, 0x2601, 0x812F);
+    const std::uint8_t texel[4] = {255, 255, 255, 255};
+    texture_resource.set_pixels(2, 1, 1, texel);
+    texture_resource.create_gpu_object(lock);
+    c_resource_object_texture texture_object;
+    texture_object.resource = &texture_resource;
+    c_resource_handle texture;
+    texture.object = &texture_object;
+    const c_resource_handle empty;
+    const std::int64_t texture_name = texture_resource.name();
+    ASSERT_NE(texture_name, 0);
+    const auto uniform = [&](const char* name)
+    {
+        const vx_resource_program& program = *renderer->basic_texture.program;
+        for (std::uint32_t i = 0; i < program.uniform_count(); ++i)
+            if (std::strcmp(program.uniform(i).name, name) == 0)
+                return static_cast<std::int64_t>(program.uniform(i).location);
+        return std::int64_t{-1};
+    };
+    const std::int64_t world_at = uniform("mat_world");
+    const std::int64_t alpha_at = uniform("alpha");
+    const std::int64_t multiply_at = uniform("multiply_color");
+    ASSERT_GE(world_at, 0);
+
+    struct quad_case
+    {
+        const char* what;
+        const c_resource_handle* geometry;
+        const c_resource_handle* texture;
+        bool drawn;
+    };
+    const std::vector<quad_case> cases = {
+        {"mesh and texture", &geometry, &texture, true},
+        {"no mesh handle", nullptr, &texture, false},
+        {"mesh handle holding nothing", &empty, &texture, false},
+        {"texture not loaded", &geometry, &empty, false},
+    };
+    for (const quad_case& c : cases)
+    {
+        queue = std::make_unique<c_render_queue>();
+        queue->interpolation = 0.25f;
+        add_mesh(queue->additive_textured_meshes).texture = &texture;
+        c_render_queue::textured_entry& quad = queue->basic_textured_meshes.emplace_back();
+        quad.geometry = c.geometry;
+        quad.texture = c.texture;
+        quad.transform_prev.set_translation({0.0f, 0.0f, 0.0f});
+        quad.transform.set_translation({4.0f, 8.0f, -12.0f});
+        quad.additive_factor = 0.3f;
+        quad.color = {0.1f, 0.2f, 0.3f};
+        const std::vector<traced_draw> draws = frame();
+        ASSERT_EQ(draws_by(draws, renderer->basic_texture), c.drawn ? 1u : 0u) << c.what;
+        // The material begins and ends even when it draws nothing.
+        const std::int64_t program = program_of(renderer->basic_texture);
+        std::size_t begin = recorder.calls.size();
+        for (std::size_t i = 0; i < recorder.calls.size() && begin == recorder.calls.size(); ++i)
+            if (recorder.calls[i].name == "glUseProgram" && recorder.calls[i].args[0] == program)
+                begin = i;
+        ASSERT_LT(begin, recorder.calls.size()) << c.what;
+        if (!c.drawn)
+            continue;
+        const auto quad_draw = std::find_if(draws.begin(), draws.end(),
+                                            [&](const traced_draw& d) { return d.program == program; });
+        // Right after the glowing textured list, into the lit image.
+        ASSERT_NE(quad_draw, draws.begin());
+        EXPECT_EQ(std::prev(quad_draw)->program, program_of(renderer->additive_textured));
+        EXPECT_EQ(quad_draw->framebuffer, renderer->main_targets.hdr_a->framebuffer());
+        bool culling = true;
+        bool offset_fill = false;
+        std::int64_t unit = -1;
+        std::int64_t bound_texture = -1;
+        std::vector<double> world;
+        std::vector<std::int64_t> alpha;
+        std::vector<std::int64_t> multiply;
+        for (std::size_t i = 0; i < quad_draw->at; ++i)
+        {
+            const gl_call& call = recorder.calls[i];
+            const bool toggle = call.name == "glEnable" || call.name == "glDisable";
+            if (toggle && call.args[0] == 0x0B44)
+                culling = call.name == "glEnable";
+            if (toggle && call.args[0] == 0x8037)
+                offset_fill = call.name == "glEnable";
+            if (i < begin)
+                continue;
+            if (call.name == "glActiveTexture")
+                unit = call.args[0] - 0x84C0;
+            else if (call.name == "glBindTexture" && unit == 0)
+                bound_texture = call.args[1];
+            else if (call.name == "glUniformMatrix4fv" && call.args[0] == world_at)
+                world = call.values;
+            else if (call.name == "glUniform1f" && call.args[0] == alpha_at)
+                alpha = call.args;
+            else if (call.name == "glUniform4f" && call.args[0] == multiply_at)
+                multiply = call.args;
+        }
+        EXPECT_FALSE(culling);
+        EXPECT_TRUE(offset_fill);
+        EXPECT_EQ(bound_texture, texture_name);
+        // The entry's previous transform a quarter of the way toward its current one; its colour and
+        // factor do not reach this material.
+        ASSERT_EQ(world.size(), 16u);
+        EXPECT_NEAR(world[12], 1.0, 1e-6);
+        EXPECT_NEAR(world[13], 2.0, 1e-6);
+        EXPECT_NEAR(world[14], -3.0, 1e-6);
+        EXPECT_EQ(alpha, (std::vector<std::int64_t>{alpha_at, 1000}));
+        EXPECT_EQ(multiply, (std::vector<std::int64_t>{multiply_at, 1000, 1000, 1000, 1000}));
+    }
+    texture.object = nullptr;
+    texture_resource.release_gpu_object();
 }
 
 TEST_F(RenderFramePasses, PostProcessingWritesTheOutputOnlyFromItsLastPass)
