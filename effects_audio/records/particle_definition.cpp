@@ -51,6 +51,16 @@ const std::array<const char*, particle_definition_count> particle_definition_fil
     "big_splash.xml",
 };
 
+std::uint32_t particle_definition_index(std::string_view file_name)
+{
+    for (std::uint32_t i = 0; i < particle_definition_count; ++i)
+    {
+        if (file_name == particle_definition_files[i])
+            return i;
+    }
+    return 0;
+}
+
 namespace
 {
 

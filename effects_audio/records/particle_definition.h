@@ -30,6 +30,9 @@ inline constexpr std::string_view particle_definition_folder = "graphics/particl
 // The file of each slot, in slot order.
 extern const std::array<const char*, particle_definition_count> particle_definition_files;
 
+// The slot of a definition file name; 0 when no slot has it.
+[[nodiscard]] std::uint32_t particle_definition_index(std::string_view file_name);
+
 struct particle_definition
 {
     vx_string file_name;

@@ -27,27 +27,17 @@ constexpr std::int32_t owner_creature = 12;
 // Lava contacts come to a body once in this many ticks.
 constexpr std::uint64_t lava_contact_period = 16;
 
-std::uint32_t volcano_particle_index(std::string_view file_name)
-{
-    for (std::uint32_t i = 0; i < particle_definition_count; ++i)
-    {
-        if (file_name == particle_definition_files[i])
-            return i;
-    }
-    return 0;
-}
-
 struct volcano_particles
 {
-    std::uint32_t ash = volcano_particle_index("ash.xml");
-    std::uint32_t ash_lite = volcano_particle_index("volcanic_ash_lite.xml");
-    std::uint32_t smoke = volcano_particle_index("volcanic_smoke.xml");
-    std::uint32_t steam = volcano_particle_index("volcanic_steam.xml");
-    std::uint32_t lava = volcano_particle_index("lava_splash.xml");
-    std::uint32_t main = volcano_particle_index("main_explosion.xml");
-    std::uint32_t main_smoke = volcano_particle_index("main_explosion_smoke.xml");
-    std::uint32_t smoke_plume = volcano_particle_index("main_explosion_smoke_plume.xml");
-    std::uint32_t fire_plume = volcano_particle_index("main_explosion_fire_plume.xml");
+    std::uint32_t ash = particle_definition_index("ash.xml");
+    std::uint32_t ash_lite = particle_definition_index("volcanic_ash_lite.xml");
+    std::uint32_t smoke = particle_definition_index("volcanic_smoke.xml");
+    std::uint32_t steam = particle_definition_index("volcanic_steam.xml");
+    std::uint32_t lava = particle_definition_index("lava_splash.xml");
+    std::uint32_t main = particle_definition_index("main_explosion.xml");
+    std::uint32_t main_smoke = particle_definition_index("main_explosion_smoke.xml");
+    std::uint32_t smoke_plume = particle_definition_index("main_explosion_smoke_plume.xml");
+    std::uint32_t fire_plume = particle_definition_index("main_explosion_fire_plume.xml");
 };
 
 const volcano_particles& particles_of_volcano()

@@ -21,25 +21,15 @@ constexpr std::int32_t explosion_sound_impact_small = 129;
 constexpr std::int32_t explosion_sound_medium_close = 57;
 constexpr std::int32_t explosion_sound_large_close = 63;
 
-std::uint32_t particle_index(std::string_view file_name)
-{
-    for (std::uint32_t i = 0; i < particle_definition_count; ++i)
-    {
-        if (file_name == particle_definition_files[i])
-            return i;
-    }
-    return 0;
-}
-
 struct particle_indices
 {
-    std::uint32_t impact_smoke = particle_index("vehicle_impact_smoke.xml");
-    std::uint32_t impact_splash = particle_index("vehicle_impact_splash.xml");
-    std::uint32_t main = particle_index("main_explosion.xml");
-    std::uint32_t smoke = particle_index("main_explosion_smoke.xml");
-    std::uint32_t smoke_plume = particle_index("main_explosion_smoke_plume.xml");
-    std::uint32_t fire_plume = particle_index("main_explosion_fire_plume.xml");
-    std::uint32_t splash = particle_index("main_explosion_splash.xml");
+    std::uint32_t impact_smoke = particle_definition_index("vehicle_impact_smoke.xml");
+    std::uint32_t impact_splash = particle_definition_index("vehicle_impact_splash.xml");
+    std::uint32_t main = particle_definition_index("main_explosion.xml");
+    std::uint32_t smoke = particle_definition_index("main_explosion_smoke.xml");
+    std::uint32_t smoke_plume = particle_definition_index("main_explosion_smoke_plume.xml");
+    std::uint32_t fire_plume = particle_definition_index("main_explosion_fire_plume.xml");
+    std::uint32_t splash = particle_definition_index("main_explosion_splash.xml");
 };
 
 const particle_indices& explosion_particles()
