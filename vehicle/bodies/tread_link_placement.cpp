@@ -15,6 +15,7 @@ namespace
 
 constexpr std::uint32_t track_link_mesh_slot = 7;
 constexpr double links_per_turn = 8.0;
+constexpr double step_tolerance = 1e-5;
 
 vx_vec3d unit_or_zero(const vx_vec3d& v)
 {
@@ -46,7 +47,9 @@ bool for_each_step(double& phase, double length, std::uint32_t& placed, std::uin
 {
     if (!(length > 0.0))
         return placed < cap;
-    for (double k = std::ceil(phase); k < phase + length; k += 1.0)
+    // Half-open with a small tolerance, so a link at a segment's end (where float angles and
+    // counts land a hair past a whole number) is placed once, at the start of the next.
+    for (double k = std::ceil(phase - step_tolerance); k < phase + length - step_tolerance; k += 1.0)
     {
         if (placed >= cap)
             return false;
