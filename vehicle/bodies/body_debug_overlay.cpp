@@ -9,8 +9,10 @@
 #include "vehicle/bodies/tread_link_placement.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/c_vehicle_fluid_slot.h"
+#include "vehicle/geometry/compartment_debug_drawing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -24,6 +26,11 @@ constexpr vx_color overlay_green{0, 255, 0, 255};
 constexpr vx_color overlay_yellow{255, 255, 0, 255};
 constexpr vx_color overlay_sky_blue{0, 128, 255, 255};
 constexpr vx_color overlay_white{255, 255, 255, 255};
+// The compartment view's colour, by body index.
+constexpr std::array<vx_color, 7> overlay_body_colours{
+    vx_color{255, 255, 255, 255}, vx_color{255, 0, 0, 255},   vx_color{0, 255, 0, 255},
+    vx_color{0, 0, 255, 255},     vx_color{255, 255, 0, 255}, vx_color{0, 255, 255, 255},
+    vx_color{255, 0, 255, 255}};
 constexpr double overlay_voxel = 0.25;
 
 vx_mat4d overlay_widened(const vx_mat4& matrix)
@@ -202,7 +209,8 @@ void draw_open_openings(const c_scene_vehicle_body& body, vx_debug_drawer& drawe
 } // namespace
 
 void body_draw_debug(const c_scene_vehicle_body& body, vx_debug_drawer& drawer,
-                     const vx_mat4d& vehicle_transform, bool, std::uint32_t)
+                     const vx_mat4d& vehicle_transform, bool skip_compartments, std::uint32_t body_index,
+                     std::uint8_t compartment_flags)
 {
     const vx_mat4d t = vehicle_transform * overlay_widened(body.local_transform);
     if (!transform_is_finite(t))
@@ -237,6 +245,10 @@ void body_draw_debug(const c_scene_vehicle_body& body, vx_debug_drawer& drawer,
         }
         draw_tread_loops(body, drawer, p);
     }
+    if (!skip_compartments)
+        compartment_set_draw_debug(body.compartments, drawer, t, body.compartments.local_bounds,
+                                   compartment_flags, body.openings,
+                                   overlay_body_colours[body_index % overlay_body_colours.size()]);
     draw_open_openings(body, drawer, t);
 }
 

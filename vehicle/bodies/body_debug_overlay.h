@@ -17,8 +17,12 @@ class vx_debug_drawer;
 inline constexpr std::uint32_t debug_arc_step_limit = 20;
 
 // The overlay of one body, with T = vehicle transform x the body's local transform.
+// Unless `skip_compartments`, the compartment view (with the compartment drawing's flag bits) in
+// the body's colour (white, red, green, blue, yellow, cyan, magenta by index modulo 7) comes before
+// the open openings' outlines.
 void body_draw_debug(const c_scene_vehicle_body& body, vx_debug_drawer& drawer,
-                     const vx_mat4d& vehicle_transform, bool skip_compartments, std::uint32_t body_index);
+                     const vx_mat4d& vehicle_transform, bool skip_compartments, std::uint32_t body_index,
+                     std::uint8_t compartment_flags = 0);
 
 // A shade byte: 255 x the value clamped to 0..1, NaN as 0.
 [[nodiscard]] std::uint8_t debug_overlay_shade(float value);

@@ -9,6 +9,7 @@
 #include "vehicle/bodies/tests/body_tick_fixture.h"
 #include "vehicle/components/c_scene_vehicle_component_wheel_advanced.h"
 #include "vehicle/geometry/c_vehicle_opening_rect.h"
+#include "vehicle/geometry/face_mesh_row.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,11 @@ public:
     void draw_line(const vx_mat4d& t, const vx_vec3d& a, const vx_vec3d& b, const vx_color& colour) override
     {
         calls.push_back({"line", colour, t.transform_point(a), t.transform_point(b)});
+    }
+    void draw_triangle_filled(const vx_mat4d& t, const vx_vec3d& a, const vx_vec3d& b, const vx_vec3d&,
+                              const vx_color& colour) override
+    {
+        calls.push_back({"triangle", colour, t.transform_point(a), t.transform_point(b)});
     }
     void draw_box_min_max_filled(const vx_mat4d& t, const vx_vec3d& a, const vx_vec3d& b,
                                  const vx_color& colour) override
@@ -284,6 +290,45 @@ TEST(BodyDebugOverlay, TreadLoopsShowTheirPathAndLinks)
     for (const recording_drawer::call& call : drawer.calls)
         EXPECT_NE(call.kind, "filled box");
     body.physics_object = nullptr;
+}
+
+// The compartment view fills the body's opening rectangles in the colour of its index; a static
+// main body (the skip flag) leaves it out.
+TEST(BodyDebugOverlay, CompartmentViewInTheBodysColourUnlessSkipped)
+{
+    c_scene_vehicle_body body;
+    body.compartments.has_first_down = true;
+    auto& rect = *body.openings.push_back(vx_make_owned<c_vehicle_opening_rect>());
+    auto& row = *rect.mesh_rows.push_back(vx_make_owned<face_mesh_row>());
+    const float root = std::sqrt(35.0f);
+    for (const vx_vec3& p : {vx_vec3{0, 0, 0}, vx_vec3{1, 0, 0}, vx_vec3{0, 1, 0}})
+        row.vertices.push_back({p, 0xFFFFFFFFu, {1.0f / root, -5.0f / root, 3.0f / root}});
+    for (const std::uint16_t i : {0, 1, 2})
+        row.indices.push_back(i);
+    const struct
+    {
+        std::uint32_t index;
+        bool skip;
+        std::size_t fills;
+        vx_color colour;
+    } cases[] = {{0, false, 1, {128, 128, 255, 127}},
+                 {1, false, 1, {128, 0, 0, 127}},
+                 {10, false, 1, {0, 0, 255, 127}},
+                 {1, true, 0, {}}};
+    for (const auto& c : cases)
+    {
+        recording_drawer drawer;
+        body_draw_debug(body, drawer, vx_mat4d(), c.skip, c.index);
+        std::vector<recording_drawer::call> fills;
+        for (const recording_drawer::call& call : drawer.calls)
+        {
+            if (call.kind == "triangle")
+                fills.push_back(call);
+        }
+        ASSERT_EQ(fills.size(), c.fills) << c.index;
+        if (c.fills == 1)
+            EXPECT_EQ(fills[0].colour, c.colour) << c.index;
+    }
 }
 
 } // namespace
