@@ -10,6 +10,7 @@
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/c_vehicle_fluid_slot.h"
 #include "vehicle/geometry/compartment_debug_drawing.h"
+#include "vehicle/geometry/voxel_orientation_table.h"
 
 #include <algorithm>
 #include <array>
@@ -189,6 +190,66 @@ void draw_tread_loops(const c_scene_vehicle_body& body, vx_debug_drawer& drawer,
     }
 }
 
+// A burning surface's shape at its cell, each corner pulled a fifth of the way to its centre,
+// filled: a triangle, or a fan of triangles (two for four corners).
+void draw_fire_surface(vx_debug_drawer& drawer, const vx_mat4d& t, const vx_vec3i& cell, std::int32_t type,
+                       const vx_color& colour)
+{
+    if (type < 0 || type >= voxel_orientation_entry_count)
+        return;
+    const voxel_orientation_entry& entry = voxel_orientation_table_get().entries.at(type);
+    const std::uint32_t n = entry.edges.size();
+    if (n < 3)
+        return;
+    vx_vec3d corners[8];
+    vx_vec3d centre{0.0, 0.0, 0.0};
+    const std::uint32_t count = std::min<std::uint32_t>(n, 8);
+    for (std::uint32_t k = 0; k < count; ++k)
+    {
+        const vx_vec3i& q = entry.edges.at(k).start;
+        corners[k] = overlay_point(cell, overlay_voxel) + overlay_point(q, overlay_voxel * 0.5);
+        centre = centre + corners[k];
+    }
+    centre = centre * (1.0 / count);
+    for (std::uint32_t k = 0; k < count; ++k)
+        corners[k] = centre + (corners[k] - centre) * 0.8;
+    for (std::uint32_t k = 1; k + 1 < count; ++k)
+        drawer.draw_triangle_filled(t, corners[0], corners[k], corners[k + 1], colour);
+}
+
+// Step 9: every node of every cell of the outer and compartment maps in red, then the active
+// nodes in orange.
+void draw_fires(const c_scene_vehicle_body& body, vx_debug_drawer& drawer, const vx_mat4d& t)
+{
+    constexpr vx_color fire_red{255, 0, 0, 255};
+    constexpr vx_color fire_orange{255, 165, 0, 255};
+    vx_ring_array<c_vehicle_fire_cell*> cells;
+    const auto draw_map = [&](const c_vehicle_fire_map& map)
+    {
+        cells.clear_keeping_storage();
+        map.all_cells(cells);
+        for (const c_vehicle_fire_cell* cell : cells)
+        {
+            for (const vx_owned_ptr<c_vehicle_fire_node>& node : cell->nodes)
+            {
+                if (node)
+                    draw_fire_surface(drawer, t, cell->pos, node->type, fire_red);
+            }
+        }
+    };
+    draw_map(body.fires.outer_map);
+    for (const vx_owned_ptr<c_vehicle_fire_map>& map : body.fires.compartment_maps)
+    {
+        if (map)
+            draw_map(*map);
+    }
+    for (const c_vehicle_fire_node* node : body.fires.active_nodes)
+    {
+        if (node != nullptr && node->cell != nullptr)
+            draw_fire_surface(drawer, t, node->cell->pos, node->type, fire_orange);
+    }
+}
+
 // Step 11: the outline of every open opening of the compartment set.
 void draw_open_openings(const c_scene_vehicle_body& body, vx_debug_drawer& drawer, const vx_mat4d& t)
 {
@@ -245,6 +306,7 @@ void body_draw_debug(const c_scene_vehicle_body& body, vx_debug_drawer& drawer,
         }
         draw_tread_loops(body, drawer, p);
     }
+    draw_fires(body, drawer, t);
     if (!skip_compartments)
         compartment_set_draw_debug(body.compartments, drawer, t, body.compartments.local_bounds,
                                    compartment_flags, body.openings,

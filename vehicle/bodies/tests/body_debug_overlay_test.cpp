@@ -331,4 +331,38 @@ TEST(BodyDebugOverlay, CompartmentViewInTheBodysColourUnlessSkipped)
     }
 }
 
+// A burning full side: its square pulled a fifth of the way in, two red triangles from the map,
+// then the same two in orange as an active node; nothing of the fires under a non-finite body.
+TEST(BodyDebugOverlay, FiresFillTheirSurfacesRedThenTheActiveOnesOrange)
+{
+    c_scene_vehicle_body body;
+    ASSERT_TRUE(body.fires.outer_map.ignite({4, 0, 0}, 0, body.fires.active_nodes));
+    recording_drawer drawer;
+    body_draw_debug(body, drawer, vx_mat4d(), true, 0);
+    std::vector<recording_drawer::call> fills;
+    for (const recording_drawer::call& call : drawer.calls)
+    {
+        if (call.kind == "triangle")
+            fills.push_back(call);
+    }
+    ASSERT_EQ(fills.size(), 4u);
+    EXPECT_EQ(fills[0].colour, red);
+    EXPECT_EQ(fills[1].colour, red);
+    EXPECT_EQ(fills[2].colour, (vx_color{255, 165, 0, 255}));
+    EXPECT_EQ(fills[3].colour, (vx_color{255, 165, 0, 255}));
+    // The side's corners lie 0.125 m from the voxel centre (1, 0, 0) on each side axis; pulled in,
+    // 0.1 m.
+    for (const recording_drawer::call& fill : fills)
+    {
+        for (const vx_vec3d& p : {fill.a, fill.b})
+        {
+            const vx_vec3d d = p - vx_vec3d{1.0, 0.0, 0.0};
+            int on_edge = 0;
+            for (const double v : {d.x, d.y, d.z})
+                on_edge += std::abs(std::abs(v) - 0.1) < 1e-9 ? 1 : 0;
+            EXPECT_EQ(on_edge, 2) << p.x << " " << p.y << " " << p.z;
+        }
+    }
+}
+
 } // namespace
