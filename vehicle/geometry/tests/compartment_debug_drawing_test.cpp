@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -218,6 +219,97 @@ TEST(CompartmentDebugDrawing, ForcesAndTheSeaGridInTheirColours)
     EXPECT_EQ(shapes[2].colour, (vx_color{255, 0, 100, 255}));
     EXPECT_EQ(shapes[2].b, vx_vec3d(1.0, 12.0, 3.0));
     EXPECT_EQ(shapes[3].colour, (vx_color{0, 255, 100, 255}));
+}
+
+// The decisions of the volume walk as the kept tree gives them: the same rules over the tree's own
+// nodes (children in child order, nodes of weight 0 left out as the cache leaves them), each drawn
+// node as its centre and colour.
+struct drawn_node
+{
+    vx_vec3d centre;
+    vx_color colour;
+};
+
+void tree_walk(const hull_volume_node& node, const sea_height_grid& sea, const vx_mat4d& t, std::int32_t size,
+               std::uint32_t depth, std::uint32_t limit, std::vector<drawn_node>& out)
+{
+    if (!(node.weight > 0.0f) || !(node.extent > 0.0f))
+        return;
+    const vx_vec3d c = t.transform_point(node.centre);
+    const double r = node.extent;
+    if (sea.min_height - 100.0 > c.y + r)
+        return out.push_back({node.centre, {255, 255, 255, 255}});
+    if (c.y - r > sea.max_height)
+        return;
+    float h = 0.0f;
+    (void)sea.height_at(c, h);
+    if (size > 1 && depth < limit)
+    {
+        if (h > c.y + r)
+            return out.push_back({node.centre, {255, 255, 255, 255}});
+        if (c.y - r > h)
+            return;
+        for (const vx_owned_ptr<hull_volume_node>& child : node.child)
+        {
+            if (child)
+                tree_walk(*child, sea, t, size / 2, depth + 1, limit, out);
+        }
+        return;
+    }
+    const double f = (h - c.y + r) / (2.0 * r);
+    if (f > 0.0)
+        out.push_back({node.centre, {static_cast<std::uint8_t>(std::min(f, 1.0) * 255.0), 255, 255, 255}});
+}
+
+TEST(CompartmentDebugDrawing, TheCacheWalkDecidesAsTheKeptTree)
+{
+    c_vehicle_compartment_set set;
+    set.keep_sample_trees = true;
+    std::uint32_t n = 0;
+    for (std::int32_t x = -6; x <= 9; ++x)
+        for (std::int32_t y = -8; y <= 5; ++y)
+            for (std::int32_t z = -4; z <= 13; ++z)
+            {
+                if (x > 2 && z > 4)
+                    continue;
+                set.volume_tree.insert({x, y, z}, ++n % 7 == 0 ? 0.0f : 0.015625f);
+            }
+    set.volume_tree.finalise();
+    set.surface_tree.finalise();
+    set.sample_cache.build(set.volume_tree, set.surface_tree);
+    ASSERT_FALSE(set.sample_cache.volume_nodes.empty());
+    const struct
+    {
+        const char* name;
+        float sea;
+        std::uint32_t limit;
+    } cases[] = {{"all above", -10.0f, 10},  {"cut at 0.3", 0.3f, 10}, {"cut, shallow limit", -0.6f, 6},
+                 {"cut at -1.1", -1.1f, 10}, {"all under", 40.0f, 10}, {"far above", -500.0f, 10}};
+    vx_mat4d body;
+    body.set_translation({3.0, 0.25, -2.0});
+    for (const auto& c : cases)
+    {
+        sea_height_grid sea;
+        sea.flat = true;
+        sea.min_height = c.sea;
+        sea.max_height = c.sea;
+        std::vector<drawn_node> expected;
+        tree_walk(set.volume_tree.root(), sea, body, 1024, 0, c.limit, expected);
+        compartment_debug_recorder drawer;
+        const std::uint32_t boxes =
+            debug_draw_volume_tree(drawer, set.sample_cache.volume_nodes, 0, sea, body, 1024, 0, c.limit);
+        ASSERT_EQ(boxes, expected.size()) << c.name;
+        ASSERT_EQ(drawer.calls.size(), expected.size()) << c.name;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+        {
+            const vx_vec3d drawn = (drawer.calls[i].a + drawer.calls[i].b) * 0.5;
+            const vx_vec3d want = body.transform_point(expected[i].centre);
+            EXPECT_NEAR(drawn.x, want.x, 1e-9) << c.name << " " << i;
+            EXPECT_NEAR(drawn.y, want.y, 1e-9) << c.name << " " << i;
+            EXPECT_NEAR(drawn.z, want.z, 1e-9) << c.name << " " << i;
+            EXPECT_EQ(drawer.calls[i].colour, expected[i].colour) << c.name << " " << i;
+        }
+    }
 }
 
 } // namespace
