@@ -302,6 +302,7 @@ void c_logic_scene_world::sample_environment(const c_scene_object_character& cha
     sample.felt_temperature = m_scene.vehicle_services.temperature_at(position);
     sample.radiation = m_scene.layers.radiation_at(position);
     sample.forest_fire_exposure = m_scene.trees.fire_exposure_in_radius(position, forest_fire_reach);
+    sample.volcanic_heat = m_scene.volcanoes.volcanic_heat_at(position);
     float warmth = 0.0f;
     for (const heat_zone& zone : m_scene.layers.heat_zones)
     {

@@ -91,6 +91,12 @@ fire_exposure expose_to_fires(const c_scene_object_character& character,
         exposure.is_burning = true;
     if (e > 0.9f)
         exposure.damage = std::max(exposure.damage, (e - 0.9f) * 200.0f);
+    // A lava front close by warms; inside it the character burns (its damage comes as events).
+    const float lava = finite_or(environment.volcanic_heat, 0.0f);
+    if (lava > 0.1f)
+        exposure.is_near_heat = true;
+    if (lava > 0.9f)
+        exposure.is_burning = true;
     return exposure;
 }
 

@@ -71,6 +71,8 @@ struct character_environment_sample
     float radiation = 0.0f;
     // Burning trees within 60 m, 0..1.
     float forest_fire_exposure = 0.0f;
+    // The lava's heat of an erupting volcano at the character, 0..1.
+    float volcanic_heat = 0.0f;
     // The largest warmth of the heat zones holding the character; 0 in none.
     float heat_zone_warmth = 0.0f;
     std::span<const vital_fire> fires;

@@ -127,24 +127,8 @@ void world_event_appliers::apply_spawn_volcanic_eruption(std::int32_t tile_x, st
     c_scene* scene = m_world.scene();
     if (scene == nullptr || !cell_in_map(tile_x, tile_z))
         return;
-    const std::uint64_t key = make_tile_key(tile_x, tile_z);
-    for (vx_owned_ptr<volcano_record>& volcano : scene->volcanoes)
-    {
-        if (!volcano->keyed)
-        {
-            const std::optional<vx_vec2i> cell = tile_cell_at(volcano->position);
-            volcano->keyed = cell.has_value();
-            volcano->tile_key = cell ? make_tile_key(cell->x, cell->y) : 0;
-        }
-        if (!volcano->keyed || volcano->tile_key != key || volcano->is_eruption_triggered ||
-            volcano->erupting)
-            continue;
-        volcano->is_eruption_triggered = true;
-        volcano->eruption_anim_prev = 0.0f;
-        volcano->eruption_anim = 0.0f;
-        volcano->needs_update = true;
-        return;
-    }
+    if (volcano_record* volcano = scene->volcanoes.find(make_tile_key(tile_x, tile_z)))
+        (void)volcano->trigger();
 }
 
 void world_event_appliers::apply_spawn_emp(const vx_vec3d& position, std::uint32_t strength,

@@ -357,8 +357,9 @@ void apply_join_environment(server_event_context& context, const c_server_to_cli
     (void)read_block(e.ropes_state,
                      [&](vx_archive& a, vx_xml_node* n) { scene->ropes.sync_rope_lists(a, n); });
     apply_join_wildlife(context, e);
-    (void)read_block(e.volcanoes_state,
-                     [&](vx_archive& a, vx_xml_node* n) { scene->sync_volcano_list(a, n); });
+    (void)read_block(e.volcanoes_state, [&](vx_archive& a, vx_xml_node* n)
+                     { scene->sync_volcano_list(a, n, "the join state"); });
+    scene->reload_volcano_maps();
     (void)read_block(e.scene_state, [&](vx_archive& a, vx_xml_node* n) { scene->minerals.serialise(a, n); });
     (void)read_block(e.oil_map_state,
                      [&](vx_archive& a, vx_xml_node* n) { scene->oil.sync_chunk_state(a, n); });
@@ -551,6 +552,14 @@ bool apply_environment_event(server_event_context& context, c_server_to_client_e
     case c_server_to_client_event_sync_tree_velocity::kind_id:
         apply_sync_tree_velocity(context,
                                  server_event_as<c_server_to_client_event_sync_tree_velocity>(event));
+        return true;
+    case c_server_to_client_event_spawn_volcanic_eruption::kind_id:
+        if (context.state.logic != nullptr)
+        {
+            const auto& e = server_event_as<c_server_to_client_event_spawn_volcanic_eruption>(event);
+            context.state.logic->world_events().apply_spawn_volcanic_eruption(e.volcano_key[0],
+                                                                              e.volcano_key[1]);
+        }
         return true;
     case c_server_to_client_event_despawn_tornado::kind_id:
         if (context.state.logic != nullptr)

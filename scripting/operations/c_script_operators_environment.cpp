@@ -289,17 +289,10 @@ bool c_script_operators::spawn_tornado(vx_network_api* /*peers*/, const vx_mat4d
     return true;
 }
 
-// A volcano's tile: the one whose cell holds its position (x and z over 1000, rounded).
+// A volcano's tile: the one of its record's "tile_pos".
 c_pseudo_data_tile* c_script_operators::volcano_tile(const volcano_record& volcano) const
 {
-    const vx_vec3d& p = volcano.position;
-    if (!std::isfinite(p.x) || !std::isfinite(p.z))
-        return nullptr;
-    const double x = std::floor(p.x / 1000.0 + 0.5);
-    const double z = std::floor(p.z / 1000.0 + 0.5);
-    if (std::fabs(x) > 1.0e6 || std::fabs(z) > 1.0e6)
-        return nullptr;
-    return world->tiles.find_tile(make_tile_key(static_cast<std::int32_t>(x), static_cast<std::int32_t>(z)));
+    return world->tiles.find_tile(volcano.tile_key());
 }
 
 bool c_script_operators::spawn_volcano_eruption(vx_network_api* /*peers*/, const vx_mat4d& transform)
@@ -307,18 +300,7 @@ bool c_script_operators::spawn_volcano_eruption(vx_network_api* /*peers*/, const
     const vx_vec3d position = transform.translation();
     if (world == nullptr || !finite_position(position))
         return false;
-    const volcano_record* nearest = nullptr;
-    double best = std::numeric_limits<double>::infinity();
-    for (const vx_owned_ptr<volcano_record>& volcano : world->volcanoes)
-    {
-        const vx_vec3d offset = volcano->position - position;
-        const double distance = offset.x * offset.x + offset.y * offset.y + offset.z * offset.z;
-        if (distance < best)
-        {
-            best = distance;
-            nearest = volcano.get();
-        }
-    }
+    const volcano_record* nearest = world->volcanoes.nearest(position);
     if (nearest == nullptr)
         return false;
     const c_pseudo_data_tile* tile = volcano_tile(*nearest);
@@ -340,7 +322,7 @@ void c_script_operators::push_volcanos(lua_State* state)
     lua_newtable(state);
     if (world == nullptr)
         return;
-    for (const vx_owned_ptr<volcano_record>& volcano : world->volcanoes)
+    for (const vx_owned_ptr<volcano_record>& volcano : world->volcanoes.records)
     {
         const c_pseudo_data_tile* tile = volcano_tile(*volcano);
         if (tile == nullptr)

@@ -16,6 +16,7 @@ constexpr std::string_view option_port = "+port";
 constexpr std::string_view option_unpaced_ticks = "+test_unpaced_ticks";
 constexpr std::string_view option_safe = "+safe";
 constexpr std::string_view option_tick_ms = "+test_tick_ms";
+constexpr std::string_view option_no_season = "+test_no_season";
 constexpr std::array<std::string_view, 2> help_options{"--help", "-h"};
 
 bool is_help_option(std::string_view argument)
@@ -27,7 +28,7 @@ bool is_option(std::string_view argument)
 {
     return argument == option_server_dir || argument == option_bind_ip || argument == option_port ||
            argument == option_unpaced_ticks || argument == option_safe || argument == option_tick_ms ||
-           is_help_option(argument);
+           argument == option_no_season || is_help_option(argument);
 }
 
 // A plain decimal of at most `digits` digits within low-high; false for anything else.
@@ -132,9 +133,12 @@ c_server_command_line c_server_command_line::parse(std::span<const char* const> 
             result.help = true;
             continue;
         }
-        if (argument == option_unpaced_ticks || argument == option_safe)
+        if (argument == option_unpaced_ticks || argument == option_safe || argument == option_no_season)
         {
-            if (std::exchange(argument == option_safe ? result.safe : result.unpaced_ticks, true))
+            bool& given = argument == option_safe        ? result.safe
+                          : argument == option_no_season ? result.no_season
+                                                         : result.unpaced_ticks;
+            if (std::exchange(given, true))
             {
                 fail("[ERROR] Option " + std::string(argument) + " is given twice; --help lists the options");
             }
@@ -196,7 +200,7 @@ std::string server_command_line_help(const char* program, const char* default_fo
     const std::string folder = default_folder[0] != '\0' ? default_folder : "the folder it is started in";
     return std::string("Usage: ") + program +
            " [+server_dir <folder>] [+bind_ip <a.b.c.d>] [+port <1-65534>] [+safe]\n"
-           "       [+test_unpaced_ticks] [+test_tick_ms <1-16>]\n"
+           "       [+test_unpaced_ticks] [+test_tick_ms <1-16>] [+test_no_season]\n"
            "  +server_dir <folder>  the server folder: server_config.xml, the saves, the identity key\n"
            "                        (default: " +
            folder +
@@ -213,5 +217,6 @@ std::string server_command_line_help(const char* program, const char* default_fo
            "                        (default: off)\n"
            "  +test_tick_ms <1-16>  a test aid: paces the loop and the ticks to this many ms\n"
            "                        instead of 16 (default: 16)\n"
+           "  +test_no_season       a test aid: no seasonal content, whatever the date (default: off)\n"
            "  --help, -h            prints this text\n";
 }

@@ -17,6 +17,8 @@
 //   milliseconds in place of 16, for a test whose client must apply every tick as it comes (which
 //   it cannot do unpaced) while it waits for long game time. The value is a whole number 1-16;
 //   with "+test_unpaced_ticks" the ticks stay unpaced.
+// - "+test_no_season": a test aid, without a value: the server takes its seasonal flags as on a day
+//   of no season (1 June), whatever the date, so that a test of the weather does not depend on it.
 // - "--help" or "-h": the options are printed (server_command_line_help) and nothing is started.
 // Anything else, an option without its value (none follows, it is empty or it is itself an option)
 // and an address that is not a.b.c.d are errors: `error` holds the first one's line.
@@ -43,6 +45,8 @@ struct c_server_command_line
     bool unpaced_ticks = false;
     // "+safe" was given: the add-ons' scripts are paused.
     bool safe = false;
+    // "+test_no_season" was given.
+    bool no_season = false;
     // The value of "+test_tick_ms"; 0 when it was not given.
     std::uint32_t tick_ms = 0;
     // "--help" or "-h" was given; it goes before any error.

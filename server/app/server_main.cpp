@@ -28,6 +28,7 @@
 #include "server/app/c_stop_watchdog.h"
 #include "server/app/server_config_settings.h"
 #include "settings/c_application_data.h"
+#include "settings/c_game_settings.h"
 #include "settings/c_server_config.h"
 
 #include <cerrno>
@@ -44,6 +45,13 @@
 
 namespace
 {
+
+// The settings' date under "+test_no_season": 1 June 2026, a day of no season.
+std::chrono::sys_seconds no_season_clock()
+{
+    using namespace std::chrono;
+    return sys_seconds{sys_days{year{2026} / June / 1}};
+}
 
 volatile std::sig_atomic_t g_stop_requested = 0;
 // Set before the handlers are installed and cleared after the process stops listening.
@@ -556,6 +564,13 @@ int server_main(int argc, char** argv, const server_parts_factory& make_parts,
     {
         print(log, command_line.error + "\n");
         return server_exit_usage;
+    }
+    if (command_line.no_season)
+    {
+        // The settings may have taken today's flags already.
+        game_settings_set_clock(no_season_clock);
+        game_settings_get().seasonal_flags = seasonal_flags_for_date(
+            std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(no_season_clock())});
     }
     platform::folder_lock folder_lock;
     const int folder_status = take_server_folder(log, command_line, folder_lock);

@@ -353,6 +353,32 @@ void c_environment_requests::spawn_meteor(c_client_request_handler& handler, c_n
     }
 }
 
+void c_environment_requests::spawn_volcanic_eruption(
+    c_client_request_handler& handler, c_network_peer& sender,
+    const c_client_to_server_request_spawn_volcanic_eruption& request)
+{
+    if (!position_is_finite(request.position))
+    {
+        handler.drop_request(sender, "a volcanic eruption", "a position that is not finite");
+        return;
+    }
+    const c_scene* world = handler.world();
+    if (world == nullptr)
+        return;
+    const volcano_record* volcano = world->volcanoes.nearest(request.position);
+    if (volcano == nullptr)
+        return;
+    const c_pseudo_data_tile* tile = world->tiles.find_tile(volcano->tile_key());
+    if (tile == nullptr || !tile->is_simulating() || !handler.budget().take_relayed_request(sender))
+        return;
+    vx_mat4d transform;
+    transform.set_translation(volcano->position);
+    handler.addons().playlists_on_volcano(transform);
+    const std::array<std::int32_t, 2> key{volcano->tile_pos.x, volcano->tile_pos.y};
+    handler.session().for_each_joined_update([&](c_server_to_client_event_list& events)
+                                             { queue_event_spawn_volcanic_eruption(events, key); });
+}
+
 void c_environment_requests::spawn_emp(c_client_request_handler& handler, c_network_peer& sender,
                                        const c_client_to_server_request_spawn_emp& request)
 {

@@ -26,6 +26,7 @@ class c_client_to_server_request_set_weather_stepping;
 class c_client_to_server_request_set_time_of_day_stepping;
 class c_client_to_server_request_set_wind_direction_stepping;
 class c_client_to_server_request_spawn_meteor;
+class c_client_to_server_request_spawn_volcanic_eruption;
 class c_client_to_server_request_spawn_emp;
 class c_client_to_server_request_strike_lightning;
 class c_client_to_server_request_set_daylight_hours;
@@ -99,6 +100,11 @@ public:
     static void spawn_meteor(c_client_request_handler& handler, c_network_peer& sender,
                              const c_client_to_server_request_spawn_meteor& request);
     static constexpr std::uint32_t meteor_request_cost = 11;
+    // 62: the volcano nearest to the position erupts when its tile exists and simulates: the
+    // add-ons' onVolcano at the volcano, then event 112 with its tile to every peer. Otherwise
+    // nothing.
+    static void spawn_volcanic_eruption(c_client_request_handler& handler, c_network_peer& sender,
+                                        const c_client_to_server_request_spawn_volcanic_eruption& request);
     // 63: event 113 with the checked values: a position and radii that are finite, the radii
     // clamped to 0..emp_max_radius and the strength to emp_max_strength.
     static void spawn_emp(c_client_request_handler& handler, c_network_peer& sender,

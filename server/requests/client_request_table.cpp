@@ -391,7 +391,7 @@ void set_environment_rows(table_type& table)
                                                    &c_environment_requests::sync_tree_velocity>;
     table[71 - 1].handler = handle_player_request<c_client_to_server_request_set_wind_direction,
                                                   c_environment_requests::set_wind_direction>;
-    // Fog of war, steppings, meteors, pulses, lightning, daylight and radiation: creative.
+    // Fog of war, steppings, meteors, eruptions, pulses, lightning, daylight and radiation: creative.
     table[41 - 1].handler =
         handle_player_request<c_client_to_server_request_clear_fow, c_environment_requests::clear_fow>;
     table[42 - 1].handler = handle_player_request<c_client_to_server_request_set_weather_stepping,
@@ -400,6 +400,8 @@ void set_environment_rows(table_type& table)
                                                   c_environment_requests::set_time_of_day_stepping>;
     table[61 - 1].handler =
         handle_player_request<c_client_to_server_request_spawn_meteor, c_environment_requests::spawn_meteor>;
+    table[62 - 1].handler = handle_player_request<c_client_to_server_request_spawn_volcanic_eruption,
+                                                  c_environment_requests::spawn_volcanic_eruption>;
     table[63 - 1].handler =
         handle_player_request<c_client_to_server_request_spawn_emp, c_environment_requests::spawn_emp>;
     table[65 - 1].handler = handle_player_request<c_client_to_server_request_strike_lightning,
@@ -410,7 +412,7 @@ void set_environment_rows(table_type& table)
                                                   c_environment_requests::set_daylight_hours>;
     table[94 - 1].handler = handle_player_request<c_client_to_server_request_clear_radiation,
                                                   c_environment_requests::clear_radiation>;
-    for (const std::uint32_t type : {41u, 42u, 48u, 61u, 63u, 65u, 72u, 73u, 94u})
+    for (const std::uint32_t type : {41u, 42u, 48u, 61u, 62u, 63u, 65u, 72u, 73u, 94u})
         table[type - 1].refused = c_environment_requests::refuse_creative;
 }
 

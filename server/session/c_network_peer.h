@@ -27,6 +27,9 @@ public:
     c_peer_intake intake;
     // This tick's update in the outgoing list (not owned); null outside the server tick.
     c_network_message_server_to_client_update* update_message = nullptr;
+    // The events of the peer's last closed update: the next update's list starts with room for
+    // as many, so that a busy tick does not grow it step by step.
+    std::uint32_t last_update_events = 0;
     // Milliseconds, from the transport.
     std::uint32_t round_trip = 0;
     // The remote player's id; 0 for peer 0.

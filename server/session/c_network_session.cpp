@@ -379,6 +379,7 @@ void c_network_session::clear_update_messages() noexcept
 {
     for (c_network_peer* peer : m_joined)
     {
+        peer->last_update_events = peer->update_message != nullptr ? peer->update_message->events.size() : 0;
         peer->update_message = nullptr;
     }
 }

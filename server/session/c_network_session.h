@@ -135,7 +135,7 @@ public:
     // The local client's outgoing messages: in memory to peer 0 on the authority, through the
     // client object on a client.
     void flush_local_client() noexcept override;
-    // Every joined peer's update message reference is cleared.
+    // Every joined peer's update message reference is cleared (its event count kept for the next).
     void clear_update_messages() noexcept;
     // Ends the session: what was queued still goes out, then every record is deleted and the
     // transport objects are let go.
@@ -177,7 +177,8 @@ public:
     // Once the local client is joined: set_loaded first; from the next call on a request message
     // when `collect` gave requests; then the pending large messages.
     void queue_local_client_messages(bool& set_loaded_sent, const local_request_collector& collect) noexcept;
-    // Every joined peer gets this tick's update.
+    // Every joined peer gets this tick's update, its event list sized for as many events as the
+    // peer's last update held when that was more than a first block.
     void open_updates(std::uint32_t interval_ms) noexcept;
     void update_peer_positions(const body_transform_lookup& lookup) noexcept;
     // Statistics about every joined peer, and the transforms of the others, to every joined peer.

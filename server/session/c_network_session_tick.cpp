@@ -8,6 +8,9 @@
 namespace
 {
 
+// An update list's first block (the ring array's smallest): below it, nothing is sized ahead.
+constexpr std::uint32_t update_first_block = 32;
+
 void move_requests(c_client_to_server_request_queue& from, c_client_to_server_request_queue& to)
 {
     vx_owned_ptr<c_client_to_server_request> request;
@@ -54,6 +57,10 @@ void c_network_session::open_updates(std::uint32_t interval_ms) noexcept
     for (c_network_peer* peer : m_joined)
     {
         peer->update_message = &network_message_list_add_update(peer->outgoing, network_tick, interval_ms);
+        if (peer->last_update_events > update_first_block)
+        {
+            peer->update_message->events.set_capacity(peer->last_update_events);
+        }
     }
 }
 

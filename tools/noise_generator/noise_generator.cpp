@@ -1,7 +1,7 @@
-// mv_noise_generator: writes the noise images of our own into a folder, and the foam particle's
-// falloff into a second one when it is given.
+// mv_noise_generator: writes the noise images of our own into a folder, the foam particle's
+// falloff into a second one when it is given, and the volcano's cone into a third.
 //
-//     mv_noise_generator rom/graphics/noise [rom/graphics/effects/foam]
+//     mv_noise_generator rom/graphics/noise [rom/graphics/effects/foam [rom/graphics/volcano]]
 //
 // "weather_1.txtr" holds warmth (R), rain (G) and fog (B), "weather_2.txtr" wind direction (R)
 // and wind strength (G); "fractal_noise_0.txtr" and "fractal_noise_1.txtr" three independent
@@ -11,7 +11,9 @@
 // of it scatters its pixels evenly (void-and-cluster: seeded points, then each next pixel where the
 // pattern's energy, a bell around every set pixel on the torus, is lowest), the same in R, G and B.
 // "foam_particle.txtr" is 64 x 64: a smooth radial falloff from 1 at the centre to 0 at the edge
-// circle, in every channel. Each channel is fractal
+// circle, in every channel. "volcano_cone.txtr" is 128 x 128: the slopes' height (R, G and B), 0 at
+// the edge circle rising to 255 at the crater's rim a tenth of the side from the centre, and down
+// to 153 in the crater's middle; alpha 255. Each channel is fractal
 // gradient noise on lattices whose period divides the image, so the image tiles; the gradients
 // come from an integer hash of the corner and a fixed seed, and only additions, multiplications
 // and divisions of floats are used, so every machine writes the same bytes.
@@ -205,6 +207,40 @@ bool write_falloff(const std::string& path)
     return write_bytes(path, image);
 }
 
+// The volcano's cone: a straight slope up to the rim, a round crater inside it.
+bool write_cone(const std::string& path)
+{
+    constexpr std::uint32_t side = 128;
+    constexpr float rim = 0.2f;
+    vx_texture_image image;
+    image.format = texture_format_rgba8;
+    image.width = side;
+    image.height = side;
+    vx_byte_block& frame = image.blocks.emplace_back(vx_make_owned<vx_array<std::uint8_t>>(side * side * 4));
+    for (std::uint32_t y = 0; y < side; ++y)
+    {
+        for (std::uint32_t x = 0; x < side; ++x)
+        {
+            const float dx = (static_cast<float>(x) + 0.5f) / (side / 2.0f) - 1.0f;
+            const float dy = (static_cast<float>(y) + 0.5f) / (side / 2.0f) - 1.0f;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            float height = 0.0f;
+            if (d >= rim)
+                height = std::max(0.0f, (1.0f - d) / (1.0f - rim));
+            else
+            {
+                const float inside = d / rim;
+                height = 0.6f + 0.4f * inside * inside;
+            }
+            const auto value = static_cast<std::uint8_t>(height * 255.0f + 0.5f);
+            std::uint8_t* pixel = frame->data() + (y * side + x) * 4;
+            pixel[0] = pixel[1] = pixel[2] = value;
+            pixel[3] = 255;
+        }
+    }
+    return write_bytes(path, image);
+}
+
 constexpr int blue_side = 64;
 constexpr int blue_reach = 8;
 
@@ -303,9 +339,9 @@ bool write_blue_noise(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 3)
+    if (argc < 2 || argc > 4)
     {
-        std::fprintf(stderr, "usage: mv_noise_generator <noise folder> [<foam folder>]\n");
+        std::fprintf(stderr, "usage: mv_noise_generator <noise folder> [<foam folder> [<volcano folder>]]\n");
         return 2;
     }
     const std::string folder = argv[1];
@@ -323,7 +359,8 @@ int main(int argc, char** argv)
         write_image(folder + "/fractal_noise_0.txtr", noise_0) &&
         write_image(folder + "/fractal_noise_1.txtr", noise_1) &&
         write_white_noise(folder + "/white_noise.txtr") && write_blue_noise(folder + "/blue_noise.txtr") &&
-        (argc == 2 || write_falloff(std::string(argv[2]) + "/foam_particle.txtr"));
+        (argc == 2 || write_falloff(std::string(argv[2]) + "/foam_particle.txtr")) &&
+        (argc < 4 || write_cone(std::string(argv[3]) + "/volcano_cone.txtr"));
     if (!ok)
     {
         std::fprintf(stderr, "mv_noise_generator: cannot write into %s\n", folder.c_str());

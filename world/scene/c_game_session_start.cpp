@@ -250,6 +250,9 @@ e_session_start_result start_session(c_save_supervisor_context& context, c_save_
         generate_tiles(context, application.seed, loaded);
     if (loaded)
         scene.load_tree_state(context.file_lock);
+    // The saved volcanoes' height maps and noise rings (they are not saved).
+    if (loaded)
+        scene.reload_volcano_maps();
 
     std::optional<rate_limited_log> addon_lines;
     if (context.log != nullptr)

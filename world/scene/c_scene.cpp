@@ -215,10 +215,10 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
     bind_vehicle_drawing(nullptr);
     for (c_resource_handle& geometry : ocean.render_geometries)
         resources.queue_destroy_object(geometry);
-    for (vx_owned_ptr<volcano_record>& volcano : volcanoes)
+    for (vx_owned_ptr<volcano_record>& volcano : volcanoes.records)
     {
-        for (c_resource_handle& map : volcano->maps)
-            resources.queue_destroy_object(map);
+        resources.queue_destroy_object(volcano->heightmap_texture);
+        volcano->release_runtime();
     }
     sky.release(resources);
     lightning.release(resources);
@@ -271,10 +271,22 @@ tile_add_context c_scene::tile_add_parts(bool authority)
     tile_add_context context;
     context.objects = &objects;
     context.rails = &paths;
-    context.has_volcano = [this](std::uint64_t key) { return volcano_find_tile(volcanoes, key) != nullptr; };
+    context.has_volcano = [this](std::uint64_t key) { return volcanoes.find(key) != nullptr; };
     context.add_volcano =
-        [this](std::uint64_t key, const c_scene_object_volcano_marker& marker, const vx_mat4d& at)
-    { volcano_add_for_tile(volcanoes, key, at.translation(), marker.radius); };
+        [this](std::uint64_t key, const c_scene_object_volcano_marker& marker, const vx_mat4d&)
+    {
+        const vx_vec3d at = marker.transform.translation();
+        const volcano_marker_settings settings{
+            {static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(at.z)},
+            marker.radius,
+            marker.heightmap_filename,
+            marker.heightmap_size,
+            marker.eruption_radius,
+            marker.particle_effect,
+            marker.particle_offset,
+            marker.particle_radius};
+        (void)volcanoes.add_volcano(volcano_maps(), key, settings);
+    };
     context.add_mineral_rock = [this](const vx_mat4d& at, std::int32_t ore_type)
     { minerals.add_rock(at, ore_type); };
     context.is_authority = authority;

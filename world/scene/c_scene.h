@@ -52,7 +52,7 @@
 #include "world/environment/c_world_clock.h"
 #include "world/environment/c_world_layers.h"
 #include "world/environment/c_world_oil_map.h"
-#include "world/environment/volcano_record.h"
+#include "world/environment/volcanoes/volcano_manager.h"
 #include "world/environment/wildlife/c_wildlife_manager.h"
 #include "world/environment/wind_particle_record.h"
 #include "world/objects/c_mineral_manager.h"
@@ -217,6 +217,12 @@ public:
     // The stars, clouds and precipitation from the world seed (set-up, then again when the seed
     // arrives).
     void seed_sky_presentation(std::uint32_t seed);
+    // A drawing process, after its tick, into the frame's own resources: the wave-amplitude map
+    // as the scene's ocean texture (256 x 256, one channel; made the first time and again when
+    // the map changed) and the ocean patch meshes' vertices of the tick's sea. Never on a server.
+    void update_ocean_render_resources(c_resource_manager_deferred& resources);
+    // The island mask's revision the ocean texture was made from.
+    std::uint32_t wave_texture_revision = 0;
 
     // A tile entered the world: birds settle on its perches.
     void on_tile_activated(c_simulating_tile& tile) override;
@@ -313,9 +319,14 @@ public:
     // Reads that stream; a group whose count differs from its tile's is skipped. False for a
     // stream cut short (the groups before the cut are kept).
     bool read_tree_states(std::span<const std::uint8_t> bytes);
-    // The volcano list ("volcanos"/"volcano": position, radius, eruption and activity), both
-    // archive modes; the save's "volcano_manager" and event 62's volcano block.
-    void sync_volcano_list(vx_archive& archive, vx_xml_node* node);
+    // The volcano list ("volcanos"/"volcano", volcano_manager::serialise), both archive modes;
+    // the save's "volcano_manager" and event 62's volcano block. `source` names the input in
+    // log lines.
+    void sync_volcano_list(vx_archive& archive, vx_xml_node* node, std::string_view source = "a save");
+    // Every volcano's height map and noise ring read again (after a save or the join state).
+    void reload_volcano_maps();
+    // Where the volcanoes read their maps: the tile file lock and the effect resources.
+    [[nodiscard]] volcano_map_source volcano_maps() const;
     // The oil map's two cell arrays, first then second, 4 bytes per cell.
     void write_oil_spill_state(vx_array<std::uint8_t>& out);
     // Copies the first array when the bytes hold it, then the second when the rest holds it.
@@ -484,7 +495,7 @@ public:
     flare_effect_store flare_effects;
     // The rail graph: tiles add their track nodes and edges.
     c_path_graph paths;
-    vx_ring_array<vx_owned_ptr<volcano_record>> volcanoes;
+    volcano_manager volcanoes;
     c_mineral_manager minerals;
     std::int32_t mineral_regrow_ticks = 18000;
     c_world_oil_map oil;
@@ -541,6 +552,8 @@ private:
     void tick_sky(c_scene_tick_state& state);
     void tick_volcanoes(c_scene_tick_state& state);
     void tick_volcanic_bombs(c_scene_tick_state& state);
+    // A rock object thrown from the crater; `strength` 0..1 scales its size and throw.
+    void throw_volcanic_rock(const volcano_record& volcano, float strength, c_scene_peer_session* session);
     void tick_oil_requests(c_scene_tick_state& state);
     void tick_weather_and_ocean(c_scene_tick_state& state);
     // The ocean's part of the tick, before step 1 while running: the body tasks of the tick all

@@ -132,7 +132,7 @@ void draw_ground(c_scene& scene, vx_debug_drawer& drawer)
         drawer.draw_box_min_max_filled(vx_mat4d(), {at.x - 3.0, at.y - 1.0, at.z - 3.0},
                                        {at.x + 3.0, at.y + 1.0, at.z + 3.0}, deposit_colour);
     }
-    for (const vx_owned_ptr<volcano_record>& volcano : scene.volcanoes)
+    for (const vx_owned_ptr<volcano_record>& volcano : scene.volcanoes.records)
     {
         if (!volcano || !finite(volcano->position) || !std::isfinite(volcano->radius))
             continue;

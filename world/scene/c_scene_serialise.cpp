@@ -305,16 +305,22 @@ bool c_scene::read_tree_states(std::span<const std::uint8_t> bytes)
     return true;
 }
 
-void c_scene::sync_volcano_list(vx_archive& archive, vx_xml_node* node)
+void c_scene::sync_volcano_list(vx_archive& archive, vx_xml_node* node, std::string_view source)
 {
-    archive.serialise_list(node, "volcanos", "volcano", volcanoes,
-                           [&](volcano_record& volcano, vx_xml_node* item)
-                           {
-                               archive.serialise_vec3d(item, "pos", volcano.position, {});
-                               archive.serialise_float(item, "radius", volcano.radius, 0.0f);
-                               archive.serialise_bool(item, "erupting", volcano.erupting, false);
-                               archive.serialise_float(item, "activity", volcano.activity, 1.0f);
-                           });
+    volcanoes.serialise(archive, node, source);
+}
+
+volcano_map_source c_scene::volcano_maps() const
+{
+    volcano_map_source source;
+    source.file_lock = tile_file_lock;
+    source.resources = effect_resources;
+    return source;
+}
+
+void c_scene::reload_volcano_maps()
+{
+    volcanoes.reload_maps(volcano_maps());
 }
 
 void c_scene::write_oil_spill_state(vx_array<std::uint8_t>& out)

@@ -159,8 +159,8 @@ float c_scene_sky::update_colours(float time_of_day, const vx_vec3d& position, c
     sky_environment_sample sample;
     weather_sample_environment(sample, field, weather.get_temperature(position, false),
                                holiday_period(settings));
-    // The volcanoes' heat and the world layers' strength are their owners' to give; none yet.
-    volcanic_heat = 0.0f;
+    // The volcanoes' heat comes from the scene's tick (volcanic_heat); the world layers' strength
+    // is theirs to give, none yet.
     world_layer_strength = 0.0f;
     const float o = world_layer_strength;
     const float u = std::min(sample.saturation, 1.0f - o);

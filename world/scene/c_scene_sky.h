@@ -133,6 +133,7 @@ public:
     vx_mat4d moon_transform;
     float sun_height_factor = 1.0f;
     float fog_density = 0.0f;
+    // The lava's heat at the viewer to the tenth power, set by the scene's tick.
     float volcanic_heat = 0.0f;
     float world_layer_strength = 0.0f;
     float wind_strength = 0.0f;

@@ -147,7 +147,6 @@ void c_scene::tick_tile_streaming(c_scene_tick_state& state)
     tile_streaming_step(state.authority, state.arguments.session);
 }
 void c_scene::tick_map_data(c_scene_tick_state&) {}
-void c_scene::tick_volcanoes(c_scene_tick_state&) {}
 void c_scene::tick_explosion_effects(c_scene_tick_state& state)
 {
     scene_explosion_world world(*this, state.arguments.session, state.authority);
@@ -398,30 +397,11 @@ void c_scene::tick_sky(c_scene_tick_state& state)
                                      state.authority,
                                      lightning.is_active(),
                                      state.arguments.view_distance};
+    const float heat = volcanoes.volcanic_heat_at(state.viewer);
+    const float heat_2 = heat * heat;
+    const float heat_8 = heat_2 * heat_2 * heat_2 * heat_2;
+    sky_weather.volcanic_heat = heat_8 * heat_2;
     sky_weather.update(day, static_cast<std::int32_t>(state.elapsed_ticks), state.viewer, context);
-}
-
-void c_scene::tick_volcanic_bombs(c_scene_tick_state& state)
-{
-    for (vx_owned_ptr<volcano_record>& volcano : volcanoes)
-    {
-        // The tile under the volcano is looked up once the tile grid can be asked.
-        if (!state.authority || !volcano->erupting)
-            continue;
-        if (volcano->bomb_countdown > 0)
-        {
-            // The volcano's own update counts the countdown down.
-            continue;
-        }
-        const float s = std::clamp(1.0f - volcano->activity, 0.0f, 1.0f);
-        const auto base = static_cast<std::uint16_t>((1.0f - s) * 30.0f + 15.0f);
-        volcano->bomb_countdown = static_cast<std::uint16_t>(base + random_next() % (2u * base));
-        // The throw: direction, start and size. The bomb object itself is made once the object
-        // registry can make and snapshot objects of that kind.
-        vx_vec3 direction{random_fraction() * 1.4f - 0.7f, 1.0f, random_fraction() * 1.4f - 0.7f};
-        direction.normalise();
-        (void)direction;
-    }
 }
 
 void c_scene::tick_oil_requests(c_scene_tick_state& state)

@@ -102,10 +102,10 @@ float scene_vehicle_component_services::water_temperature_at(const vx_vec3d& pos
     return m_weather.get_water_temperature(position);
 }
 
-// The volcanoes' heat is theirs to give; none until they do.
-float scene_vehicle_component_services::ash_strength_at(const vx_vec3d&) const
+// An erupting volcano's point source answers here, as the engines' do.
+float scene_vehicle_component_services::ash_strength_at(const vx_vec3d& position) const
 {
-    return 0.0f;
+    return m_layers.source_strength_at(position);
 }
 
 namespace

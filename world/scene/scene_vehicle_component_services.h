@@ -56,7 +56,7 @@ public:
     // The same as temperature_at.
     [[nodiscard]] float air_temperature_at(const vx_vec3d& position) const override;
     [[nodiscard]] float water_temperature_at(const vx_vec3d& position) const override;
-    // The weather's volcanic heat at the position, 0..1.
+    // The point sources' strength at the position (an erupting volcano's among them), 0..1.
     [[nodiscard]] float ash_strength_at(const vx_vec3d& position) const override;
     [[nodiscard]] std::shared_ptr<vehicle_radiation_source> add_radiation_source() override;
     [[nodiscard]] std::shared_ptr<vehicle_heat_source> add_heat_source() override;

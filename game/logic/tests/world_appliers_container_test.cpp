@@ -117,9 +117,9 @@ TEST_F(WorldAppliersOnTheWorldContainer, TheSavedWorldIsTheSameAfterASecondAppli
 {
     ASSERT_NE(scene.tiles.create_tile(3, -4), nullptr);
     auto volcano = vx_make_owned<volcano_record>();
-    volcano->tile_key = make_tile_key(3, -4);
-    volcano->keyed = true;
-    scene.volcanoes.push_back(std::move(volcano));
+    volcano->tile_pos = {3, -4};
+    volcano->eruption_radius = 100.0f;
+    scene.volcanoes.records.push_back(std::move(volcano));
     c_object_record& crate = scene.objects.create_object_record(vx_mat4d{}, dynamic_object_type_crate);
     for (const char* name : {"hull_block", "small_engine"})
     {

@@ -46,8 +46,8 @@ protected:
             << "\n";
         for (const vx_vec2i& cell : scene.tiles.purchased_tiles)
             out << "bought " << cell.x << "," << cell.y << "\n";
-        for (const auto& volcano : scene.volcanoes)
-            out << "volcano " << volcano->is_eruption_triggered << volcano->needs_update
+        for (const auto& volcano : scene.volcanoes.records)
+            out << "volcano " << volcano->is_eruption_triggered << volcano->emitters_dirty
                 << volcano->eruption_anim_prev << "\n";
         out << "hold " << scene.tile_drop_hold << "\n";
         return out.str();
@@ -167,10 +167,10 @@ TEST_F(WorldAppliers, IslandsModesWavesAndEruptionsAreAssigned)
 {
     ASSERT_NE(scene.tiles.create_tile(3, -4), nullptr);
     auto volcano = vx_make_owned<volcano_record>();
-    volcano->tile_key = make_tile_key(3, -4);
-    volcano->keyed = true;
+    volcano->tile_pos = {3, -4};
+    volcano->emitters_dirty = false;
     volcano->eruption_anim_prev = 0.6f;
-    scene.volcanoes.push_back(std::move(volcano));
+    scene.volcanoes.records.push_back(std::move(volcano));
     c_scene_object_character& player = rig.add_character(0, 5, true);
 
     struct world_case
@@ -227,8 +227,8 @@ TEST_F(WorldAppliers, IslandsModesWavesAndEruptionsAreAssigned)
     EXPECT_EQ(rig.record_of(player).master_mode, 3);
     EXPECT_EQ(scene.ocean.event.base_time, 1234u);
     EXPECT_EQ(scene.ocean.event.origin.x, 10.5f);
-    EXPECT_TRUE(scene.volcanoes.at(0)->is_eruption_triggered);
-    EXPECT_EQ(scene.volcanoes.at(0)->eruption_anim_prev, 0.0f);
+    EXPECT_TRUE(scene.volcanoes.records.at(0)->is_eruption_triggered);
+    EXPECT_EQ(scene.volcanoes.records.at(0)->eruption_anim_prev, 0.0f);
 }
 
 TEST_F(WorldAppliers, APulseSharesItsStrengthByDistance)

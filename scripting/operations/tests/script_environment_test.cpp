@@ -502,8 +502,9 @@ TEST(DisasterApi, EveryStartedDisasterReachesTheOtherScriptsOnceAndARefusedOneNe
     c_pseudo_data_tile* tile = rig.scene->tiles.create_tile(2, 3);
     ASSERT_NE(tile, nullptr);
     tile->state = 1;
-    rig.scene->volcanoes.push_back(vx_make_owned<volcano_record>());
-    rig.scene->volcanoes.at(0)->position = vx_vec3d(2100, 40, 2900);
+    rig.scene->volcanoes.records.push_back(vx_make_owned<volcano_record>());
+    rig.scene->volcanoes.records.at(0)->position = vx_vec3d(2100, 40, 2900);
+    rig.scene->volcanoes.records.at(0)->tile_pos = {2, 3};
 
     struct heard_case
     {

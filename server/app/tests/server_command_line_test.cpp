@@ -272,6 +272,36 @@ TEST(ServerCommandLineSafe, IsASwitchOffByDefault)
     }
 }
 
+// "+test_no_season" is a switch: off unless given, given once.
+TEST(ServerCommandLineNoSeason, IsASwitchOffByDefault)
+{
+    struct no_season_case
+    {
+        std::vector<const char*> arguments;
+        bool no_season;
+        std::string error;
+    };
+    const no_season_case cases[] = {
+        {{"server"}, false, ""},
+        {{"server", "+test_no_season", "+server_dir", "/a"}, true, ""},
+        {{"server", "+test_no_season", "+test_no_season"},
+         true,
+         "[ERROR] Option +test_no_season is given twice; --help lists the options"},
+        {{"server", "+server_dir", "+test_no_season"},
+         true,
+         "[ERROR] Option +server_dir needs a value; --help lists the options"},
+    };
+    for (const no_season_case& c : cases)
+    {
+        const c_server_command_line line = c_server_command_line::parse(c.arguments);
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        EXPECT_EQ(line.no_season, c.no_season);
+        EXPECT_FALSE(line.safe);
+        EXPECT_FALSE(line.unpaced_ticks);
+        EXPECT_EQ(line.error, c.error);
+    }
+}
+
 // The tick period's test aid takes a whole number 1-16 and is 0 unless given.
 TEST(ServerCommandLineTickMs, TakesOneToSixteenAndNothingElse)
 {
@@ -358,7 +388,8 @@ TEST(ServerCommandLineHelp, NamesEveryOptionWithItsDefault)
          {"+server_dir <folder>", "(default: /srv/mv/)", "+bind_ip <a.b.c.d>",
           "(default: every address, 0.0.0.0)", "+port <1-65534>       the game port for this run",
           "+safe                 pauses the add-ons' scripts", "+test_unpaced_ticks   a test aid",
-          "+test_tick_ms <1-16>  a test aid", "(default: 16)", "(default: off)", "--help, -h"})
+          "+test_tick_ms <1-16>  a test aid", "+test_no_season       a test aid", "(default: 16)",
+          "(default: off)", "--help, -h"})
     {
         EXPECT_NE(help.find(text), std::string::npos) << text;
     }

@@ -90,6 +90,11 @@ vx_owned_ptr<c_client_to_server_request_spawn_meteor> meteor(float magnitude,
         });
 }
 
+vx_owned_ptr<c_client_to_server_request_spawn_volcanic_eruption> eruption(vx_vec3d at)
+{
+    return sky_request<c_client_to_server_request_spawn_volcanic_eruption>([&](auto& r) { r.position = at; });
+}
+
 vx_owned_ptr<c_client_to_server_request_set_daylight_hours> daylight(float sunrise, float sunset,
                                                                      std::uint32_t minutes)
 {
@@ -133,6 +138,12 @@ TEST_F(NaturalEventRequests, CreativeRightsDecideAndEveryRefusalPrintsOneLine)
          [this](std::uint16_t p) { send(p, make<c_client_to_server_request_set_time_of_day_stepping>()); },
          86},
         {61, [this](std::uint16_t p) { send(p, meteor(0.05f)); }, 110},
+        // A world without volcanoes: granted, it answers nothing.
+        {62,
+         [this](std::uint16_t p) {
+             send(p, eruption({1000.0, 0.0, 1000.0}));
+         },
+         0},
         {63,
          [this](std::uint16_t p) {
              send(p, pulse({0.0, 0.0, 0.0}, 50, 10.0f, 100.0f));
@@ -178,6 +189,56 @@ TEST_F(NaturalEventRequests, CreativeRightsDecideAndEveryRefusalPrintsOneLine)
                     EXPECT_TRUE(types.empty()) << "peer " << peer;
             }
             EXPECT_EQ(lines_containing(line) - lines_before, sender.granted ? 0u : 1u);
+        }
+    }
+}
+
+// The nearest volcano erupts when its tile simulates: event 112 with its tile to every peer.
+TEST_F(NaturalEventRequests, AnEruptionNamesTheNearestVolcanosSimulatingTile)
+{
+    lock_creative_menu(true);
+    c_pseudo_data_tile* near_tile = scene.tiles.create_tile(2, 3);
+    c_pseudo_data_tile* far_tile = scene.tiles.create_tile(-4, 1);
+    ASSERT_NE(near_tile, nullptr);
+    ASSERT_NE(far_tile, nullptr);
+    far_tile->state = 1;
+    for (const vx_vec2i tile : {vx_vec2i{-4, 1}, vx_vec2i{2, 3}, vx_vec2i{5, 5}})
+    {
+        volcano_record& volcano = *scene.volcanoes.records.push_back(vx_make_owned<volcano_record>());
+        volcano.tile_pos = tile;
+        volcano.position = {1000.0 * tile.x, 50.0, 1000.0 * tile.y};
+        volcano.eruption_radius = 300.0f;
+    }
+    struct eruption_case
+    {
+        const char* what;
+        vx_vec3d at;
+        bool simulating;
+        std::array<std::int32_t, 2> key;
+    };
+    const eruption_case cases[] = {
+        {"the nearest tile does not simulate", {2100.0, 0.0, 2900.0}, false, {}},
+        {"the nearest tile simulates", {2100.0, 0.0, 2900.0}, true, {2, 3}},
+        {"a far volcano's simulating tile", {-3900.0, 0.0, 1000.0}, true, {-4, 1}},
+        // Nearest is (5, 5), whose tile does not exist.
+        {"the nearest volcano has no tile", {5000.0, 0.0, 4000.0}, true, {}},
+    };
+    for (const eruption_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        near_tile->state = c.simulating ? 1 : 0;
+        next_tick();
+        send(player_a, eruption(c.at));
+        for (const std::uint16_t peer : {host_peer, player_a, player_b})
+        {
+            const auto events = sent<c_server_to_client_event_spawn_volcanic_eruption>(peer);
+            if (c.key == std::array<std::int32_t, 2>{})
+                EXPECT_TRUE(events.empty()) << "peer " << peer;
+            else
+            {
+                ASSERT_EQ(events.size(), 1u) << "peer " << peer;
+                EXPECT_EQ(events[0]->volcano_key, c.key) << "peer " << peer;
+            }
         }
     }
 }
@@ -397,9 +458,10 @@ TEST_F(NaturalEventRequests, JoinEnvironmentBlocksReadBackAndACutBlockKeepsTheOt
     for (int i = 0; i < 3; ++i)
     {
         auto volcano = vx_make_owned<volcano_record>();
+        volcano->tile_pos = {i, 0};
         volcano->position = {100.0 * i, 0.0, 5.0};
         volcano->radius = 50.0f;
-        scene.volcanoes.push_back(std::move(volcano));
+        scene.volcanoes.records.push_back(std::move(volcano));
     }
     vx_mat4d at;
     for (int i = 0; i < 4; ++i)
@@ -415,7 +477,7 @@ TEST_F(NaturalEventRequests, JoinEnvironmentBlocksReadBackAndACutBlockKeepsTheOt
     {
         SCOPED_TRACE(cut_volcanoes ? "the volcano block cut short" : "whole blocks");
         scene.layers.clear_radiation();
-        scene.volcanoes.destroy();
+        scene.volcanoes.clear();
         scene.minerals.rocks.destroy();
         c_server_to_client_event_list list;
         auto& event = static_cast<c_server_to_client_event_load_env_state&>(
@@ -428,10 +490,10 @@ TEST_F(NaturalEventRequests, JoinEnvironmentBlocksReadBackAndACutBlockKeepsTheOt
         EXPECT_EQ(scene.layers.contamination_count(), 1u);
         if (!cut_volcanoes)
         {
-            ASSERT_EQ(scene.volcanoes.size(), 3u);
-            EXPECT_EQ(scene.volcanoes.at(2)->position, (vx_vec3d{200.0, 0.0, 5.0}));
+            ASSERT_EQ(scene.volcanoes.records.size(), 3u);
+            EXPECT_EQ(scene.volcanoes.records.at(2)->position, (vx_vec3d{200.0, 0.0, 5.0}));
         }
-        EXPECT_LT(scene.volcanoes.size(), cut_volcanoes ? 3u : 4u);
+        EXPECT_LT(scene.volcanoes.records.size(), cut_volcanoes ? 3u : 4u);
         ASSERT_EQ(scene.minerals.rocks.size(), 4u);
         EXPECT_EQ(scene.minerals.rocks.at(3).type, 3);
     }

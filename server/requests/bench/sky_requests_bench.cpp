@@ -2,7 +2,8 @@
 // tick's relay budget of meteor showers (61, 11 relays each, magnitude 1), pulses (63), daylight
 // hours (73) and weather steppings (42), and every event goes to the 33 peers. Reported as a share
 // of the 16.7 ms tick (budget_%), with the events queued and the heap allocations beyond them
-// (extra_allocs_per_tick: the step's allocations less one per event queued).
+// (extra_allocs_per_tick: the step's allocations less one per event queued; open_allocs_per_tick:
+// the opening of the tick's updates, untimed, each peer's update and its sized event list).
 
 #include "bench_allocation_counter.h"
 #include "net/messages/network_messages.h"
@@ -79,14 +80,17 @@ void BM_SkyRequestsAtBudget(benchmark::State& state)
         session.add_joined(peer);
         queue_budget(network_message_list_add_request(input, id).requests);
     }
+    // The tick's updates as the server opens and closes them: each peer's list sized from its last.
+    std::uint64_t open_allocations = 0;
     const auto open_updates = [&]
     {
         ++session.network_tick;
+        session.clear_update_messages();
         for (c_network_peer* peer : session.joined())
-        {
             peer->outgoing.destroy();
-            peer->update_message = &network_message_list_add_update(peer->outgoing, session.network_tick, 16);
-        }
+        const std::uint64_t before = bench_allocation_count();
+        session.open_updates(16);
+        open_allocations += bench_allocation_count() - before;
     };
     const auto queued_events = [&]
     {
@@ -114,6 +118,7 @@ void BM_SkyRequestsAtBudget(benchmark::State& state)
     state.counters["events_per_tick"] = static_cast<double>(events);
     state.counters["extra_allocs_per_tick"] =
         static_cast<double>(allocations) / iterations - static_cast<double>(events);
+    state.counters["open_allocs_per_tick"] = static_cast<double>(open_allocations) / iterations;
     state.counters["budget_%"] = benchmark::Counter(
         (1.0 / 60.0) / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }

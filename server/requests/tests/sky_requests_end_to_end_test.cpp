@@ -2,60 +2,23 @@
 // console line each and reach nobody; an admin's clock stepping, daylight hours, meteor shower and
 // radiation clearing reach both clients and the server's own world, as its saves show.
 
-#include "engine/core/tests/file_text.h"
-#include "game/session/testing/c_server_test_client.h"
-#include "net/messages/client_to_server_requests.h"
-#include "net/messages/server_to_client_events.h"
-#include "server/requests/tests/saved_scene_text.h"
-#include "server/requests/tests/vehicle_end_to_end_server.h"
+#include "server/requests/tests/sky_end_to_end_server.h"
 #include "world/scene/c_scene.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace
 {
 
+using server_test::received;
+using server_test::saved_items;
+using server_test::saved_meteors;
+using server_test::sky_scene_file;
+
 constexpr std::chrono::milliseconds sky_answer_limit{20000};
-constexpr const char* sky_scene_file = "saves/autosave_server/scene.xml";
-
-template <typename Event>
-std::vector<const Event*> received(c_server_test_client& client)
-{
-    std::vector<const Event*> found;
-    for (const auto& update : client.rings().server_updates)
-    {
-        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
-        {
-            if (event->type_id == Event::kind_id)
-                found.push_back(static_cast<const Event*>(event.get()));
-        }
-    }
-    return found;
-}
-
-// The items of a saved scene's list: the `item` elements of its first `list` element.
-std::size_t saved_items(const std::string& scene, const std::string& list, const std::string& item)
-{
-    const std::size_t from = scene.find("<" + list);
-    if (from == std::string::npos)
-        return 0;
-    const std::size_t open_end = scene.find('>', from);
-    if (open_end == std::string::npos || scene[open_end - 1] == '/')
-        return 0;
-    const std::size_t to = scene.find("</" + list + ">", open_end);
-    return count_of(scene.substr(open_end, to - open_end), "<" + item + " ");
-}
-
-std::size_t saved_meteors(const std::string& scene)
-{
-    return saved_items(scene, "meteors", "m");
-}
 
 // One block of the join snapshot read back through its own serialiser.
 template <typename Read>
@@ -68,74 +31,19 @@ bool read_block(const vx_array<std::uint8_t>& bytes, const Read& read)
     return true;
 }
 
-template <typename Request>
-vx_owned_ptr<Request> sky_request(const std::function<void(Request&)>& fill)
-{
-    auto request = vx_make_owned<Request>();
-    fill(*request);
-    return request;
-}
-
-class ServerSkyRequests : public server_test::vehicle_end_to_end_server
+class ServerSkyRequests : public server_test::sky_end_to_end_server
 {
 protected:
-    ServerSkyRequests() : vehicle_end_to_end_server(sky_answer_limit) {}
+    ServerSkyRequests() : sky_end_to_end_server(sky_answer_limit) {}
 
-    void SetUp() override
-    {
-        open_folder("mv_server_sky_requests_");
-        m_admin_key = m_folder + "keeper.key";
-        write_config(c_server_test_client(m_admin_key).player_id());
-    }
+    void SetUp() override { open_sky_folder("mv_server_sky_requests_"); }
 
-    bool pump_all(const std::function<bool()>& done)
-    {
-        const auto end = std::chrono::steady_clock::now() + sky_answer_limit;
-        while (std::chrono::steady_clock::now() < end)
-        {
-            m_admin->pump();
-            m_plain->pump();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(4));
-        }
-        return done();
-    }
-    void pump_for(std::chrono::milliseconds time)
-    {
-        const auto end = std::chrono::steady_clock::now() + time;
-        (void)pump_all([&] { return std::chrono::steady_clock::now() >= end; });
-    }
-    template <typename Request>
-    void send(c_server_test_client& client, const std::function<void(Request&)>& fill)
-    {
-        client.queue_requests([fill](c_client_to_server_request_queue& requests)
-                              { requests.push(sky_request<Request>(fill)); });
-    }
-    template <typename Event>
-    bool both_received(std::size_t count)
-    {
-        return pump_all(
-            [&] {
-                return received<Event>(*m_admin).size() >= count && received<Event>(*m_plain).size() >= count;
-            });
-    }
-    double saved_game_value(const char* element, const char* attribute)
-    {
-        EXPECT_TRUE(save(*m_admin)) << m_server->output();
-        return server_test::attribute_after(file_text(m_folder + sky_scene_file), 0, element, attribute);
-    }
     double saved_minutes()
     {
-        EXPECT_TRUE(save(*m_admin)) << m_server->output();
-        const std::string scene = file_text(m_folder + sky_scene_file);
+        const std::string scene = saved_scene();
         return server_test::attribute_after(scene, 0, "game_data", "hour") * 60 +
                server_test::attribute_after(scene, 0, "game_data", "minute");
     }
-
-    std::string m_admin_key;
-    c_server_test_client* m_admin = nullptr;
-    c_server_test_client* m_plain = nullptr;
 };
 
 TEST_F(ServerSkyRequests, APlainPlayersRequestsAreRefusedAndAnAdminsReachEveryone)
@@ -249,7 +157,9 @@ TEST_F(ServerSkyRequests, APlainPlayersRequestsAreRefusedAndAnAdminsReachEveryon
     join(third, "Angler");
     ASSERT_TRUE(third.pump_until(
         [&] { return !received<c_server_to_client_event_load_env_state>(third).empty(); }, sky_answer_limit));
-    const auto* snapshot = received<c_server_to_client_event_load_env_state>(third).front();
+    const auto snapshot_entry =
+        server_test::received_with_ticks<c_server_to_client_event_load_env_state>(third).front();
+    const auto* snapshot = snapshot_entry.event;
     c_scene world{c_scene::without_workers};
     EXPECT_TRUE(
         read_block(snapshot->layers_state, [&](vx_archive& a, vx_xml_node* n) { world.layers.sync(a, n); }));
@@ -259,11 +169,18 @@ TEST_F(ServerSkyRequests, APlainPlayersRequestsAreRefusedAndAnAdminsReachEveryon
                            [&](vx_archive& a, vx_xml_node* n) { world.minerals.serialise(a, n); }));
     EXPECT_TRUE(read_block(snapshot->birds_state,
                            [&](vx_archive& a, vx_xml_node* n) { world.wildlife.serialise(a, n); }));
-    EXPECT_EQ(world.volcanoes.size(), saved_items(scene, "volcanos", "volcano"));
-    EXPECT_GT(world.volcanoes.size(), 0u);
+    EXPECT_EQ(world.volcanoes.records.size(), saved_items(scene, "volcanos", "volcano"));
+    EXPECT_GT(world.volcanoes.records.size(), 0u);
     EXPECT_EQ(world.minerals.rocks.size(), saved_items(scene, "minerals", "r"));
     EXPECT_GT(world.minerals.rocks.size(), 0u);
-    EXPECT_EQ(world.layers.meteors.size(), 6u);
+    // The shower's first fragments land some 1,000 ticks after it falls: a slow join may see fewer
+    // than six, never fewer than the impacts heard before the snapshot's tick (a landing in the
+    // snapshot's own tick comes after it).
+    ASSERT_TRUE(pump_all([&] { return heard_tick(admin) >= snapshot_entry.tick; }));
+    std::size_t landed = 0;
+    for (const auto& impact : server_test::received_with_ticks<c_server_to_client_event_meteor_impact>(admin))
+        landed += impact.tick < snapshot_entry.tick ? 1 : 0;
+    EXPECT_EQ(world.layers.meteors.size(), 6u - landed);
 }
 
 } // namespace

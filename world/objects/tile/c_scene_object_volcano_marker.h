@@ -1,5 +1,7 @@
 #pragma once
-// c_scene_object_volcano_marker: a volcano marker of a tile ("volcano_markers").
+// c_scene_object_volcano_marker: a volcano marker of a tile ("volcano_markers"): where the crater
+// is (the translation of its transform), the cone, its height map, the reach of an eruption and
+// the extra steam effect. The tile's first marker makes its volcano.
 
 #include "world/objects/tile/c_scene_object_keyed.h"
 
@@ -9,6 +11,10 @@ public:
     c_scene_object_volcano_marker* as_volcano_marker() override { return this; }
 
     static std::span<const tile_key<c_scene_object_volcano_marker>> tile_keys();
+
+    // The rows of the marker's fields in table order; the height map name is stored with its
+    // letters A to Z in lower case.
+    void build_property_panel(c_properties_panel& panel) override;
 
     float radius = 0.0f;
     float height = 0.0f;

@@ -164,7 +164,7 @@ protected:
         (void)scene.minerals.add_rock(debug_at({debug_nan, 0.0, 20.0}), 1);
         for (const vx_vec3d& at : {vx_vec3d{0.0, 0.0, 300.0}, vx_vec3d{debug_nan, 0.0, 0.0}})
         {
-            volcano_record& volcano = *scene.volcanoes.push_back(vx_make_owned<volcano_record>());
+            volcano_record& volcano = *scene.volcanoes.records.push_back(vx_make_owned<volcano_record>());
             volcano.position = at;
             volcano.radius = 50.0f;
         }

@@ -266,7 +266,7 @@ TEST_F(SceneBuild, ReleaseEmptiesPhysicsObjectsAndVehicles)
     scene->vehicle_registry.records.push_back(vx_make_owned<vehicle_registry_record>());
     add_ready_vehicle(scene->vehicles, 4, {0, 30, 0}, vehicle_two_bodies)
         ->vehicle->attach_to_scene(scene->physics);
-    scene->volcanoes.push_back(vx_make_owned<volcano_record>());
+    scene->volcanoes.records.push_back(vx_make_owned<volcano_record>());
     scene->physics.execute_events();
     const vx_physics_world& world = scene->physics.simulation().world();
     ASSERT_EQ(world.getNumCollisionObjects(), 4);
@@ -296,9 +296,9 @@ TEST(SceneTiles, AddingATileReachesTheWorldsParts)
     serialise_child_definition(document, document.root(), definition);
     const tile_add_context parts = scene->tile_add_parts(true);
     ASSERT_NE(scene->tiles.add_tile(parts, 5, 6, "data/tiles/t.xml", &definition, true), nullptr);
-    ASSERT_EQ(scene->volcanoes.size(), 1u);
-    EXPECT_EQ(scene->volcanoes.at(0)->radius, 30.0f);
-    EXPECT_DOUBLE_EQ(scene->volcanoes.at(0)->position.x, 5000.0);
+    ASSERT_EQ(scene->volcanoes.records.size(), 1u);
+    EXPECT_EQ(scene->volcanoes.records.at(0)->radius, 30.0f);
+    EXPECT_DOUBLE_EQ(scene->volcanoes.records.at(0)->position.x, 5000.0);
     ASSERT_EQ(scene->minerals.rocks.size(), 1u);
     EXPECT_EQ(scene->minerals.rocks.at(0).type, 2);
     EXPECT_EQ(scene->paths.nodes.size(), 2u);
@@ -306,6 +306,6 @@ TEST(SceneTiles, AddingATileReachesTheWorldsParts)
     ASSERT_NE(scene->tiles.add_tile(parts, 7, 6, "data/tiles/t.xml", &definition, false), nullptr);
     // An occupied cell is refused and changes nothing.
     EXPECT_EQ(scene->tiles.add_tile(parts, 5, 6, "data/tiles/t.xml", &definition, false), nullptr);
-    EXPECT_EQ(scene->volcanoes.size(), 2u);
+    EXPECT_EQ(scene->volcanoes.records.size(), 2u);
     EXPECT_EQ(scene->minerals.rocks.size(), 1u);
 }
