@@ -27,7 +27,7 @@ mv_label_suites(tsan world_environment OilMap OceanWaveThread SceneOceanDeferral
 mv_label_suites(tsan world_scene SceneVehicleFloating SceneVehicleComponents SceneForceEmitters
                 SceneCompartmentPorts SceneElectricParts SceneMicrocontroller SceneTetheredPair SceneLogicPanel
                 SceneLayersStreamedTiles SceneProjectileHull SceneMotorLaunch SceneDamageQueues
-                SceneFleetThreads)
+                SceneFleetThreads SceneVehicleChunkThreads)
 mv_label_suites(tsan game_logic WorldAppliersOnTheWorldContainer)
 mv_label_suites(tsan game_application ApplicationInputThreads)
 mv_label_suites(tsan game_states_running SimulationFrame)

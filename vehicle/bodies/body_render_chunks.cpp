@@ -4,6 +4,7 @@
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
+#include "vehicle/components/c_scene_vehicle_component_sign.h"
 
 #include <algorithm>
 
@@ -127,6 +128,15 @@ void upload_render_chunks(c_scene_vehicle_body& body, c_resource_manager_deferre
 {
     body.block_chunks.map.release(resources);
     body.damage_chunks.map.release(resources);
+    // A sign's own render objects are made again beside its new pixel quads.
+    for (c_scene_vehicle_component_dynamic_base* component : body.dynamic_components)
+    {
+        if (auto* sign = dynamic_cast<c_scene_vehicle_component_sign*>(component); sign != nullptr)
+        {
+            sign->release_render_resources(resources);
+            sign->create_render_resources(resources, 0);
+        }
+    }
     upload_set(body.block_chunks, resources, blocks);
     upload_set(body.damage_chunks, resources, damage);
 }

@@ -260,12 +260,15 @@ bool c_scene_vehicle_component_dynamic_base::is_detail_part() const
     }
 }
 
-void c_scene_vehicle_component_dynamic_base::animate_parts(c_render_list&, const vx_mat4d&, const vx_mat4d&,
-                                                           std::uint32_t)
+void c_scene_vehicle_component_dynamic_base::animate_parts(render_batch_arrays&, const vx_mat4d&,
+                                                           const vx_mat4d&, bool, std::uint8_t, bool,
+                                                           std::uint8_t, std::uint8_t, std::uint32_t)
 {
 }
 
-void c_scene_vehicle_component_dynamic_base::render_extra(c_render_list&, const c_render_view&) {}
+void c_scene_vehicle_component_dynamic_base::render_extra(vx_ring_array<c_render_mesh_item>&, const vx_mat4d&)
+{
+}
 
 bool c_scene_vehicle_component_dynamic_base::has_world_bounds() const
 {

@@ -27,6 +27,9 @@ struct vehicle_component_coupling;
 struct body_sync_state;
 struct lua_State;
 class c_resource_manager_deferred;
+// The renderer's draw arrays and items; the vehicle layer only passes them on.
+struct render_batch_arrays;
+struct c_render_mesh_item;
 // Client sides; never reached by the server.
 class c_audio_setup;
 class c_named_part_context;
@@ -124,9 +127,14 @@ public:
     // Drawn only near the camera: true for lights, dynamic lights, indicators, buttons, electric
     // parts, composites, flare launchers, connectors, receivers and inventories.
     [[nodiscard]] virtual bool is_detail_part() const;
-    virtual void animate_parts(c_render_list& list, const vx_mat4d& current, const vx_mat4d& previous,
-                               std::uint32_t flags);
-    virtual void render_extra(c_render_list& list, const c_render_view& view);
+    // The moving parts into the body's draw arrays (the renderer's `render_batch_arrays`): the
+    // component's world transform and its second (previous-frame) one, the body's static flag, the
+    // caller's value byte, the near flag, two further bytes and an RGBA colour. Nothing here.
+    virtual void animate_parts(render_batch_arrays& arrays, const vx_mat4d& transform,
+                               const vx_mat4d& transform_prev, bool is_static, std::uint8_t value, bool near,
+                               std::uint8_t byte_a, std::uint8_t byte_b, std::uint32_t colour);
+    // Extra meshes into the draw list at the body's world transform. Nothing here.
+    virtual void render_extra(vx_ring_array<c_render_mesh_item>& list, const vx_mat4d& body_transform);
     [[nodiscard]] virtual bool has_world_bounds() const;
     // min x, y, z, max x, y, z; all zero here.
     [[nodiscard]] virtual vx_aabbd get_world_bounds() const;

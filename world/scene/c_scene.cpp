@@ -142,7 +142,7 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     // The effect sets' geometries only where something draws; the field's points everywhere.
     effect_resources = settings.headless ? nullptr : &resources;
     projectile_effect_sink.resources = effect_resources;
-    vehicles.scene_links.resources = effect_resources;
+    bind_vehicle_drawing(effect_resources);
     vehicles.scene_links.monitor_quality = settings.monitor_quality;
     particle_quads_create_geometry_1024(spray_strips, effect_resources);
     particle_quads_create_geometry_4096(particle_quads, effect_resources);
@@ -212,7 +212,7 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
     water_effects.destroy();
     effect_resources = nullptr;
     projectile_effect_sink.resources = nullptr;
-    vehicles.scene_links.resources = nullptr;
+    bind_vehicle_drawing(nullptr);
     for (c_resource_handle& geometry : ocean.render_geometries)
         resources.queue_destroy_object(geometry);
     for (vx_owned_ptr<volcano_record>& volcano : volcanoes.records)
@@ -371,4 +371,17 @@ std::string c_scene::vehicle_origin_text(const vehicle_local_entry& entry) const
             c = '?';
     }
     return text;
+}
+
+void c_scene::bind_vehicle_drawing(c_resource_manager_deferred* resources)
+{
+    vehicles.scene_links.resources = resources;
+    if (resources == nullptr)
+    {
+        vehicles.scene_links.render_seam = nullptr;
+        body_chunk_seam.destroy();
+        return;
+    }
+    body_chunk_seam = vx_make_owned<vehicle_body_chunk_seam>(*resources);
+    vehicles.scene_links.render_seam = body_chunk_seam.get();
 }

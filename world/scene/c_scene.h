@@ -36,6 +36,7 @@
 #include "engine/physics/vx_physics_scene.h"
 #include "settings/c_game_data.h"
 #include "vehicle/bodies/body_sound_names.h"
+#include "vehicle/bodies/vehicle_body_chunk_seam.h"
 #include "vehicle/components/link_endpoint.h"
 #include "vehicle/geometry/ladder_segment.h"
 #include "vehicle/microcontroller/library/c_microprocessor_library.h"
@@ -387,6 +388,13 @@ public:
     // What the microcontroller scripts of the world share; built with the world, before the
     // vehicles (which it outlives) and released after them.
     vx_owned_ptr<c_microprocessor_script_services> script_services;
+    // Where a drawing world's vehicle bodies mesh and upload their chunks (null on a headless
+    // server, whose bodies mesh nothing); declared before the vehicles, whose bodies keep it.
+    vx_owned_ptr<vehicle_body_chunk_seam> body_chunk_seam;
+    // Sets (a drawing world's resources) or clears (null) the vehicles' drawing links: the
+    // resources their ropes and effects use and the seam their bodies mesh through. Clear only
+    // once no body holds the seam.
+    void bind_vehicle_drawing(c_resource_manager_deferred* resources);
     c_vehicle_local_container vehicles;
     // The vehicles near a point for the objects' water steps; rebuilt by the object upkeep.
     vehicle_water_index vehicle_water;

@@ -8,11 +8,14 @@
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/bodies/tests/body_chunk_fixture.h"
 #include "vehicle/bodies/vehicle_body_chunk_seam.h"
+#include "vehicle/components/c_scene_vehicle_component_sign.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -215,6 +218,34 @@ TEST_F(BodyRenderChunks, TheSeamMeshesAtBuildUploadsAtAttachAndReleasesEverythin
     const queue_reading seen = read_queue(resources);
     EXPECT_EQ(seen.created.size(), 3u);
     EXPECT_EQ(seen.created, seen.destroyed);
+}
+
+// A sign that records its render-resource calls and what the manager held at each.
+class recording_sign final : public c_scene_vehicle_component_sign
+{
+public:
+    void create_render_resources(deferred& resources, std::int32_t argument) override
+    {
+        calls.push_back("create " + std::to_string(argument) + " at " +
+                        std::to_string(resources.queued_count()));
+    }
+    void release_render_resources(deferred& resources) override
+    {
+        calls.push_back("release at " + std::to_string(resources.queued_count()));
+    }
+    std::vector<std::string> calls;
+};
+
+TEST_F(BodyRenderChunks, TheUploadRemakesEverySignsOwnResourcesBeforeItsPieces)
+{
+    recording_sign sign;
+    body.dynamic_components.push_back(&sign);
+    near = fixture.place(body, {0, 0, 0});
+    rebuild_render_chunks(body, blocks, damage, false);
+    upload_render_chunks(body, resources, blocks, damage);
+    EXPECT_EQ(sign.calls, (std::vector<std::string>{"release at 0", "create 0 at 0"}));
+    EXPECT_GT(resources.queued_count(), 0u) << "the pieces come after";
+    body.dynamic_components.destroy();
 }
 
 } // namespace

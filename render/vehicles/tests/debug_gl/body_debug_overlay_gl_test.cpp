@@ -122,6 +122,8 @@ TEST(BodyDebugOverlayGl, CompartmentOverlayBlendsItsBlueOverTheTarget)
     const std::uint32_t clear = 0xFF204060u;
     debug_gl::begin_target(128, clear);
     c_platform_debug_drawer drawer(debug_gl::platform(), camera);
+    // The context is shared: start from no face culling, whatever an earlier drawing left.
+    drawer.set_face_culling(false);
     compartment_overlay_draw(nodes, drawer, vx_mat4d());
     const debug_picture picture = debug_gl::read_target(128);
     debug_gl::write_png("compartment_overlay.png", picture);
