@@ -2,6 +2,7 @@
 
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/rate_limited_log.h"
+#include "render/vehicles/body_drawing.h"
 #include "vehicle/components/c_scene_vehicle_component_composite.h"
 #include "vehicle/components/c_scene_vehicle_component_light.h"
 #include "vehicle/components/c_scene_vehicle_component_rope_hook.h"
@@ -26,8 +27,16 @@ constexpr render_rgba8 rope_colour = 0xFF202020u;
 constexpr render_rgba8 laser_colour = 0xFF2020FFu;
 constexpr float emissive_intensity = 5.0f;
 
-class standin_drawing final : public render_body_drawing
+// Components and track links through the body drawing; no merged mesh, volume meshes or link
+// lines yet.
+class client_drawing final : public render_body_drawing
 {
+public:
+    void draw_components(c_scene_vehicle_body& body, render_batch_arrays& arrays, const vx_mat4d& transform,
+                         const vx_mat4d& transform_prev, bool near, render_rgba8 colour) const override
+    {
+        vehicle_body_draw_components(body, arrays, transform, transform_prev, near, colour);
+    }
 };
 
 bool vehicles_written_back(const render_collect_context& ctx)
@@ -379,9 +388,9 @@ void render_body_drawing::add_link_draw_items(const c_scene_vehicle&, render_bat
 {
 }
 
-const render_body_drawing& render_body_drawing_standin()
+const render_body_drawing& render_body_drawing_client()
 {
-    static const standin_drawing drawing;
+    static const client_drawing drawing;
     return drawing;
 }
 
@@ -486,5 +495,5 @@ void collect_vehicles(render_collect_context& ctx, const render_body_drawing& dr
 
 void collect_vehicles(render_collect_context& ctx)
 {
-    collect_vehicles(ctx, render_body_drawing_standin());
+    collect_vehicles(ctx, render_body_drawing_client());
 }

@@ -64,10 +64,10 @@ public:
     virtual void add_link_draw_items(const c_scene_vehicle& vehicle, render_batch_arrays& arrays,
                                      const vx_mat4d& transform, const vx_mat4d& transform_prev) const;
 };
-// The stand-in drawing.
-[[nodiscard]] const render_body_drawing& render_body_drawing_standin();
+// The client's drawing: components and track links through the body drawing.
+[[nodiscard]] const render_body_drawing& render_body_drawing_client();
 
-// The whole row with the stand-in drawing.
+// The whole row with the client's drawing.
 void collect_vehicles(render_collect_context& ctx);
 void collect_vehicles(render_collect_context& ctx, const render_body_drawing& drawing);
 

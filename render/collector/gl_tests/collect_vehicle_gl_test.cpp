@@ -236,7 +236,7 @@ TEST_F(CollectVehicleGl, TheMarkerRaftShowsRedInTheMiddleOfTheFrame)
     light_queue(*queue);
     render_collect_context ctx(inputs, *scene, *queue);
     render_collect_frame_values(ctx);
-    collect_vehicle(ctx, *vehicle, render_body_drawing_standin());
+    collect_vehicle(ctx, *vehicle, render_body_drawing_client());
     ASSERT_GE(queue->opaque_meshes_late.size(), 1u) << "the raft's hull pieces";
     EXPECT_EQ(queue->opaque_meshes_late.size(), queue->shadow_casters.size());
 

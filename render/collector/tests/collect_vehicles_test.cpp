@@ -257,7 +257,7 @@ TEST_F(CollectVehicles, UnderWaterNoStencilStencilOnlyOrHeightVolumeIsCollected)
 TEST_F(CollectVehicles, HullChunksGiveGlassAndGlowOrTheMergedMeshAndDamageChunks)
 {
     c_scene_vehicle& vehicle = add_vehicle({20.0, 0.0, 0.0});
-    collect_vehicles(begin(), render_body_drawing_standin());
+    collect_vehicles(begin(), render_body_drawing_client());
     ASSERT_EQ(queue->opaque_meshes_late.size(), 1u);
     const c_render_queue::mesh_entry& hull_entry = queue->opaque_meshes_late.at(0);
     EXPECT_EQ(hull_entry.geometry,
@@ -433,17 +433,17 @@ TEST_F(CollectVehicles, AColourLampThatLightsItsSurroundingsShinesInItsColourAnd
         lamp_kind.composite_type = r.type;
         lamp.backlight_on = r.on;
         collect_vehicles(begin(view_flag_world | view_flag_vehicles | view_flag_night_vision),
-                         render_body_drawing_standin());
+                         render_body_drawing_client());
         EXPECT_EQ(queue->omni_lights.size(), r.lights);
     }
     lamp_kind.composite_type = 0;
     lamp.backlight_on = true;
     lamp.transform_previous = placed_at(0.0, 0.0, 0.0);
     collect_vehicles(begin(view_flag_world | view_flag_vehicles | view_flag_frozen),
-                     render_body_drawing_standin());
+                     render_body_drawing_client());
     ASSERT_EQ(queue->omni_lights.size(), 1u);
     EXPECT_EQ(lamp.transform_previous, placed_at(0.0, 0.0, 0.0)) << "a frozen view steps nothing";
-    collect_vehicles(begin(), render_body_drawing_standin());
+    collect_vehicles(begin(), render_body_drawing_client());
     ASSERT_EQ(queue->omni_lights.size(), 1u);
     const c_render_queue::omni_light_entry& light = queue->omni_lights.at(0);
     EXPECT_EQ(light.radius, 8.0f);
