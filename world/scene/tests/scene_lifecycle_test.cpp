@@ -206,7 +206,7 @@ TEST_F(SceneBuild, NewWorldClockStartsAtFiveToNoonOnTheFirstOfJune2032)
     scene->release(resources, settings);
 }
 
-// A client's build loads the sky's images and the bolt and cloud meshes from the data folder; the
+// A client's build loads the sky's images and its sphere, bolt and cloud meshes from the data folder; the
 // server's loads no mesh and its manager discards the queued images.
 TEST_F(SceneBuild, OnlyAClientLoadsTheSkyLightningAndCloudAssets)
 {
@@ -219,7 +219,7 @@ TEST_F(SceneBuild, OnlyAClientLoadsTheSkyLightningAndCloudAssets)
     for (const std::filesystem::directory_entry& file : std::filesystem::directory_iterator(meshes))
     {
         const std::string name = file.path().filename().string();
-        if (name.starts_with("lightning_state_") || name.starts_with("cloud_"))
+        if (name.starts_with("lightning_state_") || name.starts_with("cloud_") || name == "sky_sphere.mesh")
             std::filesystem::copy_file(file.path(), root / "rom/data/meshes" / name);
     }
     std::filesystem::current_path(root);
@@ -257,6 +257,13 @@ TEST_F(SceneBuild, OnlyAClientLoadsTheSkyLightningAndCloudAssets)
                 EXPECT_FALSE(cloud->parts.at(0).geometry.empty()) << cloud->file_name.c_str();
             }
         }
+        ASSERT_EQ(static_cast<bool>(scene->sky.sphere_mesh), each.client);
+        if (each.client)
+        {
+            EXPECT_TRUE(scene->sky.sphere_mesh->loaded);
+            ASSERT_FALSE(scene->sky.sphere_mesh->parts.empty());
+            EXPECT_FALSE(scene->sky.sphere_mesh->parts.at(0).geometry.empty());
+        }
         bool bolt_cached = false;
         for (const vx_shared_ptr<c_resource_mesh>& cached : resources.mesh_cache())
             bolt_cached = bolt_cached || cached->file_name == "data/meshes/lightning_state_02.mesh";
@@ -270,6 +277,7 @@ TEST_F(SceneBuild, OnlyAClientLoadsTheSkyLightningAndCloudAssets)
             EXPECT_FALSE(bolt);
         for (const vx_shared_ptr<c_resource_mesh>& cloud : scene->clouds.meshes)
             EXPECT_FALSE(cloud);
+        EXPECT_FALSE(scene->sky.sphere_mesh);
         scene.destroy();
         vx_resource_manager manager;
         resources.discard_all(manager);
