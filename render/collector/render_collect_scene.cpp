@@ -337,7 +337,7 @@ void collect_lightning(render_collect_context& ctx)
     vx_mat4d transform;
     transform.set_rotation_scaled(lightning.bolt_rotation, 12.0f);
     transform.set_translation(at);
-    // The bolt's geometry carries no bounds of its own: a box of its scaled reach around it.
+    // A box of the bolt's scaled reach around the strike.
     constexpr double reach = 12.0 * 100.0;
     const vx_aabbd box{{at.x - reach, at.y - reach, at.z - reach},
                        {at.x + reach, at.y + reach, at.z + reach}};
