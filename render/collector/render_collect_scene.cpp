@@ -330,19 +330,23 @@ void collect_lightning(render_collect_context& ctx)
                              ctx.queue.scene_values.light_scattering, false);
     if (!lightning.is_flashing())
         return;
-    const c_resource_handle& bolt =
+    const vx_shared_ptr<c_resource_mesh>& bolt =
         lightning.bolt_meshes[lightning.bolt_index % lightning.bolt_meshes.size()];
-    if (bolt.empty())
+    if (!bolt)
         return;
     vx_mat4d transform;
     transform.set_rotation_scaled(lightning.bolt_rotation, 12.0f);
     transform.set_translation(at);
-    // The bolt's geometry carries no bounds of its own: a box of its scaled reach around it.
+    // A box of the bolt's scaled reach around the strike.
     constexpr double reach = 12.0 * 100.0;
     const vx_aabbd box{{at.x - reach, at.y - reach, at.z - reach},
                        {at.x + reach, at.y + reach, at.z + reach}};
-    ctx.queue.add_additive_mesh(ctx.frame.view_position, &bolt, 0, 0, transform, transform, box, 1.0f,
-                                render_no_color, 1.0f, false, true);
+    for (const c_resource_mesh_part& part : bolt->parts)
+    {
+        if (!part.geometry.empty())
+            ctx.queue.add_additive_mesh(ctx.frame.view_position, &part.geometry, 0, 0, transform, transform,
+                                        box, 1.0f, render_no_color, 1.0f, false, true);
+    }
 }
 
 void collect_sky_sphere(render_collect_context& ctx)

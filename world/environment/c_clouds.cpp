@@ -1,6 +1,7 @@
 #include "world/environment/c_clouds.h"
 
 #include "engine/core/math/vx_mat.h"
+#include "engine/platform/gpu/c_resource_manager_deferred.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +34,22 @@ void rebuild_cloud(cloud_record& cloud)
 }
 
 } // namespace
+
+void c_clouds::load_meshes(vx_fair_mutex& file_lock, c_resource_manager_deferred& resources)
+{
+    for (std::uint32_t i = 0; i < mesh_total; ++i)
+    {
+        mesh_names[i] = vx_string(("meshes/cloud_0" + std::to_string(i + 2) + ".mesh").c_str());
+        // The mesh cache reads below "rom/"; the meshes lie below its data folder.
+        resources.get_mesh(file_lock, vx_string_concat(vx_string("data/"), mesh_names[i]), meshes[i]);
+    }
+}
+
+void c_clouds::release_meshes(c_resource_manager_deferred& resources)
+{
+    for (vx_shared_ptr<c_resource_mesh>& mesh : meshes)
+        resources.release_mesh(mesh);
+}
 
 void c_clouds::init(std::uint32_t seed, std::uint32_t target)
 {

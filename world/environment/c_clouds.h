@@ -5,13 +5,17 @@
 
 #include "engine/core/math/vx_mat_types.h"
 #include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_shared_ptr.h"
 #include "engine/core/vx_string.h"
-#include "engine/platform/gpu/c_resource_object.h"
+#include "engine/platform/gpu/c_resource_mesh.h"
 #include "world/environment/puff_record.h"
 
 #include <array>
 #include <cstdint>
 #include <span>
+
+class c_resource_manager_deferred;
+class vx_fair_mutex;
 
 using cloud_record = puff_record;
 
@@ -33,6 +37,9 @@ public:
     void init(std::uint32_t seed, std::uint32_t target);
     // Fills a record with a new cloud around the centre.
     void spawn_cloud(cloud_record& cloud);
+    // The cloud meshes through the mesh cache, on a drawing process only.
+    void load_meshes(vx_fair_mutex& file_lock, c_resource_manager_deferred& resources);
+    void release_meshes(c_resource_manager_deferred& resources);
     // One tick at the clock's rate (not finite reads 1).
     void tick(float rate, std::span<const cloud_swirl_source> tornadoes, const vx_vec3d& observer);
 
@@ -46,9 +53,10 @@ public:
     float wind_x = 1.0f;
     float wind_z = 1.0f;
     vx_ring_array<cloud_record> clouds;
-    // "meshes/cloud_02.mesh" .. "meshes/cloud_08.mesh"; the client loads them.
+    // "meshes/cloud_02.mesh" .. "meshes/cloud_08.mesh", below the data folder.
     std::array<vx_string, mesh_total> mesh_names;
-    vx_ring_array<c_resource_handle> meshes;
+    // Empty on the server.
+    std::array<vx_shared_ptr<c_resource_mesh>, mesh_total> meshes;
     std::uint32_t mesh_count = mesh_total;
     float radius = default_radius;
     vx_vec3d centre;

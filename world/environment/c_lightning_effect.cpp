@@ -22,10 +22,13 @@ void c_lightning_effect::construct()
     flash_factor = 0.5f;
 }
 
-void c_lightning_effect::load_assets(c_resource_manager_deferred& resources)
+void c_lightning_effect::load_assets(c_resource_manager_deferred* resources, vx_fair_mutex& file_lock)
 {
-    for (std::size_t i = 0; i < bolt_meshes.size(); ++i)
-        resources.create_geometry(bolt_meshes[i]);
+    // The mesh cache reads below "rom/"; the meshes lie below its data folder.
+    for (std::size_t i = 0; i < bolt_meshes.size() && resources != nullptr; ++i)
+        resources->get_mesh(
+            file_lock, vx_string(("data/meshes/lightning_state_0" + std::to_string(i + 1) + ".mesh").c_str()),
+            bolt_meshes[i]);
     for (std::size_t i = 0; i < 6; ++i)
     {
         const std::string n = "0" + std::to_string(i + 1) + ".ogg";
@@ -37,8 +40,8 @@ void c_lightning_effect::load_assets(c_resource_manager_deferred& resources)
 
 void c_lightning_effect::release(c_resource_manager_deferred& resources)
 {
-    for (c_resource_handle& mesh : bolt_meshes)
-        resources.queue_destroy_object(mesh);
+    for (vx_shared_ptr<c_resource_mesh>& mesh : bolt_meshes)
+        resources.release_mesh(mesh);
 }
 
 void c_lightning_effect::strike(const vx_vec3d& position)

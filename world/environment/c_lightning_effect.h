@@ -4,8 +4,9 @@
 
 #include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
+#include "engine/core/vx_shared_ptr.h"
 #include "engine/core/vx_string.h"
-#include "engine/platform/gpu/c_resource_object.h"
+#include "engine/platform/gpu/c_resource_mesh.h"
 #include "world/objects/tile/c_scene_object_light_omni.h"
 
 #include <array>
@@ -13,6 +14,7 @@
 #include <functional>
 
 class c_resource_manager_deferred;
+class vx_fair_mutex;
 
 class c_lightning_effect
 {
@@ -25,8 +27,9 @@ public:
 
     // The light "lightning_omni", off, colour (100, 100, 100), range 10000.
     void construct();
-    // Interns the bolt meshes and the 18 thunder names; nothing loads on the server.
-    void load_assets(c_resource_manager_deferred& resources);
+    // Interns the 18 thunder names; with a manager (a drawing process) the three bolt meshes load
+    // through its mesh cache. The server passes none.
+    void load_assets(c_resource_manager_deferred* resources, vx_fair_mutex& file_lock);
     void release(c_resource_manager_deferred& resources);
 
     [[nodiscard]] bool is_flashing() const { return flash_counter < flash_length; }
@@ -40,7 +43,8 @@ public:
     std::int32_t flash_counter = default_flash_length;
     std::int32_t flash_length = default_flash_length;
     bool active = false;
-    std::array<c_resource_handle, 3> bolt_meshes;
+    // "meshes/lightning_state_01.mesh" .. "_03.mesh"; empty on the server.
+    std::array<vx_shared_ptr<c_resource_mesh>, 3> bolt_meshes;
     std::uint16_t bolt_index = 0;
     vx_mat3 bolt_rotation;
     std::array<vx_string, 6> thunder_close;

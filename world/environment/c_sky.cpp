@@ -133,7 +133,6 @@ void c_sky::load(c_resource_manager_deferred& resources, const vx_vec3& colour_1
     sphere_transform.m[0] = 20000.0;
     sphere_transform.m[5] = 20000.0;
     sphere_transform.m[10] = 20000.0;
-    resources.create_geometry(sphere_mesh);
     for (std::uint32_t i = 0; i < 5; ++i)
     {
         const std::string n = std::to_string(i);
@@ -157,9 +156,15 @@ void c_sky::load(c_resource_manager_deferred& resources, const vx_vec3& colour_1
     loaded = true;
 }
 
+void c_sky::load_sphere(vx_fair_mutex& file_lock, c_resource_manager_deferred& resources)
+{
+    // The mesh cache reads below "rom/"; the meshes lie below its data folder.
+    resources.get_mesh(file_lock, vx_string("data/meshes/sky_sphere.mesh"), sphere_mesh);
+}
+
 void c_sky::release(c_resource_manager_deferred& resources)
 {
-    resources.queue_destroy_object(sphere_mesh);
+    resources.release_mesh(sphere_mesh);
     for (c_resource_handle& texture : sun_textures)
         resources.queue_destroy_object(texture);
     for (c_resource_handle& texture : moon_textures)

@@ -6,6 +6,8 @@
 #include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
+#include "engine/core/vx_shared_ptr.h"
+#include "engine/platform/gpu/c_resource_mesh.h"
 #include "engine/platform/gpu/c_resource_object.h"
 #include "engine/platform/gpu/vertex_formats.h"
 
@@ -14,6 +16,7 @@
 #include <vector>
 
 class c_resource_manager_deferred;
+class vx_fair_mutex;
 
 // The star field's generator: s = s * 214013 + 2531011 (32-bit), a draw is ((s >> 16) & 0x7fff) / 32767.
 struct sky_generator
@@ -48,9 +51,12 @@ public:
     // Redraws of one star's direction before the last draw is kept (never reached for real seeds).
     static constexpr std::uint32_t max_direction_tries = 1000;
 
-    // At scene set-up: the sphere, the ten body images, the billboard and the stars.
+    // At scene set-up: the sphere's scale, the ten body images, the billboard and the stars.
     void load(c_resource_manager_deferred& resources, const vx_vec3& colour_1, const vx_vec3& colour_2,
               std::uint32_t seed);
+    // The sphere's mesh through the mesh cache (the render asset set's record), on a drawing
+    // process only.
+    void load_sphere(vx_fair_mutex& file_lock, c_resource_manager_deferred& resources);
     // The star field's vertices and indices, handed to the geometry.
     void build_stars(c_resource_manager_deferred& resources, std::uint32_t seed);
     // Releases every handle through the deferred manager.
@@ -65,7 +71,8 @@ public:
                                std::uint32_t max_tries = max_direction_tries);
 
     vx_mat4d sphere_transform;
-    c_resource_handle sphere_mesh;
+    // "meshes/sky_sphere.mesh" below the data folder; empty on the server.
+    vx_shared_ptr<c_resource_mesh> sphere_mesh;
     std::array<c_resource_handle, 5> sun_textures;
     std::array<c_resource_handle, 5> moon_textures;
     c_resource_handle billboard;

@@ -118,7 +118,13 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     sky.load(resources, {0.34509805f, 0.19607843f, 0.10980392f}, {0.20784314f, 0.5411765f, 0.8f},
              clock.world_seed);
     lightning.construct();
-    lightning.load_assets(resources);
+    // The sky sphere, bolt and cloud meshes only where meshes are wanted (a client).
+    lightning.load_assets(settings.meshes ? &resources : nullptr, file_lock);
+    if (settings.meshes)
+    {
+        sky.load_sphere(file_lock, resources);
+        clouds.load_meshes(file_lock, resources);
+    }
     precipitation.create_geometries(resources);
     seed_sky_presentation(clock.world_seed);
 
@@ -222,6 +228,7 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
     }
     sky.release(resources);
     lightning.release(resources);
+    clouds.release_meshes(resources);
     precipitation.release(resources);
     flare_smoke.clear();
     for (c_resource_handle& texture : weather.noise_textures)

@@ -10,7 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace
 {
@@ -151,6 +157,58 @@ TEST_F(CollectFish, BirdsAreDrawnNearTheViewScaledByKindAndKeepTheirPose)
         EXPECT_EQ(queue->opaque_anim_meshes.at(0).bounds.max.y - queue->opaque_anim_meshes.at(0).bounds.min.y,
                   4.0);
     }
+}
+
+// A flapping bird read from the data folder: each tick moves its clip time, and the pose the
+// collector keeps for the renderer moves the wing bones with it.
+TEST_F(CollectFish, AFlappingBirdsWingBonesMoveBetweenTicks)
+{
+    std::ifstream in(std::string(MV_SOURCE_DIR) + "/rom/data/meshes/animal_bird_seagull.anim",
+                     std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    c_skinned_mesh_instance model;
+    std::string reason;
+    ASSERT_TRUE(model.build(nullptr, bytes, reason)) << reason;
+    ASSERT_GE(model.find_clip("flapping"), 0);
+    std::vector<std::uint32_t> wings;
+    for (std::uint32_t i = 0; i < model.bones().size() && i < c_scene_bird::bone_count; ++i)
+    {
+        if (model.bones().at(i).name.view().find("wing") != std::string_view::npos)
+            wings.push_back(i);
+    }
+    ASSERT_FALSE(wings.empty());
+
+    c_scene_bird bird({10.0, 0.0, 0.0});
+    bird.random = [] { return std::uint32_t{16000}; };
+    bird.setup(5, &model);
+    bird.behaviour = c_scene_bird::flying;
+    bird.play(bird_animation_slot::flapping);
+    // Past the blend from the slot before, so only the flapping clip shows.
+    for (int i = 0; i < 16; ++i)
+        bird.update(bird_world{});
+    const auto collect = [&]
+    {
+        auto queue = std::make_unique<c_render_queue>();
+        queue->view_flags = view_flag_world;
+        render_collect_context ctx(inputs, *scene, *queue);
+        render_collect_frame_values(ctx);
+        collect_birds(ctx, bird);
+        EXPECT_EQ(queue->opaque_anim_meshes.size(), 1u);
+    };
+    ASSERT_EQ(bird.animation, bird_animation_slot::flapping);
+    collect();
+    const std::array<vx_mat4, c_scene_bird::bone_count> before = bird.bones;
+    for (const std::uint32_t wing : wings)
+        EXPECT_NE(before[wing], vx_mat4()) << "posed, not the identity of a new bird";
+    const std::uint16_t time = bird.slots[bird_animation_slot::flapping]->time;
+    for (int i = 0; i < 5; ++i)
+        bird.update(bird_world{});
+    EXPECT_NE(bird.slots[bird_animation_slot::flapping]->time, time);
+    collect();
+    bool moved = false;
+    for (const std::uint32_t wing : wings)
+        moved = moved || bird.bones[wing] != before[wing];
+    EXPECT_TRUE(moved) << "the wings keep the pose of the tick before";
 }
 
 } // namespace

@@ -46,8 +46,13 @@ protected:
             texture.object = &texture_object;
         for (c_resource_handle& texture : s.sky.moon_textures)
             texture.object = &texture_object;
-        for (c_resource_handle& bolt : s.lightning.bolt_meshes)
-            bolt.object = &geometry;
+        for (vx_shared_ptr<c_resource_mesh>& bolt : s.lightning.bolt_meshes)
+        {
+            auto* record = new c_resource_mesh(vx_string("bolt"));
+            record->parts.set_count(1);
+            record->parts.at(0).geometry.object = &geometry;
+            bolt.reset_new(record);
+        }
         for (c_resource_handle& level : s.ocean.render_geometries)
             level.object = &geometry;
         (void)s.sky_weather.update_colours(0.5f, {0.0, 0.0, 0.0}, s.weather, game_settings_get(), 8000.0f);
@@ -74,8 +79,11 @@ protected:
             texture.clear();
         for (c_resource_handle& texture : s.sky.moon_textures)
             texture.clear();
-        for (c_resource_handle& bolt : s.lightning.bolt_meshes)
-            bolt.clear();
+        for (vx_shared_ptr<c_resource_mesh>& bolt : s.lightning.bolt_meshes)
+        {
+            bolt->parts.at(0).geometry.clear();
+            bolt.reset();
+        }
         for (c_resource_handle& level : s.ocean.render_geometries)
             level.clear();
         assets.mesh_sky_sphere.reset();

@@ -124,8 +124,11 @@ TEST(SkyStars, LoadQueuesOnlyDeferredWorkThatTheServerDiscards)
     sky.load(resources, {0.3f, 0.2f, 0.1f}, {0.2f, 0.5f, 0.8f}, 12345);
     c_lightning_effect lightning;
     lightning.construct();
-    lightning.load_assets(resources);
+    vx_fair_mutex file_lock;
+    lightning.load_assets(nullptr, file_lock);
     EXPECT_TRUE(sky.loaded);
+    for (const vx_shared_ptr<c_resource_mesh>& bolt : lightning.bolt_meshes)
+        EXPECT_FALSE(bolt) << "no bolt mesh without a manager";
     EXPECT_EQ(sky.sphere_transform.m[0], 20000.0);
     EXPECT_EQ(std::strcmp(lightning.thunder_far[5].c_str(), "audio/fx5/lightning_far_06.ogg"), 0);
     sky.release(resources);

@@ -1,6 +1,7 @@
 #include "definitions/inventory_item_table.h"
 #include "engine/physics/vx_physics_world.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
+#include "engine/platform/gpu/vx_resource_manager.h"
 #include "engine/platform/root/vx_platform.h"
 #include "engine/serialise/vx_xml_document.h"
 #include "settings/c_game_settings.h"
@@ -203,6 +204,86 @@ TEST_F(SceneBuild, NewWorldClockStartsAtFiveToNoonOnTheFirstOfJune2032)
     EXPECT_TRUE(scene->weather.noise_textures[0].empty());
     EXPECT_FALSE(scene->map_data.mask_texture.empty());
     scene->release(resources, settings);
+}
+
+// A client's build loads the sky's images and its sphere, bolt and cloud meshes from the data folder; the
+// server's loads no mesh and its manager discards the queued images.
+TEST_F(SceneBuild, OnlyAClientLoadsTheSkyLightningAndCloudAssets)
+{
+    // A working folder with our bolt and cloud meshes, copied from the project's data.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("scene_sky_meshes_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "rom/data/meshes");
+    const std::filesystem::path meshes = std::filesystem::path(MV_SOURCE_DIR) / "rom/data/meshes";
+    for (const std::filesystem::directory_entry& file : std::filesystem::directory_iterator(meshes))
+    {
+        const std::string name = file.path().filename().string();
+        if (name.starts_with("lightning_state_") || name.starts_with("cloud_") || name == "sky_sphere.mesh")
+            std::filesystem::copy_file(file.path(), root / "rom/data/meshes" / name);
+    }
+    std::filesystem::current_path(root);
+    struct role
+    {
+        const char* name;
+        bool client;
+    };
+    for (const role& each : {role{"server", false}, role{"client", true}})
+    {
+        SCOPED_TRACE(each.name);
+        c_scene_build_settings build = settings;
+        build.headless = !each.client;
+        build.meshes = each.client;
+        c_resource_manager_deferred resources;
+        auto scene = vx_make_owned<c_scene>();
+        scene->build(platform, resources, build);
+        for (const vx_shared_ptr<c_resource_mesh>& bolt : scene->lightning.bolt_meshes)
+        {
+            ASSERT_EQ(static_cast<bool>(bolt), each.client);
+            if (each.client)
+            {
+                EXPECT_TRUE(bolt->loaded) << bolt->file_name.c_str();
+                ASSERT_FALSE(bolt->parts.empty()) << bolt->file_name.c_str();
+                EXPECT_FALSE(bolt->parts.at(0).geometry.empty()) << bolt->file_name.c_str();
+            }
+        }
+        for (const vx_shared_ptr<c_resource_mesh>& cloud : scene->clouds.meshes)
+        {
+            ASSERT_EQ(static_cast<bool>(cloud), each.client);
+            if (each.client)
+            {
+                EXPECT_TRUE(cloud->loaded) << cloud->file_name.c_str();
+                ASSERT_FALSE(cloud->parts.empty()) << cloud->file_name.c_str();
+                EXPECT_FALSE(cloud->parts.at(0).geometry.empty()) << cloud->file_name.c_str();
+            }
+        }
+        ASSERT_EQ(static_cast<bool>(scene->sky.sphere_mesh), each.client);
+        if (each.client)
+        {
+            EXPECT_TRUE(scene->sky.sphere_mesh->loaded);
+            ASSERT_FALSE(scene->sky.sphere_mesh->parts.empty());
+            EXPECT_FALSE(scene->sky.sphere_mesh->parts.at(0).geometry.empty());
+        }
+        bool bolt_cached = false;
+        for (const vx_shared_ptr<c_resource_mesh>& cached : resources.mesh_cache())
+            bolt_cached = bolt_cached || cached->file_name == "data/meshes/lightning_state_02.mesh";
+        EXPECT_EQ(bolt_cached, each.client) << "the server reads no mesh";
+        for (const c_resource_handle& texture : scene->sky.sun_textures)
+            EXPECT_FALSE(texture.empty());
+        for (const c_resource_handle& texture : scene->sky.moon_textures)
+            EXPECT_FALSE(texture.empty());
+        scene->release(resources, build);
+        for (const vx_shared_ptr<c_resource_mesh>& bolt : scene->lightning.bolt_meshes)
+            EXPECT_FALSE(bolt);
+        for (const vx_shared_ptr<c_resource_mesh>& cloud : scene->clouds.meshes)
+            EXPECT_FALSE(cloud);
+        EXPECT_FALSE(scene->sky.sphere_mesh);
+        scene.destroy();
+        vx_resource_manager manager;
+        resources.discard_all(manager);
+    }
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(root);
 }
 
 // The viewer's underwater sound: its names from the table at the build, then the weather step
