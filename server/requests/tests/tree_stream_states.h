@@ -2,6 +2,9 @@
 // The tree states of a saved or sent tree stream ("tree_state.bin", event 59) of the new world's
 // one group: the island's three trees and the grove of 400 in the cell of key 0.
 
+#include "game/session/testing/c_server_test_client.h"
+#include "net/messages/server_to_client_events.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -28,6 +31,22 @@ inline std::vector<std::uint16_t> island_tree_states(const std::string& stream)
     std::vector<std::uint16_t> states(count);
     std::memcpy(states.data(), stream.data() + 16, 2 * std::size_t{count});
     return states;
+}
+
+// The bytes of the first tree stream (event 59) the client was sent; empty before one came.
+inline std::string tree_stream_sent(c_server_test_client& client)
+{
+    for (const auto& update : client.rings().server_updates)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+        {
+            if (event->type_id != c_server_to_client_event_load_tree_states::kind_id)
+                continue;
+            const auto& e = static_cast<const c_server_to_client_event_load_tree_states&>(*event);
+            return std::string(e.tree_states.begin(), e.tree_states.end());
+        }
+    }
+    return {};
 }
 
 } // namespace server_test
