@@ -147,12 +147,13 @@ protected:
         const double rate = (heard_tick(*m_watcher) - first) / seconds;
         std::cout << "[ measure  ] server ticks a second " << what << ": " << rate << "\n";
         RecordProperty(std::string("ticks_per_second_") + what, std::to_string(rate));
-        // The pace is the release build's on a quiet machine: checked when MV_PACE_CHECKS is set.
+        // A tick rate of 60 runs on a 16 ms period: 62.5 ticks a second. The pace is the release
+        // build's on a quiet machine: checked when MV_PACE_CHECKS is set.
         if (server_binary() == server_test::release_server_binary() &&
             std::getenv("MV_PACE_CHECKS") != nullptr)
         {
-            EXPECT_GE(rate, 58.0);
-            EXPECT_LE(rate, 62.0 + 1.0);
+            EXPECT_GE(rate, 62.5 - 2.0);
+            EXPECT_LE(rate, 62.5 + 2.0);
         }
         return rate;
     }

@@ -284,7 +284,7 @@ void grove_fire_server::latecomer_hears_the_states()
               << " as saved before its join\n";
 }
 
-// After a restart on the last save, every tree burning in it has moved on.
+// After a restart on the last save, every standing tree burning in it has moved on.
 void grove_fire_server::restart_keeps_the_fires(const grove_fire_run& run)
 {
     m_watcher.reset();
@@ -294,7 +294,9 @@ void grove_fire_server::restart_keeps_the_fires(const grove_fire_run& run)
     start();
     join(admin(), "Keeper");
     const std::uint32_t from = heard_tick(admin());
+    const auto wall = std::chrono::steady_clock::now();
     ASSERT_TRUE(pump_all_to_tick(from + run.after_restart_ticks)) << m_server->output();
+    note_pace(heard_tick(admin()) - from, std::chrono::steady_clock::now() - wall);
     ASSERT_TRUE(save_all()) << m_server->output();
     const std::vector<std::uint16_t> later = saved_states();
     ASSERT_EQ(later.size(), server_test::island_tree_count);
@@ -302,7 +304,9 @@ void grove_fire_server::restart_keeps_the_fires(const grove_fire_run& run)
     std::uint32_t burning_at_restart = 0;
     for (std::uint32_t i = 0; i < server_test::island_tree_count; ++i)
     {
-        if (fire_level(restart_states[i]) == 0)
+        // A fallen tree's fire went with its fallen body, which is not saved: its state keeps the
+        // level it fell with.
+        if (fire_level(restart_states[i]) == 0 || (restart_states[i] & 0x0200) != 0)
             continue;
         ++burning_at_restart;
         EXPECT_NE(later[i], restart_states[i]) << i;
@@ -346,18 +350,19 @@ void grove_fire_server::play(const grove_fire_run& run)
     EXPECT_NEAR(value("z"), 57.5, 1.0);
 
     ASSERT_NO_FATAL_FAILURE(latecomer_hears_the_states());
+    ASSERT_NO_FATAL_FAILURE(restart_keeps_the_fires(run));
     if (m_paced)
     {
-        std::cout << "[ measure  ] server ticks a second over each 30 s between saves: " << m_slowest
+        std::cout << "[ measure  ] server ticks a second over each stretch between saves: " << m_slowest
                   << " to " << m_fastest << "\n";
         RecordProperty("slowest_ticks_per_second", std::to_string(m_slowest));
+        // A tick rate of 60 runs on a 16 ms period: 62.5 ticks a second, within 1 throughout.
         if (server_binary() == server_test::release_server_binary())
         {
-            EXPECT_GE(m_slowest, 59.0);
-            EXPECT_LE(m_fastest, 61.0 + 1.5);
+            EXPECT_GE(m_slowest, 62.5 - 1.0);
+            EXPECT_LE(m_fastest, 62.5 + 1.0);
         }
     }
-    ASSERT_NO_FATAL_FAILURE(restart_keeps_the_fires(run));
     expect_no_nan_in_save();
 }
 
