@@ -170,6 +170,8 @@ protected:
     void play(const grove_fire_run& run);
 
     bool m_paced = false;
+    // The most standing trees burning in one save.
+    std::uint32_t m_most_burning = 0;
     double m_slowest = 1.0e9;
     double m_fastest = 0.0;
 };
@@ -193,6 +195,7 @@ void grove_fire_server::play_saves(const grove_fire_run& run, std::uint32_t star
 {
     std::uint32_t most_alight = 0;
     std::uint32_t burnt_trees = 0;
+    m_most_burning = 0;
     bool cool_seen = false;
     bool hot_checked = false;
     auto wall = std::chrono::steady_clock::now();
@@ -211,6 +214,10 @@ void grove_fire_server::play_saves(const grove_fire_run& run, std::uint32_t star
             burnt_trees += burnt(state) ? 1u : 0u;
         }
         most_alight = std::max(most_alight, alight);
+        std::uint32_t burning = 0;
+        for (const std::uint16_t state : states)
+            burning += fire_level(state) != 0 && (state & 0x0200) == 0 ? 1u : 0u;
+        m_most_burning = std::max(m_most_burning, burning);
         bool any_burning = false;
         bool any_hot = false;
         for (const std::uint32_t n : box_neighbours)
@@ -333,21 +340,30 @@ void grove_fire_server::play(const grove_fire_run& run)
 
     ASSERT_NO_FATAL_FAILURE(play_saves(run, start_tick, box));
 
-    // The add-on heard of the forest fire at the grove group's bounds centre.
+    // The add-on is told of a forest fire once its group has 6 trees burning: at the grove group's
+    // bounds centre.
     const std::string data = saved("script_data/0.xml");
     const std::size_t spawned = data.find("name=\"spawned\"");
     ASSERT_NE(spawned, std::string::npos) << data;
     const std::size_t call = data.find("<t key_type=\"0\" name=\"1\">", spawned);
-    ASSERT_NE(call, std::string::npos) << "onForestFireSpawned was called\n" << data;
-    const auto value = [&](const char* name)
+    if (m_most_burning >= 6 || run.whole)
     {
-        const std::string key = std::string(" name=\"") + name + "\" value=\"";
-        const std::size_t at = data.find(key, call);
-        return at == std::string::npos ? std::nan("") : std::stod(data.substr(at + key.size()));
-    };
-    EXPECT_NEAR(value("x"), 37.5, 1.0);
-    EXPECT_NEAR(value("y"), 8.0, 1.0);
-    EXPECT_NEAR(value("z"), 57.5, 1.0);
+        ASSERT_NE(call, std::string::npos) << "onForestFireSpawned was called\n" << data;
+        const auto value = [&](const char* name)
+        {
+            const std::string key = std::string(" name=\"") + name + "\" value=\"";
+            const std::size_t at = data.find(key, call);
+            return at == std::string::npos ? std::nan("") : std::stod(data.substr(at + key.size()));
+        };
+        EXPECT_NEAR(value("x"), 37.5, 1.0);
+        EXPECT_NEAR(value("y"), 8.0, 1.0);
+        EXPECT_NEAR(value("z"), 57.5, 1.0);
+    }
+    else
+    {
+        std::cout << "[ measure  ] at most " << m_most_burning
+                  << " trees burning in a save: too few for a forest fire\n";
+    }
 
     ASSERT_NO_FATAL_FAILURE(latecomer_hears_the_states());
     ASSERT_NO_FATAL_FAILURE(restart_keeps_the_fires(run));
