@@ -164,17 +164,10 @@ protected:
     }
     std::string saved_addon_data() const { return saved("script_data/0.xml"); }
 
-    // Every saved file's text holds no "nan" or "inf".
-    void expect_no_nan_in_save() const
+    // No file of the server's folder holds "nan" or "inf".
+    void expect_no_nan_in_folder() const
     {
-        std::error_code ec;
-        for (const auto& entry :
-             std::filesystem::recursive_directory_iterator(m_folder + "saves/autosave_server", ec))
-        {
-            const std::string name = entry.path().filename().string();
-            if (entry.is_regular_file() && name.ends_with(".xml"))
-                EXPECT_FALSE(server_test::holds_nan(file_text(entry.path().string()))) << entry.path();
-        }
+        EXPECT_EQ(server_test::xml_files_holding_nan(m_folder), std::vector<std::string>{});
     }
 
     struct heard_contact
@@ -286,7 +279,7 @@ TEST_F(ServerBlastGrove, DefaultSettingsFellAndLightTheGroveAndLeaveTheHullAlone
     std::cout << "[ measure  ] the hull moved " << flat_distance(*after, *before) << " m, " << moved_away
               << " m away from the explosion\n";
     EXPECT_LT(moved_away, 0.5) << "drift only";
-    expect_no_nan_in_save();
+    expect_no_nan_in_folder();
 }
 
 // After a restart with "vehicle_damage" on: the explosion beside the hull reaches every player as
@@ -346,7 +339,7 @@ TEST_F(ServerBlastGrove, VehicleDamagePushesOneHullAndRemovesAnotherOnce)
     EXPECT_TRUE(state_file(second).empty()) << "the save no longer lists it";
     EXPECT_EQ(saved("scene.xml").find("<vehicle id=\"" + std::to_string(second) + "\""), std::string::npos);
     EXPECT_FALSE(state_file(hull).empty());
-    expect_no_nan_in_save();
+    expect_no_nan_in_folder();
 }
 
 } // namespace

@@ -124,15 +124,10 @@ protected:
     {
         return server_test::island_tree_states(saved("tree_state.bin"));
     }
-    void expect_no_nan_in_save() const
+    // No file of the server's folder holds "nan" or "inf".
+    void expect_no_nan_in_folder() const
     {
-        std::error_code ec;
-        for (const auto& entry :
-             std::filesystem::recursive_directory_iterator(m_folder + "saves/autosave_server", ec))
-        {
-            if (entry.is_regular_file() && entry.path().extension() == ".xml")
-                EXPECT_FALSE(server_test::holds_nan(file_text(entry.path().string()))) << entry.path();
-        }
+        EXPECT_EQ(server_test::xml_files_holding_nan(m_folder), std::vector<std::string>{});
     }
     // Pumps both players until `done` holds or the admin heard the server reach `last_tick`; each
     // answer limit of the wall's time must bring some ticks (a stall guard).
@@ -236,6 +231,7 @@ void grove_fire_server::play_saves(const grove_fire_run& run, std::uint32_t star
         }
         if (any_hot && !hot_checked)
         {
+            std::cout << "[ measure  ] the first save with a neighbour of the box above level 200\n";
             EXPECT_GT(reading, 100.0) << "a tree beside the box burns above level 200";
             hot_checked = true;
         }
@@ -355,6 +351,8 @@ void grove_fire_server::play(const grove_fire_run& run)
             const std::size_t at = data.find(key, call);
             return at == std::string::npos ? std::nan("") : std::stod(data.substr(at + key.size()));
         };
+        std::cout << "[ measure  ] onForestFireSpawned at (" << value("x") << ", " << value("y") << ", "
+                  << value("z") << ")\n";
         EXPECT_NEAR(value("x"), 37.5, 1.0);
         EXPECT_NEAR(value("y"), 8.0, 1.0);
         EXPECT_NEAR(value("z"), 57.5, 1.0);
@@ -379,7 +377,7 @@ void grove_fire_server::play(const grove_fire_run& run)
             EXPECT_LE(m_fastest, 62.5 + 1.0);
         }
     }
-    expect_no_nan_in_save();
+    expect_no_nan_in_folder();
 }
 
 // The server's ticks back to back over the first minutes: a tree catches, the fire spreads, the
