@@ -126,9 +126,9 @@ inline void expect_status_picture(const std::string& picture, const std::string&
                        static_cast<int>(height));
 }
 
-// The game view of an empty queue behind the status line: the frame's tone-mapped empty sky, every
-// pixel outside the text within 4/255 of one colour and none of them the old stand-in colour
-// game_view_colour; the text's mask in white.
+// The game view of the collected world behind the status line: the text's mask in white; outside
+// it the sky's light over the top 72 rows (in each, the mean blue above the mean red by 20) and no
+// pixel of the old stand-in colour game_view_colour or of the clear grey.
 inline void expect_game_view_picture(const std::string& picture, const std::string& text)
 {
     vx_fair_mutex lock;
@@ -143,29 +143,34 @@ inline void expect_game_view_picture(const std::string& picture, const std::stri
         const std::uint8_t* p = pixels.data() + ((height - 1 - top_y) * width + x) * 4;
         return rgb{p[0], p[1], p[2]};
     };
-    const rgb sky = at(1279, 719);
-    const auto near_sky = [&](const rgb& c)
-    {
-        for (std::size_t i = 0; i < 3; ++i)
-            if (std::abs(int(c[i]) - int(sky[i])) > 4)
-                return false;
-        return true;
-    };
+    const rgb clear_grey{170, 170, 170};
     const std::set<std::pair<int, int>> mask = text_mask(text);
     EXPECT_GE(mask.size(), 150u);
     int wrong = 0;
     int stand_in = 0;
     for (int y = 0; y < static_cast<int>(height); ++y)
+    {
+        long red = 0;
+        long blue = 0;
+        int counted = 0;
         for (int x = 0; x < static_cast<int>(width); ++x)
         {
             const rgb c = at(x, y);
-            const bool text_pixel = mask.count({x, y}) != 0;
-            wrong += text_pixel ? (c != white ? 1 : 0) : (near_sky(c) ? 0 : 1);
-            stand_in += !text_pixel && c == game_view_colour ? 1 : 0;
+            if (mask.count({x, y}) != 0)
+            {
+                wrong += c != white ? 1 : 0;
+                continue;
+            }
+            stand_in += c == game_view_colour || c == clear_grey ? 1 : 0;
+            red += c[0];
+            blue += c[2];
+            ++counted;
         }
-    EXPECT_EQ(wrong, 0) << "pixels neither the text's white nor within 4/255 of the sky (" << int(sky[0])
-                        << ", " << int(sky[1]) << ", " << int(sky[2]) << ") in " << picture;
-    EXPECT_EQ(stand_in, 0) << "pixels of the old stand-in colour in " << picture;
+        if (y < 72 && counted > 0)
+            EXPECT_GE(blue / counted - red / counted, 20) << "row " << y << " is not sky in " << picture;
+    }
+    EXPECT_EQ(wrong, 0) << "text pixels that are not white in " << picture;
+    EXPECT_EQ(stand_in, 0) << "pixels of the old stand-in colour or the clear grey in " << picture;
 }
 
 inline std::size_t count_of(const std::string& text, const std::string& part)

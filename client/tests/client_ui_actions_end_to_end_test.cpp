@@ -115,16 +115,16 @@ TEST_F(ClientUiActionsEndToEnd, AnActionSetsTheClockAndFOneShowsTheOverlaysTabs)
     EXPECT_TRUE(pump_until([&] { return saved_scene().find("hour=\"18\"") != std::string::npos; }, 30s))
         << saved_scene();
 
-    // Without F1 nothing of the overlay shows: where its tabs would be, the game view alone, one
-    // colour (the frame's sky).
+    // Without F1 nothing of the overlay shows: where its tabs would be, the game view alone (the
+    // sky's light), none of the column's black or the buttons' grey.
     picture hidden;
     ASSERT_TRUE(load_picture(plain, hidden)) << plain;
     const rgb background = hidden.at(column_left - 20, 0);
-    int other_pixels = 0;
+    int overlay_pixels = 0;
     for (int y = 0; y < 100; ++y)
         for (int x = column_left - 20; x < window_width; ++x)
-            other_pixels += hidden.at(x, y) == background ? 0 : 1;
-    EXPECT_EQ(other_pixels, 0);
+            overlay_pixels += hidden.at(x, y) == black || hidden.at(x, y) == button_grey ? 1 : 0;
+    EXPECT_EQ(overlay_pixels, 0);
 
     // F1 once the player is in the world.
     const std::string shown = std::string(MV_CLIENT_OUTPUT) + "/dev_overlay_tabs.png";

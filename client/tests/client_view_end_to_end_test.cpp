@@ -1,9 +1,9 @@
 // The game view and F2's physics view: a real server on loopback and the client joined with the
 // developer overlay's "physics" layer switched on (UI action 44). Without F2 the game view is the
-// frame pipeline's colour everywhere but the status line. With F2 pressed once the player is in
-// the world the physics pass runs over the world at rest (the ticks held, the posted step's run
-// over): whatever it draws is in the physics debug colours, on the game view's colour. The server's
-// console shows no error line in either run, up to its shutdown.
+// collected world: its top rows are the sky's light. With F2 pressed once the player is in the
+// world the physics pass runs over the world at rest (the ticks held, the posted step's run over):
+// whatever it draws is in the physics debug colours, over the same view as the first run. The
+// server's console shows no error line in either run, up to its shutdown.
 
 #include "client/tests/client_end_to_end_support.h"
 
@@ -139,29 +139,45 @@ TEST_F(ClientViewEndToEnd, TheGameViewIsTheFramePipelinesAndFTwosPhysicsViewRead
     view_picture picture;
     load(plain, picture);
     ASSERT_FALSE(HasFailure());
-    // The frame of an empty queue: the tone-mapped sky, one colour within 4/255, never the old flat
-    // stand-in colour.
-    const rgb sky = picture.at(1279, 719);
-    const auto near_sky = [&](const rgb& c)
-    {
-        for (std::size_t i = 0; i < 3; ++i)
-            if (std::abs(int(c[i]) - int(sky[i])) > 4)
-                return false;
-        return true;
-    };
-    int other = 0;
+    // The frame of the collected world: the sky's light over the top rows (blue above red by 20 in
+    // each), never the old flat stand-in colour nor the clear grey.
+    const rgb clear_grey{170, 170, 170};
     int stand_in = 0;
+    for (int y = 0; y < 72; ++y)
+    {
+        long red = 0;
+        long blue = 0;
+        int counted = 0;
+        for (int x = 0; x < 1280; ++x)
+        {
+            if (status.contains(x, y))
+                continue;
+            const rgb pixel = picture.at(x, y);
+            red += pixel[0];
+            blue += pixel[2];
+            ++counted;
+        }
+        ASSERT_GT(counted, 0);
+        EXPECT_GE(blue / counted - red / counted, 20) << "row " << y << " of " << plain;
+    }
     for (int y = 0; y < 720; ++y)
         for (int x = 0; x < 1280; ++x)
         {
             if (status.contains(x, y))
                 continue;
-            other += near_sky(picture.at(x, y)) ? 0 : 1;
-            stand_in += picture.at(x, y) == game_view_colour ? 1 : 0;
+            stand_in += picture.at(x, y) == game_view_colour || picture.at(x, y) == clear_grey ? 1 : 0;
         }
-    EXPECT_EQ(other, 0) << "pixels outside the status line that are not within 4/255 of (" << int(sky[0])
-                        << ", " << int(sky[1]) << ", " << int(sky[2]) << "), in " << plain;
-    EXPECT_EQ(stand_in, 0) << "pixels of the old stand-in colour, in " << plain;
+    EXPECT_EQ(stand_in, 0) << "pixels of the old stand-in colour or the clear grey, in " << plain;
+    // The debug run's picture is read against this one: the same view of the same world.
+    const view_picture& plain_picture = picture;
+    const auto near_sky = [&](int x, int y, const rgb& c)
+    {
+        const rgb sky = plain_picture.at(x, y);
+        for (std::size_t i = 0; i < 3; ++i)
+            if (std::abs(int(c[i]) - int(sky[i])) > 8)
+                return false;
+        return true;
+    };
 
     const std::string debug = std::string(MV_CLIENT_OUTPUT) + "/view_debug.png";
     std::filesystem::remove(debug);
@@ -177,7 +193,8 @@ TEST_F(ClientViewEndToEnd, TheGameViewIsTheFramePipelinesAndFTwosPhysicsViewRead
         ASSERT_TRUE(exit.has_value()) << client->output();
         EXPECT_EQ(*exit, 0) << client->output();
     }
-    load(debug, picture);
+    view_picture debug_picture;
+    load(debug, debug_picture);
     ASSERT_FALSE(HasFailure());
     int shapes = 0;
     int foreign = 0;
@@ -186,9 +203,9 @@ TEST_F(ClientViewEndToEnd, TheGameViewIsTheFramePipelinesAndFTwosPhysicsViewRead
         {
             if (status.contains(x, y))
                 continue;
-            const rgb pixel = picture.at(x, y);
+            const rgb pixel = debug_picture.at(x, y);
             shapes += physics_colours.count(pixel) != 0 ? 1 : 0;
-            foreign += !near_sky(pixel) && physics_colours.count(pixel) == 0 ? 1 : 0;
+            foreign += !near_sky(x, y, pixel) && physics_colours.count(pixel) == 0 ? 1 : 0;
         }
     EXPECT_EQ(foreign, 0) << "pixels neither the game view's nor a physics colour, in " << debug;
     // The pass's own line: it found the world readable.

@@ -123,8 +123,7 @@ void c_particle_manager::set_definition_name(std::uint32_t index, const char* fi
 void c_particle_manager::load_definitions(vx_fair_mutex& file_lock, vx_log_output* log)
 {
     check_thread();
-    console_log_output console;
-    particle_definitions_load(definitions, file_lock, log != nullptr ? log : &console);
+    particle_definitions_load(definitions, file_lock, &log_or_console(log));
 }
 
 void c_particle_manager::create_emitter(vx_shared_ptr<c_particle_emitter>& handle,

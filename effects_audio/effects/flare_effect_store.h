@@ -48,6 +48,8 @@ struct flare_record
     vx_shared_ptr<flare_attachment> first_attachment;
     vx_shared_ptr<flare_attachment> second_attachment;
     bool attachments_released = false;
+    // A smoke plume was made for it (once, when it lit).
+    bool plume_made = false;
     // Bound to the manager's flare list.
     c_particle_effect_flare_object holder;
 };

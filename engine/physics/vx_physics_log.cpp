@@ -6,7 +6,6 @@
 
 namespace
 {
-console_log_output console_sink;
 std::atomic<vx_log_output*> physics_sink{nullptr};
 } // namespace
 
@@ -22,6 +21,5 @@ void physics_log(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    vx_log_output* sink = physics_sink.load(std::memory_order_acquire);
-    (sink != nullptr ? sink : &console_sink)->write(text);
+    log_or_console(physics_sink.load(std::memory_order_acquire)).write(text);
 }

@@ -19,11 +19,14 @@
 #include "game/logic/c_logic_motion_view.h"
 #include "game/logic/c_logic_peer_session.h"
 #include "game/logic/c_logic_world.h"
+#include "game/logic/creature_logic.h"
 #include "game/logic/handheld_equipment.h"
 #include "game/logic/interaction_segments.h"
+#include "game/logic/logic_role.h"
 #include "game/logic/logic_script_operations.h"
 #include "game/logic/mineral_drilling.h"
 #include "game/logic/sea_animal_behaviour.h"
+#include "game/logic/world_event_appliers.h"
 #include "world/events/event_queues.h"
 #include "world/scene/c_physics_rate_chooser.h"
 #include "world/scene/latching_swarm.h"
@@ -55,14 +58,6 @@ struct held_item_pass;
 struct c_vehicle_attachment;
 class c_server_to_client_event_use_vehicle_button;
 class c_server_to_client_event_set_vehicle_button_float_input;
-
-// Which process runs the logic.
-struct logic_role
-{
-    // Host or dedicated server.
-    bool is_authority = true;
-    bool is_dedicated_server = true;
-};
 
 // What the tick reads besides the world and the session.
 struct logic_tick_settings
@@ -373,45 +368,9 @@ public:
                                std::uint16_t peer_id, const vx_vec3d& position, std::int32_t value);
     void apply_teleport_dynamic_object(logic_to_game_queue& events, std::uint32_t object_id,
                                        const vx_vec3d& position, std::int32_t value);
-    // Cells outside -128..127 or without a tile record change nothing.
-    void apply_purchase_island(std::int32_t tile_x, std::int32_t tile_z);
-    void apply_set_master_data(c_logic_peer_session& session, std::uint16_t peer_id, std::uint32_t value);
-    // Event 107: the received record (origin, lifetime, state, magnitude, scale, base time and type)
-    // becomes the ocean's on a client; the authority keeps its own, which it made. False, with the
-    // reason, for a record that cannot be used (nothing changes).
-    bool apply_spawn_rogue_wave(const ocean_event& received, const char** reason = nullptr);
-    void apply_spawn_volcanic_eruption(std::int32_t tile_x, std::int32_t tile_z);
-    // Every electric port of every ready vehicle and every live character within the outer radius
-    // takes its share of the strength.
-    void apply_spawn_emp(const vx_vec3d& position, std::uint32_t strength, float inner_radius,
-                         float outer_radius);
-    // A blast wave (at most blast_wave_limit run; more are counted as dropped) and the explosion
-    // sphere {position, (magnitude + 2) x 22} of this tick.
-    void apply_spawn_explosion(const vx_vec3d& position, float magnitude, float second_magnitude);
-    // A falling meteor joins the world's list, which holds at most meteor_limit.
-    void apply_spawn_meteor(const vx_vec3d& position, const vx_vec3d& velocity, float size, bool has_trail);
-    static constexpr std::uint32_t meteor_limit = 256;
-    // An explosion and light; a large one also shakes the view and, at sea, splashes and may start
-    // a tsunami unless one runs.
-    void apply_meteor_impact(const vx_vec3d& position, float magnitude, bool is_large);
-    // Fish (the list holds at most c_wildlife_manager::fish_limit; a species outside the table or
-    // a value that is not finite makes none), tornadoes, lightning, flares and the handheld
-    // reload. A tornado spawn waits for a posted physics step before its ray.
-    void apply_spawn_fish(std::int32_t species, const vx_vec3d& position, const vx_vec3& heading,
-                          float scale);
-    void apply_despawn_fish(std::uint32_t uid);
-    // A state outside 0..3 reads 0, the timers are clamped; a value that is not finite drops it.
-    void apply_sync_fish(std::uint32_t uid, std::int32_t state, float turn_factor, float door_stuck,
-                         const vx_vec3& heading, const std::array<std::uint16_t, 3>& timers);
-    void apply_damage_fish(std::uint32_t uid, float amount, bool destroy, const vx_vec3& local_point,
-                           const vx_vec3& direction);
-    // Clients: the fish's replicated transform from its motion state (event 129).
-    void apply_fish_motion(std::uint32_t uid, const vx_mat4d& transform);
-    void apply_spawn_tornado(const vx_vec3d& position);
-    void apply_despawn_tornado();
-    void apply_strike_lightning(const vx_vec3d& position);
-    void apply_launch_flare(const vx_vec3d& position, const vx_vec3& velocity, float value);
     void apply_reload_handheld_equipment(std::uint32_t object_id, std::uint32_t value);
+    // The other events applied to the world.
+    [[nodiscard]] world_event_appliers& world_events() { return m_world_events; }
     // Where appliers report events they drop at a limit; none: the drop is only counted.
     rate_limited_log* applier_log = nullptr;
 
@@ -466,23 +425,8 @@ public:
     // Every live character's held items, then every loose item.
     void tick_equipment(logic_to_game_queue& events);
 
-    // ---- creatures (creature_tick.cpp)
-    // Every live creature of the world's creature list takes its step; the authority's events go
-    // to the session's peers and its health syncs to the reports.
-    void tick_creatures(c_logic_peer_session& session, character_vital_reports& reports);
-    // One creature's step; nothing for a null creature.
-    void follow_owner_trail(c_scene_object_creature& creature);
-    void scan_creature_surroundings(creature_world& world, c_logic_peer_session& session,
-                                    c_scene_object_creature& creature);
-    void tick_creature(creature_world& world, c_logic_peer_session& session, character_vital_reports& reports,
-                       c_scene_object_creature* creature);
-    // The creature's attachments follow its record: what it holds and its seat.
-    void sync_creature_attachments(creature_world& world, c_scene_object_creature& creature);
-    // The authority's vital step of one creature; `scan_due` adds the fire damage, `timer_before`
-    // is the bleed-out timer at the start of its tick.
-    void run_creature_vitals(creature_world& world, c_logic_peer_session& session,
-                             character_vital_reports& reports, c_scene_object_creature& creature,
-                             c_object_record& record, bool scan_due, std::int32_t timer_before);
+    // ---- creatures (creature_logic)
+    [[nodiscard]] creature_logic& creatures() { return m_creatures; }
     // Onto the outgoing request queue (peer 0's on the server).
     void push_world_request(vx_owned_ptr<c_client_to_server_request> request);
     // The record of the hovered character or creature; null without one.
@@ -747,6 +691,12 @@ private:
 
     c_logic_world& m_world;
     logic_role m_role;
+    // The parts; each reads the world and the role above.
+    creature_logic m_creatures{m_world, m_role, {character_dt, sync_countdown, equipment_random}};
+    world_event_appliers m_world_events{
+        m_world,
+        m_role,
+        {applier_log, view_position, camera_shake_impact, effect_bursts, physics_rate_chooser}};
     // The session of the character pass under way; null outside it.
     c_logic_peer_session* m_character_session = nullptr;
     bool m_was_limited = false;

@@ -140,7 +140,7 @@ void c_game_logic::tick_characters(c_logic_peer_session& session, logic_to_game_
             end_following(*record, character);
     }
     // Creatures after the characters.
-    tick_creatures(session, *reports);
+    m_creatures.tick_creatures(session, *reports);
     m_character_session = nullptr;
 }
 

@@ -58,9 +58,8 @@ void c_logic_scene_world::reload_particles()
 void c_logic_scene_world::run_scripts()
 {
     // The console until the scene has its log.
-    static console_log_output console;
     if (!m_script_log)
-        m_script_log.emplace(m_scene.tile_log != nullptr ? *m_scene.tile_log : console);
+        m_script_log.emplace(log_or_console(m_scene.tile_log));
     rate_limited_log* const log = &*m_script_log;
     if (m_scene.addons == nullptr)
         return;

@@ -1,5 +1,5 @@
 #pragma once
-// The creature step (c_game_logic::tick_creature, creature_tick.cpp): what each live creature
+// The creature step (creature_logic::tick_creature, creature_logic.cpp): what each live creature
 // attends to (a record to look at, an owner, a character to flee, prey, a thrown object, a heard
 // sound), its owner trail and bleed-out timer on every process, and on the authority the end of
 // a fetch, the vital step and the events that tell the peers. The creature's own movement in each
@@ -121,6 +121,10 @@ protected:
 {
     return ((static_cast<std::uint32_t>(clock_ticks) ^ object_id) & creature_scan_mask) == 0;
 }
+
+// The predator groups (definition flags 16 and 2048): a hunter has one of them, and never hunts a
+// creature sharing it.
+inline constexpr std::uint32_t creature_predator_groups = 0x10 | 0x800;
 
 // Whether a hunter of these definition flags hunts a creature of those: never one sharing its
 // predator group bit (16 or 2048).

@@ -136,7 +136,7 @@ void apply_spawn_chaff(server_event_context& context, const c_server_to_client_e
 void apply_spawn_explosion(server_event_context& context, const c_server_to_client_event_spawn_explosion& e)
 {
     if (context.state.logic != nullptr)
-        context.state.logic->apply_spawn_explosion(e.position, e.value_a, e.value_b);
+        context.state.logic->world_events().apply_spawn_explosion(e.position, e.value_a, e.value_b);
 }
 
 // 107: the ocean event as the authority made it.
@@ -146,8 +146,8 @@ void apply_spawn_rogue_wave(server_event_context& context, const c_server_to_cli
     if (context.state.logic == nullptr || scene == nullptr)
         return;
     const char* reason = nullptr;
-    if (!context.state.logic->apply_spawn_rogue_wave(ocean_event_from_message(scene->ocean.event, e),
-                                                     &reason))
+    if (!context.state.logic->world_events().apply_spawn_rogue_wave(
+            ocean_event_from_message(scene->ocean.event, e), &reason))
         ignore_event(context, "rogue_wave",
                      std::string("rogue wave event ignored: ") + (reason != nullptr ? reason : "unusable"));
 }
@@ -212,27 +212,29 @@ void apply_fish_event(server_event_context& context, c_server_to_client_event& e
     case c_server_to_client_event_spawn_fish::kind_id:
     {
         const auto& e = server_event_as<c_server_to_client_event_spawn_fish>(event);
-        logic->apply_spawn_fish(static_cast<std::int32_t>(e.value_a), e.position,
-                                {e.vector[0].as<float>(), e.vector[1].as<float>(), e.vector[2].as<float>()},
-                                e.value_b);
+        logic->world_events().apply_spawn_fish(
+            static_cast<std::int32_t>(e.value_a), e.position,
+            {e.vector[0].as<float>(), e.vector[1].as<float>(), e.vector[2].as<float>()}, e.value_b);
         return;
     }
     case c_server_to_client_event_despawn_fish::kind_id:
-        logic->apply_despawn_fish(server_event_as<c_server_to_client_event_despawn_fish>(event).fish_id);
+        logic->world_events().apply_despawn_fish(
+            server_event_as<c_server_to_client_event_despawn_fish>(event).fish_id);
         return;
     case c_server_to_client_event_sync_fish::kind_id:
     {
         const auto& e = server_event_as<c_server_to_client_event_sync_fish>(event);
-        logic->apply_sync_fish(e.fish_id, e.value_a.as<std::int32_t>(), e.value_b, e.value_c.as<float>(),
-                               {e.vector[0].as<float>(), e.vector[1].as<float>(), e.vector[2].as<float>()},
-                               {static_cast<std::uint16_t>(e.value_d), static_cast<std::uint16_t>(e.value_e),
-                                static_cast<std::uint16_t>(e.value_f)});
+        logic->world_events().apply_sync_fish(
+            e.fish_id, e.value_a.as<std::int32_t>(), e.value_b, e.value_c.as<float>(),
+            {e.vector[0].as<float>(), e.vector[1].as<float>(), e.vector[2].as<float>()},
+            {static_cast<std::uint16_t>(e.value_d), static_cast<std::uint16_t>(e.value_e),
+             static_cast<std::uint16_t>(e.value_f)});
         return;
     }
     case c_server_to_client_event_damage_fish::kind_id:
     {
         const auto& e = server_event_as<c_server_to_client_event_damage_fish>(event);
-        logic->apply_damage_fish(e.fish_id, e.amount, e.flag, e.vector_a, e.vector_b);
+        logic->world_events().apply_damage_fish(e.fish_id, e.amount, e.flag, e.vector_a, e.vector_b);
         return;
     }
     default:
@@ -265,7 +267,7 @@ void apply_fish_motion(server_event_context& context,
     vx_mat4d transform;
     e.rotation.to_mat4d_rotation(transform);
     transform.set_translation(e.position);
-    context.state.logic->apply_fish_motion(e.object_id, transform);
+    context.state.logic->world_events().apply_fish_motion(e.object_id, transform);
 }
 
 } // namespace
@@ -394,7 +396,8 @@ bool apply_natural_event(server_event_context& context, c_server_to_client_event
                               std::isfinite(e.size)) ||
             logic == nullptr)
             return true;
-        logic->apply_spawn_meteor(e.position, {e.velocity.x, e.velocity.y, e.velocity.z}, e.size, e.flag);
+        logic->world_events().apply_spawn_meteor(e.position, {e.velocity.x, e.velocity.y, e.velocity.z},
+                                                 e.size, e.flag);
         return true;
     }
     case c_server_to_client_event_meteor_impact::kind_id:
@@ -403,7 +406,7 @@ bool apply_natural_event(server_event_context& context, c_server_to_client_event
         if (drop_unusable(context, "meteor_impact", vx_vec3_is_finite(e.position) && std::isfinite(e.size)) ||
             logic == nullptr)
             return true;
-        logic->apply_meteor_impact(e.position, e.size, e.flag);
+        logic->world_events().apply_meteor_impact(e.position, e.size, e.flag);
         return true;
     }
     case c_server_to_client_event_spawn_emp::kind_id:
@@ -414,7 +417,7 @@ bool apply_natural_event(server_event_context& context, c_server_to_client_event
                               std::isfinite(e.value_c)) ||
             logic == nullptr)
             return true;
-        logic->apply_spawn_emp(e.position, e.value_a, e.value_b, e.value_c);
+        logic->world_events().apply_spawn_emp(e.position, e.value_a, e.value_b, e.value_c);
         return true;
     }
     case c_server_to_client_event_strike_lightning::kind_id:
@@ -422,7 +425,7 @@ bool apply_natural_event(server_event_context& context, c_server_to_client_event
         const auto& e = server_event_as<c_server_to_client_event_strike_lightning>(event);
         if (drop_unusable(context, "strike_lightning", vx_vec3_is_finite(e.position)) || logic == nullptr)
             return true;
-        logic->apply_strike_lightning(e.position);
+        logic->world_events().apply_strike_lightning(e.position);
         return true;
     }
     case c_server_to_client_event_launch_flare::kind_id:
@@ -433,7 +436,7 @@ bool apply_natural_event(server_event_context& context, c_server_to_client_event
                               std::isfinite(e.value)) ||
             logic == nullptr)
             return true;
-        logic->apply_launch_flare(e.position, e.velocity, e.value);
+        logic->world_events().apply_launch_flare(e.position, e.velocity, e.value);
         return true;
     }
     case c_server_to_client_event_clear_radiation::kind_id:
@@ -532,7 +535,7 @@ bool apply_environment_event(server_event_context& context, c_server_to_client_e
         return true;
     case c_server_to_client_event_spawn_tornado::kind_id:
         if (context.state.logic != nullptr)
-            context.state.logic->apply_spawn_tornado(
+            context.state.logic->world_events().apply_spawn_tornado(
                 server_event_as<c_server_to_client_event_spawn_tornado>(event).position);
         return true;
     case c_server_to_client_event_load_tree_states::kind_id:
@@ -551,7 +554,7 @@ bool apply_environment_event(server_event_context& context, c_server_to_client_e
         return true;
     case c_server_to_client_event_despawn_tornado::kind_id:
         if (context.state.logic != nullptr)
-            context.state.logic->apply_despawn_tornado();
+            context.state.logic->world_events().apply_despawn_tornado();
         return true;
     default:
         return apply_natural_event(context, event);

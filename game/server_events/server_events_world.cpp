@@ -454,9 +454,9 @@ bool apply_economy_event(server_event_context& context, c_scene& scene, c_server
             const auto& e = world_as<c_server_to_client_event_set_master_data>(event);
             if (e.peer_id <= 0xFFFF)
             {
-                logic->apply_set_master_data(*context.state.logic_peers,
-                                             static_cast<std::uint16_t>(e.peer_id),
-                                             e.value.as<std::uint32_t>());
+                logic->world_events().apply_set_master_data(*context.state.logic_peers,
+                                                            static_cast<std::uint16_t>(e.peer_id),
+                                                            e.value.as<std::uint32_t>());
             }
         }
         return true;
@@ -523,7 +523,7 @@ bool apply_economy_event(server_event_context& context, c_scene& scene, c_server
         if (logic != nullptr)
         {
             const auto& e = world_as<c_server_to_client_event_purchase_island>(event);
-            logic->apply_purchase_island(e.tile_x, e.tile_z);
+            logic->world_events().apply_purchase_island(e.tile_x, e.tile_z);
         }
         return true;
     case c_server_to_client_event_teleport_dynamic_object::kind_id:

@@ -362,10 +362,13 @@ void c_game_render_assets::load(c_resource_manager_deferred& resources, vx_fair_
 
 void c_game_render_assets::load_meshes(c_resource_manager_deferred& resources, vx_fair_mutex& file_lock)
 {
+    // The mesh cache reads below "rom/"; the slots' files lie below the data root, as the
+    // animations' do.
     const auto get = [&](mesh_slot& slot, std::string_view name)
     {
         if (!name.empty())
-            resources.get_mesh(file_lock, render_asset_mesh_path(name), slot);
+            resources.get_mesh(file_lock, vx_string_concat(vx_string("data/"), render_asset_mesh_path(name)),
+                               slot);
     };
     get(mesh_sky_sphere, "sky_sphere");
     get(mesh_unit_cube, "unit_cube");

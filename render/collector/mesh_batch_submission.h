@@ -100,19 +100,34 @@ struct render_omni_light_request
     vx_vec3d position_prev;
     vx_vec3 colour;
     float radius = 0.0f;
+    // The light flag of the queue's entry.
+    bool flag = false;
+    // Drawn only with night vision.
+    bool infrared = false;
 };
 struct render_monitor_request
 {
     vx_mat4d transform;
     vx_mat4d transform_prev;
+    // The screen's size as a scale (width, height, 1).
     vx_mat4d local_transform;
     const c_resource_handle* texture = nullptr;
+    const c_resource_handle* texture_2 = nullptr;
+    // The display is on and its brightness above 0.
+    bool showing = false;
+    std::uint8_t mode = 0;
+    float value = 0.0f;
 };
 struct render_laser_request
 {
     vx_vec3d start;
     vx_vec3d end;
     vx_vec3 colour;
+    // The beam's frame (along its y axis) and its length in metres.
+    vx_mat4d transform;
+    float length = 0.0f;
+    // Drawn only with night vision.
+    bool infrared = false;
 };
 
 // What a vehicle body's component drawing fills while the body is drawn.

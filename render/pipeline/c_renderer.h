@@ -83,6 +83,7 @@
 #include "render/materials/c_material_wind_particle.h"
 #include "render/pipeline/c_render_target_set.h"
 #include "render/pipeline/render_pass_label.h"
+#include "render/pipeline/shadow_caster_grid.h"
 #include "settings/c_persistent_data_graphics.h"
 
 #include <cstdint>
@@ -250,6 +251,12 @@ public:
     // The static shadow casters' boxes of this frame side by side, in queue order: each of the
     // frame's 25 or so shadow views tests them without walking the queue's entries (storage kept).
     std::vector<vx_aabbd> caster_bounds;
+    // The three caster lists of this frame by place, and the bits of the casters one shadow view
+    // keeps (storage kept); the grids are ready only while a frame is drawn.
+    shadow_caster_grid static_caster_grid;
+    shadow_caster_grid instanced_caster_grid;
+    shadow_caster_grid skinned_caster_grid;
+    std::vector<std::uint64_t> caster_visible;
     // The bloom levels as the tone mapping takes them (storage kept from frame to frame).
     vx_ring_array<const vx_resource_target*> bloom_inputs;
     // GL errors drained after the frames drawn so far.

@@ -14,6 +14,7 @@
 #include "render/queue/c_render_queue.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -78,23 +79,56 @@ vx_mat4 interpolated(const c_render_queue::depth_entry& entry, float t)
     return out;
 }
 
-// Whether the box lies wholly behind one of the planes: vx_aabbd_outside_plane's sums, inlined (it
-// runs for every caster in each of some 25 shadow views a frame).
+// Whether the box lies wholly behind one of the planes (it runs for every entry of the lists
+// without a grid in each of some 25 shadow views a frame).
 bool outside(const frustum_planes& planes, const vx_aabbd& box)
 {
-    for (const vx_plane& plane : planes)
-    {
-        const double nx = plane.normal.x;
-        const double ny = plane.normal.y;
-        const double nz = plane.normal.z;
-        const double cx = plane.normal.x > 0.0f ? box.max.x : box.min.x;
-        const double cy = plane.normal.y > 0.0f ? box.max.y : box.min.y;
-        const double cz = plane.normal.z > 0.0f ? box.max.z : box.min.z;
-        if (plane.distance > nx * cx + ny * cy + nz * cz)
-            return true;
-    }
-    return false;
+    return frustum_box_outside(planes, box);
 }
+
+// The casters of one list one shadow view keeps: through the frame's grid when it holds the list,
+// else tested one by one when asked.
+class kept_casters
+{
+public:
+    kept_casters(const shadow_caster_grid& grid, std::uint32_t count, const frustum_planes& planes,
+                 std::vector<std::uint64_t>& bits)
+        : m_planes(planes), m_bits(bits), m_marked(grid.ready_for(count))
+    {
+        if (m_marked)
+            grid.mark_visible(planes, bits);
+    }
+    [[nodiscard]] bool kept(std::uint32_t i, const vx_aabbd& box) const
+    {
+        return m_marked ? ((m_bits[i / 64] >> (i % 64)) & 1u) != 0 : !outside(m_planes, box);
+    }
+    // The first caster kept from `from` on, or `count`: over the marked bits a word at a time.
+    [[nodiscard]] std::uint32_t next_kept(std::uint32_t from, std::uint32_t count, const vx_aabbd* boxes,
+                                          const c_render_queue& queue) const
+    {
+        if (!m_marked)
+        {
+            while (from < count &&
+                   outside(m_planes, boxes != nullptr ? boxes[from] : queue.shadow_casters.at(from).bounds))
+                ++from;
+            return from;
+        }
+        for (std::uint32_t word = from / 64; word < m_bits.size(); ++word)
+        {
+            std::uint64_t bits = m_bits[word];
+            if (word == from / 64)
+                bits &= ~std::uint64_t{0} << (from % 64);
+            if (bits != 0)
+                return std::min(count, word * 64 + static_cast<std::uint32_t>(std::countr_zero(bits)));
+        }
+        return count;
+    }
+
+private:
+    const frustum_planes& m_planes;
+    const std::vector<std::uint64_t>& m_bits;
+    bool m_marked;
+};
 
 void bind_target(const vx_resource_target_base& target)
 {
@@ -134,10 +168,11 @@ void draw_static_casters(c_renderer& renderer, const vx_mat4& view_projection, c
     // The frame's boxes when they were gathered for this queue, else the entries' own.
     const std::uint32_t count = queue.shadow_casters.size();
     const bool gathered = renderer.caster_bounds.size() == count;
-    for (std::uint32_t i = 0; i < count; ++i)
+    const kept_casters keep(renderer.static_caster_grid, count, planes, renderer.caster_visible);
+    const vx_aabbd* boxes = gathered ? renderer.caster_bounds.data() : nullptr;
+    for (std::uint32_t i = keep.next_kept(0, count, boxes, queue); i < count;
+         i = keep.next_kept(i + 1, count, boxes, queue))
     {
-        if (outside(planes, gathered ? renderer.caster_bounds[i] : queue.shadow_casters.at(i).bounds))
-            continue;
         const c_render_queue::depth_entry& entry = queue.shadow_casters.at(i);
         if (entry.transparent != 0 && !include_transparent)
             continue;
@@ -159,14 +194,17 @@ void draw_instanced_casters(c_renderer& renderer, const c_game_render_assets* as
                             const c_render_queue& queue, std::int32_t lod_bias)
 {
     renderer.caster_depth_instanced.bind(view_projection);
-    for (const c_render_queue::instanced_depth_entry& entry : queue.shadow_casters_instanced)
+    const std::uint32_t count = queue.shadow_casters_instanced.size();
+    const kept_casters keep(renderer.instanced_caster_grid, count, planes, renderer.caster_visible);
+    for (std::uint32_t i = 0; i < count; ++i)
     {
+        const c_render_queue::instanced_depth_entry& entry = queue.shadow_casters_instanced.at(i);
         if (entry.kind < 0 || entry.kind > 2)
         {
             frame_log("instanced shadow caster of kind " + std::to_string(entry.kind) + " skipped");
             continue;
         }
-        if (assets == nullptr || outside(planes, entry.bounds))
+        if (assets == nullptr || !keep.kept(i, entry.bounds))
             continue;
         const vx_resource_buffer_instance* instances = instances_of(entry.instances);
         if (instances == nullptr)
@@ -196,9 +234,12 @@ void render_skinned_casters(c_renderer& renderer, const vx_mat4& view_projection
     if (queue.shadow_casters_skinned.empty() || !material.begin())
         return;
     material_upload::matrix(material.uniforms[0], view_projection);
-    for (const c_render_queue::skinned_depth_entry& entry : queue.shadow_casters_skinned)
+    const std::uint32_t count = queue.shadow_casters_skinned.size();
+    const kept_casters keep(renderer.skinned_caster_grid, count, planes, renderer.caster_visible);
+    for (std::uint32_t i = 0; i < count; ++i)
     {
-        if (outside(planes, entry.bounds))
+        const c_render_queue::skinned_depth_entry& entry = queue.shadow_casters_skinned.at(i);
+        if (!keep.kept(i, entry.bounds))
             continue;
         const vx_resource_geometry* geometry = geometry_of(entry.geometry);
         if (geometry == nullptr)
@@ -545,8 +586,28 @@ void pass_spot_shadows(c_renderer& renderer, const c_game_render_assets* assets,
 
 // Step 7 of post-processing, on every path: depth test, depth writes and blending on, this frame's
 // view-projection kept unless frozen, the labels' flag cleared; then the frame's GL errors drained.
+// The frame's three caster lists by place, for the shadow views; emptied by frame_end.
+void gather_caster_grids(c_renderer& renderer, const c_render_queue& queue)
+{
+    renderer.static_caster_grid.clear();
+    for (const vx_aabbd& box : renderer.caster_bounds)
+        renderer.static_caster_grid.add(box);
+    renderer.static_caster_grid.finish();
+    renderer.instanced_caster_grid.clear();
+    for (const c_render_queue::instanced_depth_entry& entry : queue.shadow_casters_instanced)
+        renderer.instanced_caster_grid.add(entry.bounds);
+    renderer.instanced_caster_grid.finish();
+    renderer.skinned_caster_grid.clear();
+    for (const c_render_queue::skinned_depth_entry& entry : queue.shadow_casters_skinned)
+        renderer.skinned_caster_grid.add(entry.bounds);
+    renderer.skinned_caster_grid.finish();
+}
+
 void frame_end(c_renderer& renderer, const c_render_queue& queue)
 {
+    renderer.static_caster_grid.clear();
+    renderer.instanced_caster_grid.clear();
+    renderer.skinned_caster_grid.clear();
     platform_state::set_depth(true, true);
     platform_state::set_blend(true);
     if ((queue.view_flags & (1u << 5)) == 0)
@@ -667,6 +728,7 @@ void render_frame(c_renderer& renderer, const render_frame_window& window, c_ren
     renderer.caster_bounds.clear();
     for (const c_render_queue::depth_entry& entry : queue.shadow_casters)
         renderer.caster_bounds.push_back(entry.bounds);
+    gather_caster_grids(renderer, queue);
     pass_rain_map(renderer, assets, cameras, ocean, queue, targets);
     pass_water_height(renderer, cameras, ocean, queue, targets);
     if (pass_water_surface(renderer, cameras, ocean, queue, targets) != 0)

@@ -1,6 +1,7 @@
 #include "render/states/c_character_editor_view.h"
 
 #include "engine/platform/gpu/gl.h"
+#include "render/collector/render_collect_scene.h"
 #include "render/pipeline/view_culling.h"
 
 #include <cmath>
@@ -64,7 +65,7 @@ void c_character_editor_view::prepare(std::int32_t width, std::int32_t height, c
 {
     m_aspect = width > 0 && height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     place_camera(eye, target, m_aspect);
-    collect(view_distance);
+    collect(view_distance, target);
     vx_vec3d origin;
     render_frame_camera(m_frame_camera, m_camera, m_queue.get_origin(origin), m_aspect);
     render_cull_queue(m_queue, m_frame_camera, m_aspect);
@@ -91,11 +92,33 @@ void c_character_editor_view::place_camera(const vx_vec3d& eye, const vx_vec3d& 
     m_camera.update(aspect);
 }
 
-void c_character_editor_view::collect(float distance)
+void c_character_editor_view::set_world(c_scene* scene, const c_game_render_assets* assets)
+{
+    m_scene = scene;
+    m_assets = assets;
+}
+
+void c_character_editor_view::collect(float distance, const vx_vec3d& focus)
 {
     m_queue.reset();
-    render_origin_from_position(m_queue.origin, m_camera.transform.translation());
-    m_queue.camera.transform = m_camera.transform;
-    m_queue.camera.field_of_view = m_camera.field_of_view;
     m_collected_distance = distance;
+    if (m_scene == nullptr)
+    {
+        render_origin_from_position(m_queue.origin, m_camera.transform.translation());
+        m_queue.camera.transform = m_camera.transform;
+        m_queue.camera.field_of_view = m_camera.field_of_view;
+        return;
+    }
+    m_queue.view_flags = view_flag_character_view | view_flag_own_character;
+    render_collect_inputs inputs;
+    inputs.camera_position = m_camera.transform.translation();
+    render_camera_record_init(inputs.camera);
+    inputs.camera.transform = m_camera.transform;
+    inputs.camera.field_of_view = m_camera.field_of_view;
+    inputs.far_distance = distance;
+    inputs.editor_scene = true;
+    inputs.assets = m_assets;
+    if (finite(focus))
+        inputs.focus_position = focus;
+    render_collect_scene(*m_scene, inputs, m_queue);
 }

@@ -2,14 +2,18 @@
 // c_character_editor_view: the wardrobe's frame. The window is cleared to grey with depth, the
 // camera is placed at the editor's eye looking at the character for the window's aspect, and the
 // scene is collected with a view distance of 8000 into a fresh render queue that the frame
-// pipeline culls. The UI is drawn on top by the presentation. Until the scene collector and the
-// pipeline's passes exist the queue stays empty and nothing of the world is drawn.
+// pipeline culls: the character-view and own-character flags, no world, an editor scene without
+// world lighting, the view light beside the character. The UI is drawn on top by the
+// presentation. Without a scene the queue is only placed around the camera.
 
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/platform/gpu/vx_camera.h"
 #include "render/queue/c_render_queue.h"
 
 #include <cstdint>
+
+class c_game_render_assets;
+class c_scene;
 
 class c_character_editor_view
 {
@@ -23,6 +27,9 @@ public:
     ~c_character_editor_view();
     c_character_editor_view(const c_character_editor_view&) = delete;
     c_character_editor_view& operator=(const c_character_editor_view&) = delete;
+
+    // The world collected from now on (null: none) and the asset set its sections draw from.
+    void set_world(c_scene* scene, const c_game_render_assets* assets = nullptr);
 
     // The whole frame on the current GL context: viewport, clear, depth state, then prepare.
     void render(std::int32_t width, std::int32_t height, const vx_vec3d& eye, const vx_vec3d& target);
@@ -39,11 +46,13 @@ public:
 
 private:
     void place_camera(const vx_vec3d& eye, const vx_vec3d& target, float aspect);
-    void collect(float distance);
+    void collect(float distance, const vx_vec3d& focus);
 
     vx_camera_perspective m_camera;
     vx_camera_perspective m_frame_camera;
     c_render_queue m_queue;
+    c_scene* m_scene = nullptr;
+    const c_game_render_assets* m_assets = nullptr;
     float m_aspect = 1.0f;
     float m_collected_distance = 0.0f;
 };

@@ -13,4 +13,6 @@ public:
     ~c_simulation_frame_queue() override { queue.destroy(); }
 
     c_render_queue queue;
+    // The scene was collected into the queue: its origin and camera record are the collector's.
+    bool collected = false;
 };

@@ -71,17 +71,25 @@ void c_simulation_view_gl::prepare(bool ocean_render_enabled)
 {
     if (context.renderer != nullptr)
     {
-        context.renderer->hide_ocean = ocean_render_enabled ? 0 : 1;
+        // The developer panel's "toggle render" hides the sea; from the state's start it shows.
+        context.renderer->hide_ocean = ocean_render_enabled ? 1 : 0;
     }
 }
 
 void c_simulation_view_gl::collect(c_logic_frame_record& record, const vx_camera_perspective& cull)
 {
-    // The scene collector fills the lists later; the queue is placed around the view now.
     c_render_queue& queue = queue_of(record);
     if (&queue == &m_own_queue)
     {
         m_own_queue.reset();
+    }
+    // A queue the tick collected keeps its origin: its entries are placed around it.
+    auto* lists = dynamic_cast<c_simulation_frame_queue*>(record.draw_lists.get());
+    if (lists != nullptr && lists->collected)
+    {
+        queue.camera.transform = cull.transform;
+        queue.camera.field_of_view = cull.field_of_view;
+        return;
     }
     place_queue(queue, cull);
 }

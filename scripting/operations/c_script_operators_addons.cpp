@@ -152,11 +152,7 @@ bool is_zone_kind(std::int32_t kind)
 
 rate_limited_log& addon_spawn_log(rate_limited_log* log)
 {
-    if (log != nullptr)
-        return *log;
-    static console_log_output console;
-    static rate_limited_log fallback(console);
-    return fallback;
+    return rate_limited_log_or_console(log);
 }
 
 c_playlist* addon_at(c_scene* world, std::uint32_t addon_index)

@@ -29,11 +29,7 @@ namespace
 
 rate_limited_log& object_spawn_log(rate_limited_log* given)
 {
-    if (given != nullptr)
-        return *given;
-    static console_log_output console;
-    static rate_limited_log fallback(console);
-    return fallback;
+    return rate_limited_log_or_console(given);
 }
 
 // A matrix a record can be placed with: finite and invertible. Scaled or skewed axes are made a
@@ -135,8 +131,7 @@ void c_script_operators::begin_script_tick()
     {
         if (configuration != nullptr)
             spawn_caps = addon_spawn_caps_of(*configuration);
-        static console_log_output console;
-        (void)spawn_census.trim(*world, spawn_caps, console);
+        (void)spawn_census.trim(*world, spawn_caps, console_log());
         spawn_caps_trimmed = true;
     }
 }

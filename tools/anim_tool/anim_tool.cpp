@@ -663,6 +663,8 @@ int write_meshes(const std::filesystem::path& data_folder)
         meshes.emplace_back(d.file, worn_mesh(d));
     for (auto& animal : animal_meshes())
         meshes.push_back(std::move(animal));
+    for (auto& bird : bird_meshes())
+        meshes.push_back(std::move(bird));
     for (const auto& [file, mesh] : meshes)
     {
         const std::vector<std::uint8_t> bytes = anim_file_write(mesh);

@@ -14,14 +14,8 @@
 #include <cstdint>
 #include <string>
 
-namespace
-{
-
-constexpr float pi = 3.14159265f;
-
-// A box [lo, hi] in model space, weighted wholly to one bone: 24 vertices, 12 triangles.
-void put_box(anim_mesh_description::part& part, const vx_vec3& lo, const vx_vec3& hi, const vx_color& colour,
-             std::uint32_t bone)
+void animal_put_box(anim_mesh_description::part& part, const vx_vec3& lo, const vx_vec3& hi,
+                    const vx_color& colour, std::uint32_t bone)
 {
     for (int axis = 0; axis < 3; ++axis)
     {
@@ -50,11 +44,16 @@ void put_box(anim_mesh_description::part& part, const vx_vec3& lo, const vx_vec3
     }
 }
 
-vx_quat about_axis(const vx_vec3& axis, float angle)
+vx_quat animal_about_axis(const vx_vec3& axis, float angle)
 {
     const float s = std::sin(angle * 0.5f);
     return {axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f)};
 }
+
+namespace
+{
+
+constexpr float pi = 3.14159265f;
 
 // Keys at the start, middle and end of the cycle: each bone turns about `axis` by angle(bone) at
 // the middle and back.
@@ -72,7 +71,7 @@ anim_mesh_description::clip swing_clip(const std::string& name, std::size_t bone
         {
             const float t = frame == 32768 ? 1.0f : 0.0f;
             track.positions.push_back({frame, {}});
-            track.rotations.push_back({frame, about_axis(axis, angle(b) * t)});
+            track.rotations.push_back({frame, animal_about_axis(axis, angle(b) * t)});
         }
     }
     return clip;
@@ -153,14 +152,14 @@ anim_mesh_description fish_mesh(const fish_description& d)
         return f > 0 ? std::array<float, 2>{a, b} : std::array<float, 2>{-b, -a};
     };
     const auto body = span_x(-0.25f * l, 0.3f * l);
-    put_box(part, {body[0], -w, -w}, {body[1], w, w}, d.body, 0);
-    put_box(part, {body[0], -w * 1.2f, -w * 0.8f}, {body[1], -w, w * 0.8f}, d.belly, 0);
+    animal_put_box(part, {body[0], -w, -w}, {body[1], w, w}, d.body, 0);
+    animal_put_box(part, {body[0], -w * 1.2f, -w * 0.8f}, {body[1], -w, w * 0.8f}, d.belly, 0);
     const auto head = span_x(0.3f * l, 0.5f * l);
-    put_box(part, {head[0], -w * 0.8f, -w * 0.7f}, {head[1], w * 0.6f, w * 0.7f}, d.body, 1);
+    animal_put_box(part, {head[0], -w * 0.8f, -w * 0.7f}, {head[1], w * 0.6f, w * 0.7f}, d.body, 1);
     const auto tail = span_x(-0.45f * l, -0.25f * l);
-    put_box(part, {tail[0], -w * 0.5f, -w * 0.4f}, {tail[1], w * 0.5f, w * 0.4f}, d.body, 2);
+    animal_put_box(part, {tail[0], -w * 0.5f, -w * 0.4f}, {tail[1], w * 0.5f, w * 0.4f}, d.body, 2);
     const auto fin = span_x(-0.55f * l, -0.45f * l);
-    put_box(part, {fin[0], -w * 1.5f, -w * 0.1f}, {fin[1], w * 1.5f, w * 0.1f}, d.body, 3);
+    animal_put_box(part, {fin[0], -w * 1.5f, -w * 0.1f}, {fin[1], w * 1.5f, w * 0.1f}, d.body, 3);
 
     const vx_vec3 yaw{0.0f, 1.0f, 0.0f};
     const vx_vec3 roll{1.0f, 0.0f, 0.0f};
@@ -199,7 +198,7 @@ anim_mesh_description fish_mesh(const fish_description& d)
                 if (track.bone == 0)
                 {
                     for (skinned_mesh_rotation_key& key : track.rotations)
-                        key.rotation = about_axis(roll, pi);
+                        key.rotation = animal_about_axis(roll, pi);
                 }
             }
         }
@@ -263,8 +262,8 @@ anim_mesh_description kraken_mesh()
 
     anim_mesh_description::part& body_part = mesh.parts.emplace_back();
     body_part.name = "mantle";
-    put_box(body_part, {-3.6f, -4.8f, -3.6f}, {3.6f, 4.8f, 3.6f}, mantle, 0);
-    put_box(body_part, {-3.0f, 5.1f, -3.0f}, {3.0f, 10.2f, 3.0f}, mantle, 1);
+    animal_put_box(body_part, {-3.6f, -4.8f, -3.6f}, {3.6f, 4.8f, 3.6f}, mantle, 0);
+    animal_put_box(body_part, {-3.0f, 5.1f, -3.0f}, {3.0f, 10.2f, 3.0f}, mantle, 1);
     anim_mesh_description::part& arm_part = mesh.parts.emplace_back();
     arm_part.name = "arms";
 
@@ -297,8 +296,8 @@ anim_mesh_description kraken_mesh()
             shape.swing_limit = 0.5f;
             shape.twist_limit = 0.3f;
             mesh.shapes.push_back(shape);
-            put_box(arm_part, {at.x - radius, at.y - segment_length, at.z - radius},
-                    {at.x + radius, at.y, at.z + radius}, arm, index);
+            animal_put_box(arm_part, {at.x - radius, at.y - segment_length, at.z - radius},
+                           {at.x + radius, at.y, at.z + radius}, arm, index);
             radius = std::max(0.3f, radius * 0.85f);
         }
     }

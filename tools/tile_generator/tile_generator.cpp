@@ -1,15 +1,21 @@
 // Writes the companion files of the project's own tiles: the map geometry and the tree instances
 // of "island12", and beside the tiles folder "meshes/island12_terrain_physics.mesh", the physics
 // mesh of its terrain, and "meshes/island12_hangar_physics.mesh", the convex pieces of its hangar
-// walls. The tile files themselves are written by hand.
+// walls, with their render meshes "meshes/island12_terrain.mesh" (the same heights on a 10 m grid,
+// coloured sand along the shore, grass inland, rock where the ground is steep) and
+// "meshes/island12_hangar.mesh" (the same wall boxes). The tile files themselves are written by hand.
 //
 //     mv_tile_generator <folder>        (the checkout's rom/data/tiles/)
 
 #include "engine/serialise/formats/physics_mesh_file.h"
 #include "engine/serialise/vx_archive.h"
+#include "tools/mesh_generator/mesh_builder.h"
 #include "world/tiles/map_geometry_data.h"
 #include "world/tiles/tile_instances.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -83,14 +89,20 @@ physics_mesh_piece make_piece(const std::vector<vx_vec3>& soup)
     return piece;
 }
 
-// The island's ground: piece 0 the flat top (300 m square at the hangar floor, 1.5 m), piece 1
-// the four slopes down to the sea floor (-8.5 m) 30 m further out.
+// The island's ground: a flat top (300 m square at the hangar floor, 1.5 m) and four slopes down
+// to the sea floor (-8.5 m) 30 m further out.
+constexpr float island12_top = 1.5f;
+constexpr float island12_floor = -8.5f;
+constexpr float island12_in = 150.0f;
+constexpr float island12_out = 180.0f;
+
+// Piece 0 the flat top, piece 1 the four slopes.
 vx_array<physics_mesh_piece> island12_terrain_physics()
 {
-    constexpr float top = 1.5f;
-    constexpr float floor = -8.5f;
-    constexpr float in = 150.0f;
-    constexpr float out = 180.0f;
+    constexpr float top = island12_top;
+    constexpr float floor = island12_floor;
+    constexpr float in = island12_in;
+    constexpr float out = island12_out;
     std::vector<vx_vec3> flat;
     add_triangle(flat, {-in, top, -in}, {in, top, -in}, {in, top, in});
     add_triangle(flat, {in, top, in}, {-in, top, in}, {-in, top, -in});
@@ -138,14 +150,150 @@ physics_mesh_piece make_box_piece(const vx_vec3& lo, const vx_vec3& hi)
 }
 
 // The hangar's walls around its floor (20 m wide, 24 m deep, 8 m high, open towards +z where the
-// door stands): the back wall and the two side walls.
+// door stands): the back wall and the two side walls, each a box from its low to its high corner.
+constexpr std::array<std::array<vx_vec3, 2>, 3> hangar_walls{{
+    {{{-10.0f, 0.0f, -12.0f}, {10.0f, 8.0f, -11.5f}}},
+    {{{-10.0f, 0.0f, -11.5f}, {-9.5f, 8.0f, 12.0f}}},
+    {{{9.5f, 0.0f, -11.5f}, {10.0f, 8.0f, 12.0f}}},
+}};
+
 vx_array<physics_mesh_piece> island12_hangar_physics()
 {
-    vx_array<physics_mesh_piece> pieces(3);
-    pieces.at(0) = make_box_piece({-10.0f, 0.0f, -12.0f}, {10.0f, 8.0f, -11.5f});
-    pieces.at(1) = make_box_piece({-10.0f, 0.0f, -11.5f}, {-9.5f, 8.0f, 12.0f});
-    pieces.at(2) = make_box_piece({9.5f, 0.0f, -11.5f}, {10.0f, 8.0f, 12.0f});
+    vx_array<physics_mesh_piece> pieces(hangar_walls.size());
+    for (std::uint32_t i = 0; i < hangar_walls.size(); ++i)
+    {
+        pieces.at(i) = make_box_piece(hangar_walls[i][0], hangar_walls[i][1]);
+    }
     return pieces;
+}
+
+// The ground's height at (x, z): what the physics mesh's triangles give there.
+float island12_ground_height(float x, float z)
+{
+    const float r = std::max(std::fabs(x), std::fabs(z));
+    const float t = std::clamp((r - island12_in) / (island12_out - island12_in), 0.0f, 1.0f);
+    return island12_top + (island12_floor - island12_top) * t;
+}
+
+vx_vec3 island12_ground_normal(float x, float z)
+{
+    const float dx = island12_ground_height(x + 1.0f, z) - island12_ground_height(x - 1.0f, z);
+    const float dz = island12_ground_height(x, z + 1.0f) - island12_ground_height(x, z - 1.0f);
+    const float length = std::sqrt(dx * dx + 4.0f + dz * dz);
+    return {-dx / length, 2.0f / length, -dz / length};
+}
+
+std::uint32_t blend_colour(std::uint32_t a, std::uint32_t b, float t)
+{
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        const float ca = static_cast<float>((a >> shift) & 0xFFu);
+        const float cb = static_cast<float>((b >> shift) & 0xFFu);
+        out |= static_cast<std::uint32_t>(std::lround(ca + (cb - ca) * t)) << shift;
+    }
+    return out;
+}
+
+// Sand within 20 m of the water's edge, grass from 30 m inland (blended between), wet sand under
+// the water; rock wherever the ground leans more than about 37 degrees.
+std::uint32_t island12_ground_colour(float x, float z, const vx_vec3& normal)
+{
+    constexpr std::uint32_t sand = mesh_colour(214, 194, 142);
+    constexpr std::uint32_t wet_sand = mesh_colour(150, 132, 92);
+    constexpr std::uint32_t grass = mesh_colour(84, 128, 56);
+    constexpr std::uint32_t rock = mesh_colour(120, 112, 102);
+    if (normal.y < 0.8f)
+    {
+        return rock;
+    }
+    // The water's edge is where the slope passes height 0.
+    const float edge =
+        island12_in + (island12_out - island12_in) * island12_top / (island12_top - island12_floor);
+    const float inland = edge - std::max(std::fabs(x), std::fabs(z));
+    if (inland < 0.0f)
+    {
+        return wet_sand;
+    }
+    return blend_colour(sand, grass, std::clamp((inland - 20.0f) / 10.0f, 0.0f, 1.0f));
+}
+
+// The render mesh of the ground: a grid of 10 m over the physics mesh's square, each cell cut along
+// the diagonal that follows the slopes' corner lines, so its triangles lie in the physics mesh's
+// planes and give the same heights.
+mesh_builder island12_terrain_render()
+{
+    constexpr int cells = 36;
+    constexpr float step = 2.0f * island12_out / cells;
+    mesh_builder mesh;
+    mesh.begin_part();
+    const auto corner = [](int i) { return -island12_out + step * static_cast<float>(i); };
+    for (int j = 0; j <= cells; ++j)
+    {
+        for (int i = 0; i <= cells; ++i)
+        {
+            const float x = corner(i);
+            const float z = corner(j);
+            const vx_vec3 normal = island12_ground_normal(x, z);
+            mesh.vertex({x, island12_ground_height(x, z), z}, island12_ground_colour(x, z, normal), normal);
+        }
+    }
+    const auto at = [](int i, int j) { return static_cast<std::uint16_t>(j * (cells + 1) + i); };
+    for (int j = 0; j < cells; ++j)
+    {
+        for (int i = 0; i < cells; ++i)
+        {
+            // Counter-clockwise seen from above.
+            const bool main_diagonal = (2 * i + 1 - cells) * (2 * j + 1 - cells) > 0;
+            if (main_diagonal)
+            {
+                mesh.triangle(at(i, j), at(i + 1, j + 1), at(i + 1, j));
+                mesh.triangle(at(i, j), at(i, j + 1), at(i + 1, j + 1));
+            }
+            else
+            {
+                mesh.triangle(at(i, j), at(i, j + 1), at(i + 1, j));
+                mesh.triangle(at(i + 1, j), at(i, j + 1), at(i + 1, j + 1));
+            }
+        }
+    }
+    return mesh;
+}
+
+// The hangar's walls as the physics pieces' boxes, each face with its outward normal.
+mesh_builder island12_hangar_render()
+{
+    constexpr std::uint32_t wall = mesh_colour(128, 134, 140);
+    mesh_builder mesh;
+    mesh.begin_part();
+    for (const auto& box : hangar_walls)
+    {
+        const vx_vec3& lo = box[0];
+        const vx_vec3& hi = box[1];
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const int u = (axis + 1) % 3;
+            const int v = (axis + 2) % 3;
+            for (const bool high : {false, true})
+            {
+                std::array<vx_vec3, 4> q;
+                const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+                for (int k = 0; k < 4; ++k)
+                {
+                    q[k][axis] = high ? hi[axis] : lo[axis];
+                    q[k][u] = uv[k][0] != 0.0f ? hi[u] : lo[u];
+                    q[k][v] = uv[k][1] != 0.0f ? hi[v] : lo[v];
+                }
+                // (u, v, axis) is right-handed, so the corners run counter-clockwise seen from +axis.
+                if (!high)
+                {
+                    std::swap(q[1], q[3]);
+                }
+                mesh.flat_quad(q[0], q[1], q[2], q[3], wall);
+            }
+        }
+    }
+    return mesh;
 }
 
 } // namespace
@@ -211,6 +359,12 @@ int main(int argc, char** argv)
                     std::vector<std::uint8_t>(mesh.begin(), mesh.end())))
     {
         std::fprintf(stderr, "cannot write the hangar physics mesh\n");
+        return 1;
+    }
+    if (!island12_terrain_render().write(folder + "../meshes/island12_terrain.mesh") ||
+        !island12_hangar_render().write(folder + "../meshes/island12_hangar.mesh"))
+    {
+        std::fprintf(stderr, "cannot write the render meshes\n");
         return 1;
     }
     return 0;

@@ -7,6 +7,7 @@
 #include "engine/platform/root/vx_platform_api.h"
 #include "game/states/running/c_game_state_simulation.h"
 #include "render/states/c_simulation_frame_queue.h"
+#include "render/states/simulation_frame_collect.h"
 
 c_simulation_presentation::c_simulation_presentation(vx_platform_api* platform,
                                                      vx_resource_manager* resources,
@@ -63,9 +64,14 @@ void c_simulation_presentation::draw()
     gl().disable(gl_const::blend);
 }
 
-std::unique_ptr<c_logic_frame_draw_lists> c_simulation_presentation::make_frame_draw_lists()
+std::unique_ptr<c_logic_frame_draw_lists>
+c_simulation_presentation::make_frame_draw_lists(c_game_state_simulation& state)
 {
-    return std::make_unique<c_simulation_frame_queue>();
+    auto lists = std::make_unique<c_simulation_frame_queue>();
+    if (c_scene* scene = state.world())
+        simulation_frame_collect(*lists, *scene, state.logic(), m_view_steps.context.assets,
+                                 state.resource_manager());
+    return lists;
 }
 
 void c_simulation_presentation::draw_frame(c_game_state_simulation& state, c_logic_frame_record& record,

@@ -42,7 +42,8 @@ public:
 
     // ---- the game view: frame records are taken where a window exists.
     [[nodiscard]] bool takes_frames() const override { return m_platform != nullptr; }
-    [[nodiscard]] std::unique_ptr<c_logic_frame_draw_lists> make_frame_draw_lists() override;
+    [[nodiscard]] std::unique_ptr<c_logic_frame_draw_lists>
+    make_frame_draw_lists(c_game_state_simulation& state) override;
     void draw_frame(c_game_state_simulation& state, c_logic_frame_record& record,
                     game_to_logic_queue& game_events) override;
     // What the game view draws with: the renderer (null: the pipeline draws nothing) and the

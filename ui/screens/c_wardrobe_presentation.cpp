@@ -28,8 +28,9 @@ c_wardrobe_presentation::c_wardrobe_presentation(vx_platform_api* platform, vx_r
 
 c_wardrobe_presentation::~c_wardrobe_presentation() = default;
 
-void c_wardrobe_presentation::build(vx_platform*, vx_render_context*, c_application_data*, c_scene*)
+void c_wardrobe_presentation::build(vx_platform*, vx_render_context*, c_application_data*, c_scene* world)
 {
+    m_view.set_world(world);
     if (m_platform != nullptr && m_resources != nullptr)
     {
         m_root->load(*m_platform, *m_resources);
@@ -42,6 +43,7 @@ void c_wardrobe_presentation::build(vx_platform*, vx_render_context*, c_applicat
 
 void c_wardrobe_presentation::release()
 {
+    m_view.set_world(nullptr);
     m_root = std::make_unique<vx_dev_ui>();
     m_loaded = false;
     m_shown = false;

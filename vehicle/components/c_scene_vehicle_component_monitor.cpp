@@ -19,9 +19,8 @@ namespace
 // A press past the two held touches: dropped, and said at most a few times an interval.
 void log_dropped_touch()
 {
-    static console_log_output console;
-    static rate_limited_log log(console);
-    (void)log.write("monitor_touches", "monitor: a third touch dropped, two are held at most");
+    (void)console_rate_limited_log().write("monitor_touches",
+                                           "monitor: a third touch dropped, two are held at most");
 }
 } // namespace
 

@@ -18,10 +18,8 @@
 #include "vehicle/components/vehicle_world_layers.h"
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -33,8 +31,6 @@ constexpr std::int32_t sonar_ray_mask = 255;
 constexpr float sonar_standby_draw_scale = 0.01f / 100000.0f;
 // Contacts at or below this strength are never listed.
 constexpr float sonar_least_listed = 0.01f;
-// Contacts closer than this in direction (squared difference of the unit vectors) merge.
-constexpr float sonar_merge_distance_squared = 0.01f;
 // Steering follows a contact within this many turns of straight ahead on both angles.
 constexpr float sonar_tracked_angle = 0.5235988f;
 
@@ -280,10 +276,7 @@ void c_scene_vehicle_component_sonar::simulate_tick(c_vehicle_tick_context& cont
     {
         // Room for the merge's cap once, so that no later tick allocates.
         m_heard.reserve(max_merged);
-        m_dx.reserve(max_merged);
-        m_dy.reserve(max_merged);
-        m_dz.reserve(max_merged);
-        m_strength.reserve(max_merged);
+        m_merge.reserve(max_merged);
     }
     m_heard.clear();
     m_dropped = 0;
@@ -390,90 +383,15 @@ void c_scene_vehicle_component_sonar::listen(c_vehicle_tick_context& context, co
 
 void c_scene_vehicle_component_sonar::merge(const vx_vec3d& origin)
 {
-    const std::size_t n = m_heard.size();
-    m_dx.resize(n);
-    m_dy.resize(n);
-    m_dz.resize(n);
-    m_strength.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
+    for (sonar_contact& contact : m_heard)
     {
-        sonar_contact& contact = m_heard[i];
         if (contact.object != nullptr ? sensor_world_box(*contact.object).min.y > 0.0
                                       : contact.position.y - contact.depth_allowance > 0.0)
             contact.strength = 0.0f;
         const vx_vec3d d = sonar_unit_or_zero(contact.position - origin);
         contact.direction = {static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.z)};
-        m_dx[i] = contact.direction.x;
-        m_dy[i] = contact.direction.y;
-        m_dz[i] = contact.direction.z;
-        m_strength[i] = contact.strength;
     }
-    for (std::size_t i = 0; i < n; ++i)
-        merge_into(i);
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        m_heard[i].direction = {m_dx[i], m_dy[i], m_dz[i]};
-        m_heard[i].strength = m_strength[i];
-    }
-    std::sort(m_heard.begin(), m_heard.end(),
-              [](const sonar_contact& a, const sonar_contact& b)
-              { return a.strength != b.strength ? a.strength > b.strength : a.order < b.order; });
-}
-
-void c_scene_vehicle_component_sonar::merge_into(std::size_t i)
-{
-    // Folds every later contact within the merge distance into contact i, in order. A later
-    // contact of strength 0 would move nothing and add nothing: it is passed over. The test runs
-    // over blocks of later contacts at once; a fold moves contact i, so the rest of its block is
-    // tested again.
-    constexpr std::size_t block = 16;
-    const std::size_t n = m_heard.size();
-    sonar_contact& a = m_heard[i];
-    std::size_t from = i + 1;
-    while (from < n)
-    {
-        const std::size_t end = std::min(n, from + block);
-        const float ax = m_dx[i];
-        const float ay = m_dy[i];
-        const float az = m_dz[i];
-        unsigned char close_to[block];
-        for (std::size_t k = 0; k < end - from; ++k)
-        {
-            const float dx = ax - m_dx[from + k];
-            const float dy = ay - m_dy[from + k];
-            const float dz = az - m_dz[from + k];
-            close_to[k] = static_cast<unsigned char>(
-                static_cast<unsigned char>(dx * dx + dy * dy + dz * dz < sonar_merge_distance_squared) &
-                static_cast<unsigned char>(m_strength[from + k] != 0.0f));
-        }
-        for (std::size_t k = end - from; k < block; ++k)
-            close_to[k] = 0;
-        std::uint64_t low = 0;
-        std::uint64_t high = 0;
-        std::memcpy(&low, close_to, sizeof low);
-        std::memcpy(&high, close_to + sizeof low, sizeof high);
-        if ((low | high) == 0)
-        {
-            from = end;
-            continue;
-        }
-        // The first marked byte (little-endian: the lowest set bit's byte).
-        const std::size_t hit = low != 0 ? static_cast<std::size_t>(std::countr_zero(low)) / 8
-                                         : 8 + static_cast<std::size_t>(std::countr_zero(high)) / 8;
-        const std::size_t j = from + hit;
-        const float total = m_strength[i] + m_strength[j];
-        const double w = total > 0.0f ? m_strength[j] / total : 0.0;
-        const sonar_contact& b = m_heard[j];
-        a.position = {a.position.x + (b.position.x - a.position.x) * w,
-                      a.position.y + (b.position.y - a.position.y) * w,
-                      a.position.z + (b.position.z - a.position.z) * w};
-        m_dx[i] = static_cast<float>(m_dx[i] + (m_dx[j] - m_dx[i]) * w);
-        m_dy[i] = static_cast<float>(m_dy[i] + (m_dy[j] - m_dy[i]) * w);
-        m_dz[i] = static_cast<float>(m_dz[i] + (m_dz[j] - m_dz[i]) * w);
-        m_strength[i] = total;
-        m_strength[j] = 0.0f;
-        from = j + 1;
-    }
+    m_listable = m_merge.run(m_heard, sonar_least_listed);
 }
 
 void c_scene_vehicle_component_sonar::list(c_vehicle_tick_context& context, const frame& axes)
@@ -481,8 +399,9 @@ void c_scene_vehicle_component_sonar::list(c_vehicle_tick_context& context, cons
     contacts.clear_keeping_storage();
     contact_positions.clear_keeping_storage();
     last_tick_rays = 0;
-    for (sonar_contact& contact : m_heard)
+    for (std::size_t i = 0; i < m_listable; ++i)
     {
+        sonar_contact& contact = m_heard[i];
         if (contacts.size() >= max_contacts || last_tick_rays >= max_rays)
             break;
         if (!(contact.strength > sonar_least_listed))

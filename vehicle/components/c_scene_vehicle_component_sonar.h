@@ -17,6 +17,8 @@
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"
 #include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
+#include "vehicle/components/sonar_contact.h"
+#include "vehicle/components/sonar_contact_merge.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,20 +33,6 @@ struct sonar_echo
     // From the sonar when the ping went out.
     float distance = 0.0f;
     float strength = 0.0f;
-};
-
-struct sonar_contact
-{
-    const vx_physics_scene_object* object = nullptr;
-    vx_vec3d position;
-    vx_vec3 direction;
-    float distance = 0.0f;
-    float azimuth = 0.0f;
-    float elevation = 0.0f;
-    float strength = 0.0f;
-    float depth_allowance = 0.5f;
-    // Order of arrival, which equal strengths keep.
-    std::uint32_t order = 0;
 };
 
 class c_scene_vehicle_component_sonar : public c_scene_vehicle_component_extended_base
@@ -122,7 +110,6 @@ private:
     void add_heard(const vx_physics_scene_object* object, const vx_vec3d& position, float distance,
                    float strength);
     void merge(const vx_vec3d& origin);
-    void merge_into(std::size_t i);
     void list(c_vehicle_tick_context& context, const frame& axes);
     void steer(const frame& axes);
     void publish();
@@ -131,11 +118,9 @@ private:
     std::vector<sonar_echo> m_echoes;
     std::uint32_t m_echo_cursor = 0;
     std::vector<sonar_contact> m_heard;
-    // The merge's directions and strengths side by side; reused.
-    std::vector<float> m_dx;
-    std::vector<float> m_dy;
-    std::vector<float> m_dz;
-    std::vector<float> m_strength;
+    sonar_contact_merge m_merge;
+    // The merged contacts strong enough to list, at the front of `m_heard`.
+    std::size_t m_listable = 0;
     // Contacts past the merge's cap in this tick.
     std::uint64_t m_dropped = 0;
     std::uint32_t m_random = 0;

@@ -58,8 +58,7 @@ void wheel_warn_radius(const c_component_definition& definition)
     char line[256];
     std::snprintf(line, sizeof(line), "Wheel \"%s\": wheel_radius is not above 0, the wheel has no body\n",
                   definition.file_name.c_str());
-    console_log_output console;
-    console.write(line);
+    console_log().write(line);
 }
 
 namespace

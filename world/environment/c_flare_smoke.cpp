@@ -51,8 +51,9 @@ void c_flare_smoke::tick(float rate, const c_clouds& clouds, const ocean_height&
         rate = 1.0f;
     if (emitting && !under_water && puffs.size() < maximum_puffs)
         spawn_puff(puffs.emplace_back(), source_position);
+    per_tick_value = 4.5f + 3.0f * smoke_rand();
     if (owner != nullptr)
-        owner->per_tick_value = 4.5f + 3.0f * smoke_rand();
+        owner->per_tick_value = per_tick_value;
     if (ocean)
         under_water = source_position.y < static_cast<double>(ocean(source_position));
     if (timed)
@@ -65,6 +66,50 @@ void c_flare_smoke::tick(float rate, const c_clouds& clouds, const ocean_height&
     if (owner != nullptr)
         owner->source_position = source_position;
     step_puffs(rate, clouds);
+}
+
+void c_flare_smoke::start_for_flare(const vx_shared_ptr<flare_record>& handle)
+{
+    const flare_record& record = *handle;
+    flare = handle;
+    colour = {record.colour.r, record.colour.g, record.colour.b};
+    source_position = record.position;
+    emitting = true;
+    maximum_puffs = flare_puff_limit;
+    // The burn left, in ticks; the link stops the plume sooner when the flare goes out.
+    timed = true;
+    const float ticks =
+        std::isfinite(record.burn_time) ? std::clamp(record.burn_time * 60.0f, 0.0f, 1.0e6f) : 0.0f;
+    remaining_ticks = static_cast<std::int32_t>(std::ceil(ticks));
+    light.colour = {colour[0] / 255.0f, colour[1] / 255.0f, colour[2] / 255.0f};
+    light.position = source_position;
+    light.previous_position = source_position;
+    puffs.reserve(flare_puff_limit + 1);
+}
+
+void c_flare_smoke::follow_flare()
+{
+    if (!flare)
+        return;
+    const flare_record& record = *flare;
+    // The store and this plume alone hold it: its object let it go.
+    const bool held = flare.count() > 2;
+    if (!held || record.state != flare_state_burning)
+    {
+        emitting = false;
+        flare.reset();
+        return;
+    }
+    const vx_vec3d& at = record.position;
+    if (std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z))
+        source_position = at;
+}
+
+void c_flare_smoke::place_light()
+{
+    light.previous_position = light.position;
+    light.position = source_position;
+    light.radius = per_tick_value;
 }
 
 void c_flare_smoke::step_puffs(float rate, const c_clouds& clouds)

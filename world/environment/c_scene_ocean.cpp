@@ -93,6 +93,7 @@ void c_scene_ocean::start(std::uint32_t world_seed, const vx_array<std::uint8_t>
     }
     wave_map_link = wave_map;
     wave_map_scale = 1.0f / wave_map_metres;
+    m_render_built.reset();
     prepare_field(world_seed);
     if (m_resources != nullptr)
         build_render_indices(*m_resources);
@@ -112,6 +113,7 @@ void c_scene_ocean::start(std::uint32_t world_seed, const vx_array<std::uint8_t>
 
 void c_scene_ocean::start_without_thread(std::uint32_t world_seed)
 {
+    m_render_built.reset();
     prepare_field(world_seed);
     wave_thread->set_target_grid(*grid_1);
     wave_thread->clear_grid();
@@ -306,6 +308,70 @@ void c_scene_ocean::build_render_indices(c_resource_manager_deferred& resources)
         }
         if (render_geometries[level].object != nullptr)
             resources.queue_update_geometry_indices(render_geometries[level], bytes, count);
+    }
+}
+
+void c_scene_ocean::render_level_vertices(std::span<const ocean_triangle_vertex> field, std::uint32_t level,
+                                          std::vector<ocean_render_vertex>& out)
+{
+    out.clear();
+    if (field.size() < ocean_vertex_count || level >= render_level_count)
+        return;
+    const std::uint32_t n = ocean_fft_side >> level;
+    const std::uint32_t step = 1u << level;
+    constexpr std::uint32_t last = ocean_vertex_side - 1;
+    const auto at = [&](std::uint32_t row, std::uint32_t column) -> const vx_vec3d&
+    { return field[row * ocean_vertex_side + column].position; };
+    out.reserve(static_cast<std::size_t>(n + 1) * (n + 1));
+    for (std::uint32_t r = 0; r <= n; ++r)
+    {
+        for (std::uint32_t c = 0; c <= n; ++c)
+        {
+            const std::uint32_t row = r * step;
+            const std::uint32_t column = c * step;
+            const vx_vec3d& p = at(row, column);
+            const vx_vec3d along_x =
+                at(row, std::min(column + 1, last)) - at(row, column > 0 ? column - 1 : 0);
+            const vx_vec3d along_z = at(std::min(row + 1, last), column) - at(row > 0 ? row - 1 : 0, column);
+            vx_vec3 normal{static_cast<float>(along_z.y * along_x.z - along_z.z * along_x.y),
+                           static_cast<float>(along_z.z * along_x.x - along_z.x * along_x.z),
+                           static_cast<float>(along_z.x * along_x.y - along_z.y * along_x.x)};
+            const float length = normal.length();
+            normal =
+                std::isfinite(length) && length > 0.0f ? normal * (1.0f / length) : vx_vec3{0.0f, 1.0f, 0.0f};
+            out.push_back({{static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)},
+                           {static_cast<float>(c) / static_cast<float>(n),
+                            static_cast<float>(r) / static_cast<float>(n)},
+                           normal});
+        }
+    }
+}
+
+void c_scene_ocean::build_render_vertices(c_resource_manager_deferred& resources)
+{
+    if (current_grid == nullptr || m_render_built == ocean_time)
+        return;
+    // The first build after a start sends the index lists the same way: the start's own may wait
+    // in a manager whose events run later than this one's.
+    if (!m_render_built.has_value() && m_resources != nullptr)
+        build_render_indices(resources);
+    m_render_built = ocean_time;
+    // A deferred field is computed first: the patches show this tick's sea.
+    (void)surface_view();
+    std::vector<ocean_render_vertex> level_vertices;
+    for (std::uint32_t level = 0; level < render_level_count; ++level)
+    {
+        if (render_geometries[level].object == nullptr)
+            continue;
+        render_level_vertices(current_grid->vertices, level, level_vertices);
+        if (level_vertices.empty())
+            continue;
+        const std::size_t size = level_vertices.size() * sizeof(ocean_render_vertex);
+        vx_array<std::uint8_t> bytes(static_cast<std::uint32_t>(size));
+        std::memcpy(bytes.data(), level_vertices.data(), size);
+        resources.queue_update_geometry_vertex_bytes(render_geometries[level], bytes,
+                                                     static_cast<std::uint32_t>(level_vertices.size()),
+                                                     sizeof(ocean_render_vertex));
     }
 }
 

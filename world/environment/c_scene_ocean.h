@@ -34,6 +34,15 @@
 
 class c_resource_manager_deferred;
 class vx_archive;
+
+// A vertex of an ocean patch mesh: position relative to the 208 m cell's centre, uv, normal.
+struct ocean_render_vertex
+{
+    vx_vec3 position;
+    vx_vec2 uv;
+    vx_vec3 normal;
+};
+static_assert(sizeof(ocean_render_vertex) == 32);
 class vx_log_output;
 
 class c_scene_ocean final : public vehicle_ocean
@@ -77,6 +86,16 @@ public:
     // Six index lists for the render geometries (n = 64 >> level quads a side) handed to the
     // deferred manager, whose server side frees them.
     void build_render_indices(c_resource_manager_deferred& resources);
+    // After each ocean tick on a drawing process: each level's (n + 1)^2 vertices (n = 64 >> level)
+    // from the current field's vertices taken every 2^level-th, queued as a vertex update of its
+    // render geometry. A level whose geometry was never made is skipped; a second call for the
+    // same ocean time (a paused tick) queues nothing. The first call after a start of an ocean
+    // that was set up queues the index lists there too.
+    void build_render_vertices(c_resource_manager_deferred& resources);
+    // One level's vertices from a field's 65 x 65 positions (row-major): uv = (column, row) / n,
+    // the normal from the neighbouring positions of the whole field. Fewer positions give none.
+    static void render_level_vertices(std::span<const ocean_triangle_vertex> field, std::uint32_t level,
+                                      std::vector<ocean_render_vertex>& out);
 
     // The "ocean" element. Reading checks the event: one that cannot be used resets to the calm
     // record with a line to the log; a usable one has its age kept for the first tick after the
@@ -177,6 +196,8 @@ private:
     void reset_deferral();
 
     c_resource_manager_deferred* m_resources = nullptr;
+    // The ocean time whose vertices were last queued for the render geometries.
+    std::optional<std::uint32_t> m_render_built;
     std::uint32_t m_start_checksum = 0;
     // Saved ocean time minus saved base time, until the first tick after a load.
     std::optional<std::uint32_t> m_restored_age;

@@ -241,12 +241,12 @@ void c_tree_manager::read_tree_states(vx_binary_stream& stream, c_particle_manag
             continue;
         }
         read_group_states(stream, group, n);
-        group->burning.destroy();
+        group->clear_burning();
         for (std::uint32_t i = 0; i < n; ++i)
         {
             if ((group->states.at(i) & tree_state_fire_mask) != 0 &&
                 (group->states.at(i) & tree_state_fallen) == 0)
-                group->burning.push_back({i, make_forest_fire_effect(particles)});
+                group->add_burning({i, make_forest_fire_effect(particles)});
         }
         if (!group->burning.empty())
             note_burning_group(*group);

@@ -22,11 +22,14 @@
 #include "engine/core/vx_string.h"
 #include "engine/platform/gpu/c_resource_object.h"
 #include "world/environment/c_tree_manager_base.h"
+#include "world/environment/tree_fire_buckets.h"
 
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <utility>
+#include <vector>
 
 class c_audio_context;
 class c_audio_positional_manager;
@@ -38,6 +41,7 @@ class vx_log_output;
 class vx_physics_scene;
 class vx_physics_scene_object_capsule;
 class vx_physics_scene_object_compound_shape;
+struct particle_strip_point;
 struct particle_strip_set;
 class c_tree_manager;
 class c_world_layers;
@@ -148,6 +152,12 @@ struct tree_group
     tree_instance_list burnt;
     // How strongly the group's fire volumes burn what they touch; set by the forest fires.
     float fire_intensity = 0.0f;
+    // Counts the changes of `burning`, which go through the three calls below, so that the
+    // buckets built from it know when they are out of date.
+    std::uint64_t burning_changes = 0;
+    // The burning trees by place, for the water pass and the exposure queries; rebuilt on use
+    // after a change.
+    mutable tree_fire_buckets fire_buckets;
 
     [[nodiscard]] vx_vec3d origin() const { return origin_transform.translation(); }
     [[nodiscard]] std::uint32_t tree_count() const { return positions.size(); }
@@ -159,6 +169,23 @@ struct tree_group
         return tree_index < states.size() ? states.at(tree_index) : tree_state{0};
     }
     [[nodiscard]] bool has_burning_trees() const { return !burning.empty(); }
+    void add_burning(burning_tree_entry entry)
+    {
+        burning.push_back(std::move(entry));
+        ++burning_changes;
+    }
+    void erase_burning(std::uint32_t slot)
+    {
+        burning.erase_at(slot);
+        ++burning_changes;
+    }
+    void clear_burning()
+    {
+        burning.destroy();
+        ++burning_changes;
+    }
+    // The buckets of the burning trees, brought up to date; false when they cannot hold the list.
+    bool prepare_fire_buckets() const { return fire_buckets.prepare(positions, burning, burning_changes); }
     [[nodiscard]] const tree_instance_list& instance_list(bool burnt_list) const
     {
         return burnt_list ? burnt : standing;
@@ -453,6 +480,13 @@ private:
     void fire_step_fallen(const tree_world& world);
     void extinguish_dynamic_at(std::uint32_t position, tree_peers* peers);
     void water_on_group(tree_group& group, particle_strip_set& strips);
+    // A water point at the group-local `q`, over the trees near it or over the whole burning list.
+    void water_on_near_trees(tree_group& group, particle_strip_point& point, const vx_vec3& q);
+    void water_on_burning_list(tree_group& group, particle_strip_point& point, const vx_vec3& q);
+    [[nodiscard]] static bool water_reaches(const tree_group& group, std::uint32_t tree_index,
+                                            const vx_vec3& q);
+    // Douses the tree in burning slot `slot`; true when that put it out and took it off the list.
+    bool water_on_tree(tree_group& group, std::uint32_t slot);
     void water_on_fallen(particle_strip_set& strips);
     void send_water_changes(tree_peers* peers);
     void emit_fire_effects();
@@ -492,6 +526,8 @@ private:
         std::uint32_t index = 0;
     };
     vx_ring_array<water_change> m_water_changes;
+    // The burning slots one water point reaches; reused.
+    std::vector<std::uint32_t> m_water_slots;
     // Set while the fire step walks the burning-group list: emptied groups stay until pruned.
     bool m_walking_burning = false;
     std::uint64_t m_dropped_trees = 0;

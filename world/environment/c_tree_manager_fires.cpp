@@ -98,6 +98,22 @@ float exposure_term(float level, float reach, float distance_squared)
     return 1.0f - std::sqrt(distance_squared / r2);
 }
 
+// One burning tree's exposure at the group-local point `q`: 0 beyond `reach` (a fire reaches at
+// most that far, at level 255).
+float tree_exposure(const tree_group& group, const burning_tree_entry& entry, const vx_vec3& q, float reach)
+{
+    if (entry.tree_index >= group.positions.size())
+        return 0.0f;
+    const vx_vec4& t = group.positions.at(entry.tree_index);
+    const float dx = t.x - q.x;
+    const float dy = t.y - q.y;
+    const float dz = t.z - q.z;
+    const float d2 = dx * dx + dy * dy + dz * dz;
+    if (!(d2 < reach * reach))
+        return 0.0f;
+    return exposure_term(fire_level_of(group.state_of(entry.tree_index)), reach, d2);
+}
+
 } // namespace
 
 std::int32_t tree_fire_spread_threshold(float rain)
@@ -189,7 +205,7 @@ bool c_tree_manager::ignite_tree(tree_group& group, std::uint32_t tree_index, st
     note_burning_group(group);
     if (tree_index < group.states.size())
         set_fire_level(group.states.at(tree_index), level);
-    group.burning.push_back({tree_index, make_forest_fire_effect(particles)});
+    group.add_burning({tree_index, make_forest_fire_effect(particles)});
     notify_tree(tree_update_ignited, group, tree_index, peers);
     return true;
 }
@@ -244,7 +260,7 @@ bool c_tree_manager::extinguish_tree(tree_group& group, std::uint32_t tree_index
         return false;
     if (tree_index < group.states.size())
         set_fire_level(group.states.at(tree_index), 0);
-    group.burning.erase_at(static_cast<std::uint32_t>(at));
+    group.erase_burning(static_cast<std::uint32_t>(at));
     notify_tree(tree_update_extinguished, group, tree_index, peers);
     drop_if_not_burning(group);
     return true;
@@ -281,7 +297,7 @@ void c_tree_manager::extinguish_all(tree_peers* peers)
             const std::uint32_t n = group->burning.at(last).tree_index;
             if (n < group->states.size())
                 set_fire_level(group->states.at(n), 0);
-            group->burning.erase_at(last);
+            group->erase_burning(last);
             notify_tree(tree_update_extinguished, *group, n, peers);
         }
     }
@@ -525,7 +541,7 @@ void c_tree_manager::update_fires_mirror(tree_peers* peers)
                 ++j;
                 continue;
             }
-            group->burning.erase_at(j);
+            group->erase_burning(j);
             notify_tree(tree_update_extinguished, *group, n, peers);
         }
     }
@@ -555,52 +571,118 @@ void c_tree_manager::water_on_group(tree_group& group, particle_strip_set& strip
             const vx_vec3d& q = point.position;
             if (point.doused != 0 || !fire_boxes_overlap(q, q, reach_min, reach_max))
                 continue;
-            const float qx = static_cast<float>(q.x - o.x);
-            const float qy = static_cast<float>(q.y - o.y);
-            const float qz = static_cast<float>(q.z - o.z);
-            std::uint32_t j = 0;
-            while (j < group.burning.size())
-            {
-                const std::uint32_t n = group.burning.at(j).tree_index;
-                const vx_vec4& t = group.positions.at(n);
-                const float dx = t.x - qx;
-                const float dy = t.y - qy;
-                const float dz = t.z - qz;
-                if (!(dx * dx + dy * dy + dz * dz < 16.0f) || n >= group.states.size())
-                {
-                    ++j;
-                    continue;
-                }
-                point.doused = 1;
-                tree_state& state = group.states.at(n);
-                if ((state & tree_state_water_mark) == 0)
-                {
-                    state = static_cast<tree_state>(state | tree_state_water_mark);
-                    m_water_changes.push_back({&group, n});
-                }
-                const std::uint8_t level = fire_level_of(state);
-                if (level <= 25)
-                {
-                    set_fire_level(state, 0);
-                    group.burning.erase_at(j);
-                    continue;
-                }
-                set_fire_level(state, static_cast<std::uint8_t>(level - 25));
-                ++j;
-            }
+            const vx_vec3 local{static_cast<float>(q.x - o.x), static_cast<float>(q.y - o.y),
+                                static_cast<float>(q.z - o.z)};
+            if (group.prepare_fire_buckets())
+                water_on_near_trees(group, point, local);
+            else
+                water_on_burning_list(group, point, local);
         }
     }
 }
 
+bool c_tree_manager::water_reaches(const tree_group& group, std::uint32_t tree_index, const vx_vec3& q)
+{
+    const vx_vec4& t = group.positions.at(tree_index);
+    const float dx = t.x - q.x;
+    const float dy = t.y - q.y;
+    const float dz = t.z - q.z;
+    return dx * dx + dy * dy + dz * dz < 16.0f && tree_index < group.states.size();
+}
+
+void c_tree_manager::water_on_burning_list(tree_group& group, particle_strip_point& point, const vx_vec3& q)
+{
+    std::uint32_t j = 0;
+    while (j < group.burning.size())
+    {
+        if (!water_reaches(group, group.burning.at(j).tree_index, q))
+        {
+            ++j;
+            continue;
+        }
+        point.doused = 1;
+        if (!water_on_tree(group, j))
+            ++j;
+    }
+}
+
+void c_tree_manager::water_on_near_trees(tree_group& group, particle_strip_point& point, const vx_vec3& q)
+{
+    // The burning trees the water reaches, in list order, as the walk over the list takes them.
+    m_water_slots.clear();
+    group.fire_buckets.for_each_near(q.x, q.z, 4.0f,
+                                     [&](std::uint32_t slot)
+                                     {
+                                         if (water_reaches(group, group.burning.at(slot).tree_index, q))
+                                             m_water_slots.push_back(slot);
+                                     });
+    if (m_water_slots.empty())
+        return;
+    std::sort(m_water_slots.begin(), m_water_slots.end());
+    point.doused = 1;
+    // A tree put out leaves the list, and those after it move up a slot.
+    std::uint32_t removed = 0;
+    for (const std::uint32_t slot : m_water_slots)
+    {
+        if (water_on_tree(group, slot - removed))
+            ++removed;
+    }
+}
+
+bool c_tree_manager::water_on_tree(tree_group& group, std::uint32_t slot)
+{
+    const std::uint32_t n = group.burning.at(slot).tree_index;
+    tree_state& state = group.states.at(n);
+    if ((state & tree_state_water_mark) == 0)
+    {
+        state = static_cast<tree_state>(state | tree_state_water_mark);
+        m_water_changes.push_back({&group, n});
+    }
+    const std::uint8_t level = fire_level_of(state);
+    if (level <= 25)
+    {
+        set_fire_level(state, 0);
+        group.erase_burning(slot);
+        return true;
+    }
+    set_fire_level(state, static_cast<std::uint8_t>(level - 25));
+    return false;
+}
+
 void c_tree_manager::water_on_fallen(particle_strip_set& strips)
 {
+    // Only points within 4 m of the burning fallen trees' box can reach one (without the box when
+    // a tree's place is not finite).
+    bool burning = false;
+    bool boxed = true;
+    vx_vec3d reach_min{};
+    vx_vec3d reach_max{};
+    for (const dynamic_tree_record& tree : m_fallen)
+    {
+        if (fire_level_of(tree.state) == 0)
+            continue;
+        const vx_vec3d at = tree.render_transform.translation();
+        boxed = boxed && fire_position_is_finite(at);
+        reach_min = burning ? vx_vec3d{std::min(reach_min.x, at.x), std::min(reach_min.y, at.y),
+                                       std::min(reach_min.z, at.z)}
+                            : at;
+        reach_max = burning ? vx_vec3d{std::max(reach_max.x, at.x), std::max(reach_max.y, at.y),
+                                       std::max(reach_max.z, at.z)}
+                            : at;
+        burning = true;
+    }
+    if (!burning)
+        return;
+    reach_min = reach_min - vx_vec3d{4.0, 4.0, 4.0};
+    reach_max = reach_max + vx_vec3d{4.0, 4.0, 4.0};
     for (const vx_shared_ptr<particle_strip>& strip : strips.strips)
     {
         if (!strip)
             continue;
         for (particle_strip_point& point : strip->points)
         {
-            if (point.doused != 0)
+            if (point.doused != 0 ||
+                (boxed && !fire_boxes_overlap(point.position, point.position, reach_min, reach_max)))
                 continue;
             for (std::uint32_t i = 0; i < m_fallen.size(); ++i)
             {
@@ -684,23 +766,20 @@ float c_tree_manager::fire_exposure_in_radius(const vx_vec3d& position, float re
             !fire_boxes_overlap(group->bounds_min, group->bounds_max, box_min, box_max))
             continue;
         const vx_vec3d o = group->origin();
-        const float qx = static_cast<float>(position.x - o.x);
-        const float qy = static_cast<float>(position.y - o.y);
-        const float qz = static_cast<float>(position.z - o.z);
-        const float reach_squared = reach * reach;
-        for (const burning_tree_entry& entry : group->burning)
+        const vx_vec3 q{static_cast<float>(position.x - o.x), static_cast<float>(position.y - o.y),
+                        static_cast<float>(position.z - o.z)};
+        // The strongest term does not depend on the order the trees are taken in, and a tree
+        // farther than reach x (1 - exposure) gives less than the exposure found (plus a margin for
+        // rounding): buckets wholly beyond that are passed over.
+        if (group->prepare_fire_buckets())
+            group->fire_buckets.for_each_near_within(
+                q.x, q.z, reach, [&] { return static_cast<double>(reach) * (1.0 - exposure) * 1.001 + 0.01; },
+                [&](std::uint32_t slot)
+                { exposure = std::max(exposure, tree_exposure(*group, group->burning.at(slot), q, reach)); });
+        else
         {
-            if (entry.tree_index >= group->positions.size())
-                continue;
-            const vx_vec4& t = group->positions.at(entry.tree_index);
-            const float dx = t.x - qx;
-            const float dy = t.y - qy;
-            const float dz = t.z - qz;
-            const float d2 = dx * dx + dy * dy + dz * dz;
-            // A fire reaches at most `reach` (at level 255).
-            if (d2 < reach_squared)
-                exposure = std::max(
-                    exposure, exposure_term(fire_level_of(group->state_of(entry.tree_index)), reach, d2));
+            for (const burning_tree_entry& entry : group->burning)
+                exposure = std::max(exposure, tree_exposure(*group, entry, q, reach));
         }
     }
     m_exposure_query.clear_keeping_storage();

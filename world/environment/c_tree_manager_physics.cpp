@@ -235,7 +235,7 @@ bool c_tree_manager::fell_tree(tree_group* group, std::uint32_t tree_index, std:
     {
         if (group->burning.at(i).tree_index == tree_index)
         {
-            group->burning.erase_at(i);
+            group->erase_burning(i);
             break;
         }
     }

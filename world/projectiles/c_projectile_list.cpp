@@ -64,18 +64,11 @@ bool self_propelled(std::int32_t kind)
     return kind == 10 || kind == 11;
 }
 
-rate_limited_log& console_spawn_log()
-{
-    static console_log_output console;
-    static rate_limited_log log(console);
-    return log;
-}
-
 bool refuse_spawn(c_projectile_list& list, const char* reason)
 {
     ++list.refused_spawns;
-    (list.log != nullptr ? *list.log : console_spawn_log())
-        .write("projectile_spawn", std::string("projectile spawn refused: ") + reason);
+    rate_limited_log_or_console(list.log).write("projectile_spawn",
+                                                std::string("projectile spawn refused: ") + reason);
     return false;
 }
 
@@ -261,8 +254,8 @@ bool projectile_list_add_gunshot(c_projectile_list& list, const vx_vec3d& positi
         list.gunshots.size() >= c_projectile_list::max_gunshots)
     {
         ++list.gunshots_dropped;
-        (list.log != nullptr ? *list.log : console_spawn_log())
-            .write("gunshots", "gunshot dropped: the list is full or a value is not finite");
+        rate_limited_log_or_console(list.log).write(
+            "gunshots", "gunshot dropped: the list is full or a value is not finite");
         return false;
     }
     list.gunshots.push_back({position, range, loudness, sound_id});
@@ -277,8 +270,8 @@ bool projectile_list_add_spent_case(c_projectile_list& list, std::int32_t kind, 
     if (!finite || !finite_vec(velocity) || list.spent_cases.size() >= c_projectile_list::max_spent_cases)
     {
         ++list.spent_cases_refused;
-        (list.log != nullptr ? *list.log : console_spawn_log())
-            .write("spent_cases", "spent case dropped: the list is full or a value is not finite");
+        rate_limited_log_or_console(list.log).write(
+            "spent_cases", "spent case dropped: the list is full or a value is not finite");
         return false;
     }
     list.spent_cases.push_back({kind, transform, velocity, 1});

@@ -232,6 +232,8 @@ e_session_start_result start_session(c_save_supervisor_context& context, c_save_
 
     // The world's save: every later save without a name of its own goes there.
     scene.save_name = name;
+    // The graphics' tree detail sets the trees' level-of-detail distances.
+    scene.trees.set_tree_detail(static_cast<int>(application.graphics.tree_quality));
     bool loaded = false;
     if (settings.authority)
     {

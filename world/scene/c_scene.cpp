@@ -94,8 +94,7 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     std::string weather_error;
     if (!weather.load_noise_images(file_lock, weather_error))
     {
-        static console_log_output console;
-        vx_log_output& log = tile_log != nullptr ? *tile_log : console;
+        vx_log_output& log = log_or_console(tile_log);
         // A process started without the data folder finds neither image: one plain line, as for
         // the other data files; a damaged image is an error.
         bool none_found = true;
@@ -240,8 +239,17 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
 
 void c_scene::on_tile_activated(c_simulating_tile& tile)
 {
-    (void)tile;
-    wildlife.spawn_birds_on_tile(0.0f);
+    wildlife.spawn_birds_on_tile(tile);
+}
+
+void c_scene::on_tile_deactivating(c_simulating_tile& tile)
+{
+    wildlife.forget_tile_perches(tile);
+}
+
+void c_scene::on_perch_removing(c_scene_object_perch& perch)
+{
+    wildlife.forget_perch(&perch);
 }
 
 void c_scene::add_tile_weather_zone(std::uint64_t key, const c_scene_object_tile_zone& zone)

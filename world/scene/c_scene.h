@@ -216,9 +216,18 @@ public:
     // The stars, clouds and precipitation from the world seed (set-up, then again when the seed
     // arrives).
     void seed_sky_presentation(std::uint32_t seed);
+    // A drawing process, after its tick, into the frame's own resources: the wave-amplitude map
+    // as the scene's ocean texture (256 x 256, one channel; made the first time and again when
+    // the map changed) and the ocean patch meshes' vertices of the tick's sea. Never on a server.
+    void update_ocean_render_resources(c_resource_manager_deferred& resources);
+    // The island mask's revision the ocean texture was made from.
+    std::uint32_t wave_texture_revision = 0;
 
     // A tile entered the world: birds settle on its perches.
     void on_tile_activated(c_simulating_tile& tile) override;
+    // A tile leaves the world: its birds lose their perches first.
+    void on_tile_deactivating(c_simulating_tile& tile) override;
+    void on_perch_removing(c_scene_object_perch& perch) override;
     void add_tile_weather_zone(std::uint64_t key, const c_scene_object_tile_zone& zone) override;
     void remove_tile_weather_zones(std::uint64_t key) override;
     [[nodiscard]] vx_shared_ptr<world_fire_node> add_fire_node(world_fire_node& node) override;
@@ -347,9 +356,11 @@ public:
     c_precipitation precipitation;
     c_clouds clouds;
     c_lightning_effect lightning;
-    // The flare smoke plumes (the smoke sources drawn by the client); a plume goes once it has
-    // stopped emitting and holds no puff.
+    // The flare smoke plumes (the smoke sources drawn by the client): one for each burning flare
+    // with smoke, made when it lights, at most flare_plume_limit; a plume goes once it has stopped
+    // emitting and holds no puff.
     std::vector<std::unique_ptr<c_flare_smoke>> flare_smoke;
+    static constexpr std::size_t flare_plume_limit = 64;
     wind_particle_record wind_particles;
     c_water_effects water_effects;
     // The ambient particle field: 512 points drifting around the viewer.
@@ -539,6 +550,8 @@ private:
     void tick_explosion_effects(c_scene_tick_state& state);
     void tick_objects(c_scene_tick_state& state);
     void tick_wildlife(c_scene_tick_state& state);
+    // After the wildlife: plumes made for flares that lit, then every plume stepped.
+    void tick_flare_plumes();
     void tick_storms(c_scene_tick_state& state);
     void tick_drill_rods_and_fires(c_scene_tick_state& state);
     void tick_spray_strips(c_scene_tick_state& state);

@@ -19,6 +19,7 @@ live_object_spawn_services c_scene_live_objects::services(vx_physics_scene* phys
     out.particles = &m_scene.particles;
     out.people = this;
     out.log = m_scene.objects.log;
+    out.lines = &m_scene.objects.live_lines();
     out.authority = m_scene.objects.is_authority;
     return out;
 }

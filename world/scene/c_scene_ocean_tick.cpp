@@ -37,3 +37,13 @@ void c_scene::tick_ocean(c_scene_tick_state& state)
                                    : ocean.ocean_time + 1;
     ocean.tick(time);
 }
+
+void c_scene::update_ocean_render_resources(c_resource_manager_deferred& resources)
+{
+    if (tiles.island_mask_texture.empty() || wave_texture_revision != tiles.island_mask_revision)
+    {
+        tiles.upload_island_mask(&resources);
+        wave_texture_revision = tiles.island_mask_revision;
+    }
+    ocean.build_render_vertices(resources);
+}

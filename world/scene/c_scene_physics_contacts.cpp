@@ -54,14 +54,6 @@ const void* owner_of(const vx_physics_scene_object* object)
     return object != nullptr ? object->user_data.load(std::memory_order_acquire) : nullptr;
 }
 
-// Tree hits past the felling queue, a few lines an interval.
-rate_limited_log& tree_contact_log()
-{
-    static console_log_output console;
-    static rate_limited_log log(console);
-    return log;
-}
-
 vx_vec3 to_float(const vx_vec3d& v)
 {
     return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
@@ -234,7 +226,8 @@ void c_scene::process_contact_manifolds(std::span<const vx_physics_contact_manif
                 if (tree->group == nullptr)
                     break;
                 if (!trees.on_tree_contact(tree->group, tree->tree_index))
-                    tree_contact_log().write("trees", "A tree hit was dropped: the felling queue is full");
+                    console_rate_limited_log().write("trees",
+                                                     "A tree hit was dropped: the felling queue is full");
                 felled = true;
                 break;
             }

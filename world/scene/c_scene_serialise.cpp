@@ -63,8 +63,7 @@ bool take_bytes(std::span<const std::uint8_t> bytes, std::size_t& at, T& value)
 // The lines a read of the zone list leaves: zones beyond the list's limit, tag texts cut.
 void report_read_zones(vx_log_output* log, std::uint32_t dropped, std::uint32_t cut)
 {
-    static console_log_output console;
-    vx_log_output& out = log != nullptr ? *log : console;
+    vx_log_output& out = log_or_console(log);
     if (dropped != 0)
         out.write(("[WARNING] the save's add-on zones: " + std::to_string(dropped) + " beyond the first " +
                    std::to_string(addon_zone_list_limit) + " dropped\n")
@@ -115,8 +114,7 @@ void c_scene::serialise(const vx_serialise_context& context, vx_archive& archive
     archive.serialise_child(node, "weather", [&](vx_xml_node* child) { weather.serialise(archive, child); });
     if (!archive.is_writing() && weather.tornadoes_dropped_at_load != 0)
     {
-        static console_log_output console;
-        vx_log_output& log = tile_log != nullptr ? *tile_log : console;
+        vx_log_output& log = log_or_console(tile_log);
         log.write(("[WARNING] the save's weather: " + std::to_string(weather.tornadoes_dropped_at_load) +
                    " tornadoes dropped (not finite, or beyond the first 16)\n")
                       .c_str());
@@ -131,10 +129,7 @@ void c_scene::serialise(const vx_serialise_context& context, vx_archive& archive
                             });
     archive.serialise_child(node, "ocean",
                             [&](vx_xml_node* child)
-                            {
-                                static console_log_output console;
-                                ocean.serialise(archive, child, tile_log != nullptr ? tile_log : &console);
-                            });
+                            { ocean.serialise(archive, child, &log_or_console(tile_log)); });
     serialise_child_tech_tree(archive, node, definitions.active_research);
     serialise_addon_zones(archive, node);
     archive.serialise_child(node, "ropes",
@@ -260,8 +255,7 @@ bool c_scene::load_oil_spill_state(vx_fair_mutex& file_lock)
     // Present but neither form: the file stays untouched for the next save to replace.
     if (read_user_file(file_lock, vx_string("working_server/oil_spill_state.bin"), bytes))
     {
-        static console_log_output console;
-        vx_log_output& log = tile_log != nullptr ? *tile_log : console;
+        vx_log_output& log = log_or_console(tile_log);
         log.write("[WARNING] oil_spill_state.bin is damaged; the oil map starts empty\n");
     }
     return false;

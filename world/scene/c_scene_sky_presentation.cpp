@@ -1,6 +1,8 @@
-// The scene's sky presentation: the stars, clouds and precipitation from the world seed, and the
-// tick step that moves the precipitation, the clouds and the flare smoke plumes on every process.
+// The scene's sky presentation: the stars, clouds and precipitation from the world seed, the tick
+// step that moves the precipitation and the clouds, and the flare smoke plumes, all on every
+// process.
 
+#include "engine/core/rate_limited_log.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "world/scene/c_scene.h"
 
@@ -42,9 +44,33 @@ void c_scene::tick_weather_particles_and_clouds(c_scene_tick_state& state)
         swirls[swirl_count++] = {tornado.top_pos, tornado.intensity};
     }
     clouds.tick(rate, std::span<const cloud_swirl_source>(swirls.data(), swirl_count), state.viewer);
+}
 
+void c_scene::tick_flare_plumes()
+{
+    // A flare with smoke that burns and whose object holds it gets its plume once.
+    for (const vx_shared_ptr<flare_record>& handle : flare_effects.flare_records)
+    {
+        flare_record* flare = handle.get();
+        if (flare == nullptr || !flare->smoke || flare->plume_made || flare->state != flare_state_burning ||
+            handle.count() < 2)
+            continue;
+        flare->plume_made = true;
+        if (flare_smoke.size() >= flare_plume_limit)
+        {
+            console_rate_limited_log().write(
+                "flare smoke", "flare smoke: plumes at the limit of 64: a lit flare makes none");
+            continue;
+        }
+        flare_smoke.emplace_back(std::make_unique<c_flare_smoke>())->start_for_flare(handle);
+    }
+    const float rate = static_cast<float>(clock.rate);
     const auto sea = [this](const vx_vec3d& at) { return static_cast<float>(ocean.surface_height_at(at)); };
     for (std::unique_ptr<c_flare_smoke>& plume : flare_smoke)
+    {
+        plume->follow_flare();
         plume->tick(rate, clouds, sea);
+        plume->place_light();
+    }
     std::erase_if(flare_smoke, [](const std::unique_ptr<c_flare_smoke>& plume) { return plume->finished(); });
 }

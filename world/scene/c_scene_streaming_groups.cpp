@@ -122,10 +122,17 @@ void read_state_file(const streaming_context& context, std::uint32_t vehicle_id,
     }
     vx_array<std::uint8_t> text;
     if (!read_user_file(context.file_lock, path, text))
+    {
+        log_vehicle_state_unread(context.log, path, "the file cannot be read");
         return;
+    }
     vx_archive archive(e_archive_mode::xml, false);
-    if (archive.load_input(text))
-        apply_state_file(context, vehicle, archive);
+    if (!archive.load_input(text))
+    {
+        log_vehicle_state_unread(context.log, path, archive.get_document()->parse_error());
+        return;
+    }
+    apply_state_file(context, vehicle, archive);
 }
 
 // The state the load task read and parsed on "vehicle_save" is applied; a load posted without

@@ -45,22 +45,6 @@ vx_vec3 float_position(const vx_vec3d& v)
     return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
 }
 
-// Dropped explosion requests are counted on the console, a few lines an interval.
-rate_limited_log& explosion_log()
-{
-    static console_log_output console;
-    static rate_limited_log log(console);
-    return log;
-}
-
-// Contact records over the limit are counted on the console, a few lines an interval.
-rate_limited_log& contact_log()
-{
-    static console_log_output console;
-    static rate_limited_log log(console);
-    return log;
-}
-
 // A fraction of the calling thread's generator, 0 to 1.
 float random_fraction()
 {
@@ -291,8 +275,7 @@ vehicle_tick_world c_scene::vehicle_tick_inputs(bool authority)
     world.world_layers = &vehicle_services;
     world.authority = authority;
     // A vehicle whose state is not finite is logged once, where its load failures go.
-    static console_log_output console;
-    world.log = vehicles.load_log != nullptr ? vehicles.load_log : &console;
+    world.log = &log_or_console(vehicles.load_log);
     return world;
 }
 
@@ -329,6 +312,7 @@ void c_scene::tick_wildlife(c_scene_tick_state& state)
     context.tiles = &wildlife_services;
     context.effects = &wildlife_services;
     wildlife.tick(context);
+    tick_flare_plumes();
 }
 
 namespace
@@ -648,7 +632,7 @@ void c_scene::tick_explosion_queue(c_scene_tick_state& state)
     context.scratch = &explosion_scratch;
     context.switches = {settings.vehicle_damage, settings.player_damage, settings.npc_damage};
     context.authority = state.authority;
-    context.log = &explosion_log();
+    context.log = &console_rate_limited_log();
     explosions_tick(context);
     // The add-ons hear of each vehicle the explosions removed, once.
     if (state.arguments.script_operations != nullptr)
@@ -790,7 +774,7 @@ void c_scene::tick_pending_announcements(c_scene_tick_state& state)
         const std::string line = std::to_string(dropped_vehicle_contacts) +
                                  " vehicle contact records over the step's limit of " +
                                  std::to_string(contact_vehicle_record_limit) + " were dropped";
-        contact_log().write("vehicle contacts", line);
+        console_rate_limited_log().write("vehicle contacts", line);
         dropped_vehicle_contacts = 0;
     }
     pending_vehicle_contacts.clear_keeping_storage();
@@ -798,5 +782,5 @@ void c_scene::tick_pending_announcements(c_scene_tick_state& state)
     pending_effects.clear_keeping_storage();
     fire_touched_characters.clear_keeping_storage();
     particles.explosion_queue.clear_keeping_storage();
-    particles.report_dropped_explosions(&explosion_log());
+    particles.report_dropped_explosions(&console_rate_limited_log());
 }

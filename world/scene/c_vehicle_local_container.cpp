@@ -201,21 +201,15 @@ void c_vehicle_local_thread_task_load::read_state_file()
         return;
     }
     vx_array<std::uint8_t> bytes;
-    const auto refuse = [this](const std::string& reason)
-    {
-        (void)rate_limited_log_or_console(state_lines)
-            .write("vehicle_state_read", "[WARNING] Vehicle state file " + std::string(state_path.view()) +
-                                             " not read: " + reason + "; the vehicle starts without it");
-    };
     if (!read_user_file(*file_lock, state_path, bytes))
     {
-        refuse("the file cannot be read");
+        log_vehicle_state_unread(state_lines, state_path, "the file cannot be read");
         return;
     }
     auto parsed = vx_make_owned<vx_archive>(e_archive_mode::xml, false);
     if (!parsed->load_input(bytes))
     {
-        refuse(parsed->get_document()->parse_error());
+        log_vehicle_state_unread(state_lines, state_path, parsed->get_document()->parse_error());
         return;
     }
     // The run-time part goes in here, off the tick; the vehicle is not in the scene yet.
@@ -227,6 +221,13 @@ void c_vehicle_local_thread_task_load::read_state_file()
         state_runtime_applied = true;
     }
     parsed_state = std::move(parsed);
+}
+
+void log_vehicle_state_unread(rate_limited_log* lines, const vx_string& path, const std::string& reason)
+{
+    (void)rate_limited_log_or_console(lines).write(
+        "vehicle_state_read", "[WARNING] Vehicle state file " + std::string(path.view()) +
+                                  " not read: " + reason + "; the vehicle starts without it");
 }
 
 bool c_vehicle_local_thread_task_load::read_file()

@@ -128,6 +128,10 @@ private:
     void read_state_file();
 };
 
+// The line for a vehicle state file that is there but cannot be read or parsed: it names the file
+// and the reason, and the vehicle starts without it. Null `lines`: the shared console log.
+void log_vehicle_state_unread(rate_limited_log* lines, const vx_string& path, const std::string& reason);
+
 struct vehicle_local_entry
 {
     // Members go in reverse order: tooltip, state bytes, load task (waiting while it is in

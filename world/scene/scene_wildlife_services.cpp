@@ -168,6 +168,15 @@ bool scene_wildlife_services::tile_at(const vx_vec3d& position, bool& open_sea, 
     return true;
 }
 
+c_simulating_tile* scene_wildlife_services::content_at(const vx_vec3d& position) const
+{
+    // Only a tile in the world has its perches placed.
+    const c_pseudo_data_tile* tile = m_tiles.find_tile_at_position(position);
+    if (tile == nullptr || !tile->data || !tile->data->activated)
+        return nullptr;
+    return tile->data.get();
+}
+
 void scene_wildlife_services::splash(const vx_vec3d& position, float size)
 {
     (void)m_water.spawn(nullptr, position, size);

@@ -36,6 +36,7 @@ public:
     void despawn_fish(std::uint32_t uid) override;
     void sync_fish(std::uint32_t index, const c_fish& fish) override;
     bool tile_at(const vx_vec3d& position, bool& open_sea, float& floor_height) const override;
+    [[nodiscard]] c_simulating_tile* content_at(const vx_vec3d& position) const override;
     void splash(const vx_vec3d& position, float size) override;
 
     // The live characters of the object registry.

@@ -214,6 +214,12 @@ bool c_scene_tile_definition::remove_object(const c_scene_object* object, vx_phy
                 {
                     entry.release_gpu(nullptr);
                 }
+                else if constexpr (std::is_same_v<object_type, c_scene_object_perch>)
+                {
+                    // No bird keeps it.
+                    if (world != nullptr)
+                        world->on_perch_removing(entry);
+                }
                 else if constexpr (std::is_same_v<object_type, c_scene_object_fire>)
                 {
                     if (entry.node_added && world != nullptr)

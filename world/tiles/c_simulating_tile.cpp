@@ -221,6 +221,7 @@ void c_simulating_tile::deactivate(const tile_activation_context& context)
         return;
     }
     activated = false;
+    context.world.on_tile_deactivating(*this);
     for (std::uint32_t i = 0; i < definition.fires.size(); ++i)
     {
         c_scene_object_fire& fire = *definition.fires.at(i);

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 
+class c_scene_object_perch;
 class c_simulating_tile;
 class c_sound_bank;
 class c_resource_manager_deferred;
@@ -33,6 +34,10 @@ class c_tile_world_hooks
 public:
     // The tile is in the world (birds settle on its perches).
     virtual void on_tile_activated(c_simulating_tile& tile) = 0;
+    // The tile is about to leave the world: its objects are still there (birds give up its perches).
+    virtual void on_tile_deactivating(c_simulating_tile&) {}
+    // A perch of a tile in the world is about to be deleted on its own (birds give it up).
+    virtual void on_perch_removing(c_scene_object_perch&) {}
     // A mission zone of kind 0 enters the weather's zone list under the tile's key.
     virtual void add_tile_weather_zone(std::uint64_t key, const c_scene_object_tile_zone& zone) = 0;
     // Every weather zone of the tile's key leaves the list; the others keep their order.

@@ -461,6 +461,8 @@ public:
     // ---- island mask and seeded fill (tile_seeded_fill.cpp) ---------------------------------
     // Authority: every island stamped, the interior marked 32, then uploaded (when `resources`).
     void rebuild_island_mask(c_resource_manager_deferred* resources);
+    // The mask as it is, as the 256 x 256 one-channel wave-amplitude texture (when `resources`).
+    void upload_island_mask(c_resource_manager_deferred* resources);
     // Client: the anchors kept and stamped; no interior pass.
     void apply_island_positions(c_resource_manager_deferred* resources,
                                 std::span<const island_anchor> anchors);
@@ -492,6 +494,8 @@ public:
     [[nodiscard]] float sea_floor_height(double x, double z);
     c_resource_handle island_mask_texture;
     vx_array<std::uint8_t> island_mask;
+    // Counts the island mask's rebuilds: a drawing process remakes its texture when it moves.
+    std::uint32_t island_mask_revision = 0;
     vx_ring_array<vx_owned_ptr<tile_inventory>> tile_inventories;
     // The world seed of the last generation.
     std::uint32_t seed = 0;

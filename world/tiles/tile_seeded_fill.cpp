@@ -111,6 +111,14 @@ void c_world_tiles::rebuild_island_mask(c_resource_manager_deferred* resources)
                 byte = mask_interior;
         }
     }
+    ++island_mask_revision;
+    upload_mask(resources, island_mask_texture, island_mask);
+}
+
+void c_world_tiles::upload_island_mask(c_resource_manager_deferred* resources)
+{
+    if (island_mask.size() != static_cast<std::uint32_t>(mask_side * mask_side))
+        reset_mask(island_mask);
     upload_mask(resources, island_mask_texture, island_mask);
 }
 
@@ -124,6 +132,7 @@ void c_world_tiles::apply_island_positions(c_resource_manager_deferred* resource
         island_anchors.push_back(anchor);
         stamp_island(island_mask, tile_key_x(anchor.key), tile_key_z(anchor.key));
     }
+    ++island_mask_revision;
     upload_mask(resources, island_mask_texture, island_mask);
 }
 

@@ -115,6 +115,7 @@ void c_resource_manager_deferred::load_mesh(vx_fair_mutex& file_lock, vx_string 
             continue;
         }
         create_geometry(part.geometry);
+        part.index_count = sub_mesh.index_count;
         vx_geometry_data<28> data = sub_mesh_geometry(file, sub_mesh);
         queue_update_geometry(part.geometry, data);
     }

@@ -18,6 +18,8 @@ struct c_resource_mesh_part
     vx_aabbd bounds;
     // 0, 1 or 2 in the files in use.
     std::uint16_t layer = 0;
+    // Indices of the sub-mesh (0 without geometry).
+    std::uint32_t index_count = 0;
 };
 
 class c_resource_mesh

@@ -2,6 +2,7 @@
 
 #include "engine/core/data_file.h"
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -163,6 +164,67 @@ bool mesh_file_read(mesh_file& mesh, vx_fair_mutex& file_lock, vx_string path)
     return false;
 }
 
+namespace
+{
+
+template <typename T>
+void put(std::vector<std::uint8_t>& out, const T& value)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
+    out.insert(out.end(), bytes, bytes + sizeof(T));
+}
+
+} // namespace
+
+bool mesh_file_encode(const mesh_file& mesh, std::vector<std::uint8_t>& out)
+{
+    out.clear();
+    constexpr std::uint32_t most = 0xFFFF;
+    if (mesh.vertex_arrays.size() > most || mesh.sub_meshes.size() > most)
+    {
+        return true;
+    }
+    out.insert(out.end(), {'M', 'E', 'S', 'H'});
+    put(out, std::uint16_t{0});
+    put(out, static_cast<std::uint16_t>(mesh.vertex_arrays.size()));
+    for (const mesh_file_vertex_array& array : mesh.vertex_arrays)
+    {
+        if (array.vertices.size() > most)
+        {
+            out.clear();
+            return true;
+        }
+        put(out, static_cast<std::uint16_t>(array.vertices.size()));
+        put(out, array.format_tag);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(array.vertices.data());
+        out.insert(out.end(), bytes,
+                   bytes + std::size_t{array.vertices.size()} * sizeof(vx_vf_pos_clr_normal));
+    }
+    put(out, mesh.indices.size());
+    for (const std::uint16_t index : mesh.indices)
+    {
+        put(out, index);
+    }
+    put(out, static_cast<std::uint16_t>(mesh.sub_meshes.size()));
+    for (const mesh_file_sub_mesh& sub_mesh : mesh.sub_meshes)
+    {
+        put(out, sub_mesh.first_index);
+        put(out, sub_mesh.index_count);
+        put(out, sub_mesh.vertex_array);
+        put(out, sub_mesh.layer);
+        for (const vx_vec3* bound : {&sub_mesh.bounds_min, &sub_mesh.bounds_max})
+        {
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                put(out, (*bound)[axis]);
+            }
+        }
+        // Two empty strings and the three 4-byte values.
+        out.insert(out.end(), 4 + 12, std::uint8_t{0});
+    }
+    return false;
+}
+
 bool mesh_file_sub_mesh_valid(const mesh_file& mesh, const mesh_file_sub_mesh& sub_mesh)
 {
     if (std::uint64_t{sub_mesh.first_index} + sub_mesh.index_count > mesh.indices.size() ||
@@ -179,4 +241,73 @@ bool mesh_file_sub_mesh_valid(const mesh_file& mesh, const mesh_file_sub_mesh& s
         }
     }
     return true;
+}
+
+namespace
+{
+
+bool finite(const vx_vec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool inside(const vx_vec3& p, const mesh_file_sub_mesh& sub_mesh)
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (p[axis] < sub_mesh.bounds_min[axis] || p[axis] > sub_mesh.bounds_max[axis])
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string sub_mesh_fault(const mesh_file& mesh, const mesh_file_sub_mesh& sub_mesh)
+{
+    if (!mesh_file_sub_mesh_valid(mesh, sub_mesh))
+    {
+        return "its ranges leave the arrays";
+    }
+    if (sub_mesh.index_count % 3 != 0)
+    {
+        return "its index count is not whole triangles";
+    }
+    if (!finite(sub_mesh.bounds_min) || !finite(sub_mesh.bounds_max))
+    {
+        return "its bounds are not finite";
+    }
+    const vx_array<vx_vf_pos_clr_normal>& vertices = mesh.vertex_arrays.at(sub_mesh.vertex_array).vertices;
+    for (std::uint32_t i = 0; i < sub_mesh.index_count; ++i)
+    {
+        const vx_vf_pos_clr_normal& v = vertices.at(mesh.indices.at(sub_mesh.first_index + i));
+        if (!finite(v.position) || !finite(v.normal))
+        {
+            return "a vertex is not finite";
+        }
+        if (!inside(v.position, sub_mesh))
+        {
+            return "a vertex lies outside its bounds";
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+std::string mesh_file_fault(const mesh_file& mesh)
+{
+    if (mesh.sub_meshes.empty())
+    {
+        return "no sub-mesh";
+    }
+    for (std::uint32_t i = 0; i < mesh.sub_meshes.size(); ++i)
+    {
+        const std::string fault = sub_mesh_fault(mesh, mesh.sub_meshes.at(i));
+        if (!fault.empty())
+        {
+            return "sub-mesh " + std::to_string(i) + ": " + fault;
+        }
+    }
+    return {};
 }

@@ -21,6 +21,9 @@
 //   cut inside them is the last one read.
 // Whether a sub-mesh's ranges lie inside the file's arrays is for the caller to ask
 // (mesh_file_sub_mesh_valid).
+//
+// mesh_file_encode writes the same layout with the tag "MESH", version 0, empty strings and zero
+// last values, so what it writes parses back to the same arrays and records.
 
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_array.h"
@@ -31,6 +34,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 inline constexpr std::uint32_t mesh_file_vertex_format_tag = 19;
 
@@ -64,6 +69,15 @@ void mesh_file_parse(mesh_file& mesh, std::span<const std::uint8_t> bytes);
 // Reads the file below "rom/" under the file lock and decodes it. True when the file cannot be read
 // (the mesh is then unchanged).
 [[nodiscard]] bool mesh_file_read(mesh_file& mesh, vx_fair_mutex& file_lock, vx_string path);
+
+// Encodes the mesh, replacing `out`. True when it cannot be written: more than 65,535 vertex
+// arrays, sub-meshes or vertices in one array (`out` is then empty).
+[[nodiscard]] bool mesh_file_encode(const mesh_file& mesh, std::vector<std::uint8_t>& out);
+
+// The first fault that makes a mesh unfit to write, or empty: no sub-mesh, a sub-mesh whose ranges
+// leave the arrays (mesh_file_sub_mesh_valid) or whose index count is not whole triangles, a
+// position, normal or bound that is not finite, or a vertex a sub-mesh draws outside its bounds.
+[[nodiscard]] std::string mesh_file_fault(const mesh_file& mesh);
 
 // True when the sub-mesh's index range lies inside the index block, its vertex array exists and
 // every one of its indices is below that array's vertex count.

@@ -233,3 +233,93 @@ void character_outfit_from_bytes(c_character_visual_data& record, const vx_array
         serialise_child_character_outfit(archive, vx_serialise_context{}, archive.root(), "", record);
     }
 }
+
+// ---- part visibility
+
+namespace
+{
+namespace look_sets = character_value_sets;
+
+bool look_is_open(const c_character_visual_data& d)
+{
+    return !look_sets::hooded_clothing.contains(d.clothing_mesh) &&
+           look_sets::plain_body_outfits.contains(d.special_outfit_mesh);
+}
+
+bool look_wears_pilot_helmet(const c_character_visual_data& d)
+{
+    return look_sets::pilot_helmets.contains(d.hat_mesh) ||
+           look_sets::pilot_helmets.contains(d.hat_mesh_override);
+}
+
+} // namespace
+
+bool c_character_visual_data::is_body_visible() const
+{
+    return look_sets::body_showing_garments.contains(clothing_mesh) &&
+           look_sets::plain_body_outfits.contains(special_outfit_mesh);
+}
+
+bool c_character_visual_data::is_clothing_visible() const
+{
+    return look_sets::plain_body_outfits.contains(special_outfit_mesh) &&
+           !(look_sets::bags.contains(clothing_mesh) &&
+             look_sets::parachute_backpacks.contains(special_outfit_mesh));
+}
+
+bool c_character_visual_data::has_special_outfit() const
+{
+    return special_outfit_mesh != 0;
+}
+
+bool c_character_visual_data::is_hat_visible() const
+{
+    return look_is_open(*this);
+}
+
+bool c_character_visual_data::is_hair_visible() const
+{
+    return look_sets::head_showing_outfits.contains(special_outfit_mesh) &&
+           !look_sets::head_covering_costumes.contains(clothing_mesh) &&
+           (look_sets::scuba_outfits.contains(special_outfit_mesh) ||
+            look_sets::hair_friendly_hats.contains(hat_mesh) ||
+            look_sets::hair_friendly_override_hats.contains(hat_mesh_override));
+}
+
+bool c_character_visual_data::is_eyebrows_visible() const
+{
+    const bool open = look_is_open(*this);
+    const bool hidden_by_hat = open && upper_mesh == 1 && look_sets::brow_hiding_hats.contains(hat_mesh);
+    return !hidden_by_hat && look_sets::non_scuba_outfits.contains(special_outfit_mesh) &&
+           !look_sets::skeleton_costumes.contains(clothing_mesh) &&
+           (look_sets::brow_showing_glasses.contains(glasses_mesh) ||
+            (open && look_wears_pilot_helmet(*this)));
+}
+
+bool c_character_visual_data::is_moustache_visible() const
+{
+    const bool open = look_is_open(*this);
+    const bool masked = look_sets::plain_body_outfits.contains(special_outfit_mesh) && mask_mesh != 0;
+    const bool hat_in_way = !look_sets::moustache_friendly_hats.contains(hat_mesh) ||
+                            !look_sets::moustache_friendly_hats.contains(hat_mesh_override);
+    return look_sets::open_face_outfits.contains(special_outfit_mesh) &&
+           !look_sets::skeleton_costumes.contains(clothing_mesh) && !masked && !(open && hat_in_way);
+}
+
+bool c_character_visual_data::is_beard_visible() const
+{
+    return clothing_mesh != 5 && is_moustache_visible();
+}
+
+bool c_character_visual_data::is_glasses_visible() const
+{
+    return look_sets::non_scuba_outfits.contains(special_outfit_mesh) &&
+           !(look_is_open(*this) && look_wears_pilot_helmet(*this));
+}
+
+bool c_character_visual_data::is_mask_visible() const
+{
+    return look_sets::plain_body_outfits.contains(special_outfit_mesh) &&
+           !(!look_sets::hooded_clothing.contains(clothing_mesh) &&
+             look_sets::diving_helmets.contains(hat_mesh));
+}

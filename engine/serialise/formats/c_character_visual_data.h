@@ -14,7 +14,9 @@
 #include "engine/serialise/vx_archive.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 // Size of the binary form.
 inline constexpr std::uint32_t character_visual_data_binary_size = 106;
@@ -113,6 +115,23 @@ struct c_character_visual_data
     // A look from outside made safe to wear: every mesh value without a table entry (special
     // outfit aside) and every style past its range becomes 0.
     void clear_values_outside_tables();
+    // Which loaded meshes are drawn. Pure, branch only, no allocation; a value outside every set
+    // (negative, or past the sets' masks) is in none. "Open" below: the garment has no hood and
+    // the special outfit is a plain-body one.
+    // Bare body: a body-showing garment over a plain-body outfit.
+    [[nodiscard]] bool is_body_visible() const;
+    // Outer garment: a plain-body outfit, and no bag under a parachute backpack.
+    [[nodiscard]] bool is_clothing_visible() const;
+    [[nodiscard]] bool has_special_outfit() const;
+    // Hat, and the override hats of the character: open.
+    [[nodiscard]] bool is_hat_visible() const;
+    [[nodiscard]] bool is_hair_visible() const;
+    [[nodiscard]] bool is_eyebrows_visible() const;
+    [[nodiscard]] bool is_moustache_visible() const;
+    [[nodiscard]] bool is_beard_visible() const;
+    [[nodiscard]] bool is_glasses_visible() const;
+    [[nodiscard]] bool is_mask_visible() const;
+
     // Both directions, both archive modes. Afterwards a clothing or hat number outside its table
     // (negative included) is 0. Binary reading: a number whose 4 bytes are missing becomes 0;
     // a colour or bool whose bytes are missing keeps its value.
@@ -120,6 +139,79 @@ struct c_character_visual_data
 
     friend bool operator==(const c_character_visual_data&, const c_character_visual_data&) = default;
 };
+
+// A set of mesh values 0..191 as a constant bit mask; membership tests the range first.
+struct character_value_set
+{
+    static constexpr std::int32_t limit = 192;
+    std::array<std::uint64_t, 3> words{};
+
+    [[nodiscard]] constexpr bool contains(std::int32_t value) const
+    {
+        const bool in_range = value >= 0 && value < limit;
+        const std::uint32_t v = in_range ? static_cast<std::uint32_t>(value) : 0u;
+        return in_range && ((words[v >> 6] >> (v & 63u)) & 1u) != 0;
+    }
+};
+
+// The value sets of the part predicates.
+namespace character_value_sets
+{
+[[nodiscard]] constexpr character_value_set make(std::initializer_list<std::int32_t> values)
+{
+    character_value_set set;
+    for (const std::int32_t v : values)
+        set.words[static_cast<std::uint32_t>(v) >> 6] |= std::uint64_t{1}
+                                                         << (static_cast<std::uint32_t>(v) & 63u);
+    return set;
+}
+[[nodiscard]] constexpr character_value_set range(character_value_set set, std::int32_t first,
+                                                  std::int32_t last)
+{
+    for (std::int32_t v = first; v <= last; ++v)
+        set.words[static_cast<std::uint32_t>(v) >> 6] |= std::uint64_t{1}
+                                                         << (static_cast<std::uint32_t>(v) & 63u);
+    return set;
+}
+[[nodiscard]] constexpr character_value_set join(character_value_set a, const character_value_set& b)
+{
+    for (std::size_t i = 0; i < a.words.size(); ++i)
+        a.words[i] |= b.words[i];
+    return a;
+}
+
+// Garments: hazmat suits, hoodie with hood up, raincoats.
+inline constexpr character_value_set hooded_clothing = make({5, 13, 60, 63, 92, 95});
+// Special outfits: none, parachute backpacks, tactical vests.
+inline constexpr character_value_set plain_body_outfits = make({0, 7, 8, 19, 22});
+// Garments: the hooded ones and the undead and skeleton costumes.
+inline constexpr character_value_set head_covering_costumes = join(hooded_clothing, make({17, 18, 19, 20}));
+inline constexpr character_value_set skeleton_costumes = make({19, 20});
+// Special outfits but the diving and hazmat ones.
+inline constexpr character_value_set open_face_outfits = range(range(make({0, 2, 3}), 5, 10), 13, 22);
+inline constexpr character_value_set scuba_outfits = make({3, 6});
+inline constexpr character_value_set non_scuba_outfits = range(make({0, 1, 2, 4, 5}), 7, 22);
+inline constexpr character_value_set parachute_backpacks = make({7, 8});
+// Garments: messenger bags, backpacks, assault packs.
+inline constexpr character_value_set bags = make({43, 44, 45, 52, 53, 54});
+// Hats.
+inline constexpr character_value_set pilot_helmets = make({12, 25});
+inline constexpr character_value_set diving_helmets = make({4, 17});
+inline constexpr character_value_set hair_friendly_hats = make({0, 11, 13, 24, 26, 31, 32});
+inline constexpr character_value_set hair_friendly_override_hats = make({11, 13, 24, 26, 31, 32});
+// Special outfits: the plain-body and the scuba ones.
+inline constexpr character_value_set head_showing_outfits = make({0, 3, 6, 7, 8, 19, 22});
+// Hats: none, or any male hat but the diving helmet and the two Halloween hats.
+inline constexpr character_value_set moustache_friendly_hats =
+    range(range(range(make({0, 1, 2, 3, 31, 33, 35, 37, 39, 41, 43, 45, 47}), 5, 13), 49, 65), 90, 96);
+// Garments: none, stethoscopes, wader straps, pilot life preservers, bags, harnesses.
+inline constexpr character_value_set body_showing_garments =
+    make({0, 1, 2, 8, 9, 10, 16, 43, 44, 45, 52, 53, 54, 124, 139});
+// Hats that hide the eyebrows under a crop top: hard hat, police hat, shark hat.
+inline constexpr character_value_set brow_hiding_hats = make({6, 8, 9});
+// Glasses that leave the eyebrows visible.
+inline constexpr character_value_set brow_showing_glasses = make({0, 1, 2, 5});
+} // namespace character_value_sets
 
 // The binary form (exactly 106 bytes) into `out`, replacing its content.
 void character_outfit_to_bytes(c_character_visual_data& record, vx_array<std::uint8_t>& out);

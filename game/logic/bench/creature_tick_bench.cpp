@@ -76,7 +76,7 @@ void BM_CreatureTick(benchmark::State& state)
     const auto pass = [&]
     {
         ++scene.clock.total_ticks;
-        logic.tick_creatures(session, reports);
+        logic.creatures().tick_creatures(session, reports);
     };
     for (int t = 0; t < 1024; ++t)
     {

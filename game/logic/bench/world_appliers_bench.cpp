@@ -55,7 +55,7 @@ void pulse_over_200_vehicles(benchmark::State& state)
     for (auto _ : state)
     {
         const std::uint64_t before = bench_allocation_count();
-        logic.apply_spawn_emp({0.0, 0.0, 0.0}, 1000, 300.0f, 900.0f);
+        logic.world_events().apply_spawn_emp({0.0, 0.0, 0.0}, 1000, 300.0f, 900.0f);
         allocations += bench_allocation_count() - before;
     }
     benchmark::DoNotOptimize(ports.front().emp);

@@ -171,14 +171,14 @@ struct creature_rig
     void scan(c_scene_object_creature& creature)
     {
         creatures.clock = static_cast<std::int32_t>(creature.object_id);
-        logic.tick_creature(creatures, session, reports, &creature);
+        logic.creatures().tick_creature(creatures, session, reports, &creature);
     }
     void step(c_scene_object_creature& creature, std::uint32_t ticks = 1)
     {
         for (std::uint32_t i = 0; i < ticks; ++i)
         {
             creatures.clock = static_cast<std::int32_t>(creature.object_id) + 1;
-            logic.tick_creature(creatures, session, reports, &creature);
+            logic.creatures().tick_creature(creatures, session, reports, &creature);
         }
     }
 
@@ -350,7 +350,7 @@ TEST(CreatureTick, TheScanRunsWhenTheClockXorTheIdHasItsLowSixBitsClear)
         SCOPED_TRACE(c.clock);
         rig.session.peers[1].events.destroy();
         rig.creatures.clock = c.clock;
-        rig.logic.tick_creature(rig.creatures, rig.session, rig.reports, &creature);
+        rig.logic.creatures().tick_creature(rig.creatures, rig.session, rig.reports, &creature);
         EXPECT_EQ(rig.sent<c_server_to_client_event_sync_creature_state>().size(), c.runs ? 1u : 0u);
     }
     // Every peer with an update gets the sync, the server's own client too; a client sends none.
@@ -429,7 +429,7 @@ TEST(CreatureTick, FleeingAdoptingAndFetchingSetStatesAndTargets)
             other = &rig.add_character(origin + c.offset, c.char_type);
         }
         rig.creatures.clock = static_cast<std::int32_t>(creature.object_id ^ (c.adopt_tick ? 0u : 64u));
-        rig.logic.tick_creature(rig.creatures, rig.session, rig.reports, &creature);
+        rig.logic.creatures().tick_creature(rig.creatures, rig.session, rig.reports, &creature);
 
         EXPECT_EQ(creature.state, c.state);
         if (c.target_set)

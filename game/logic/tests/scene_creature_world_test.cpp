@@ -106,7 +106,7 @@ protected:
     // One creature step for every live creature, with the physics commands run after it.
     void step()
     {
-        logic.tick_creatures(session, reports);
+        logic.creatures().tick_creatures(session, reports);
         scene.physics.execute_events();
     }
 

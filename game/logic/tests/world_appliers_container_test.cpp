@@ -100,7 +100,7 @@ TEST_F(WorldAppliersOnTheWorldContainer, ATornadoWaitsForThePostedStepAndStandsO
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             gate.open = true;
         });
-    logic.apply_spawn_tornado({1.0, 0.0, -1.0});
+    logic.world_events().apply_spawn_tornado({1.0, 0.0, -1.0});
     opener.join();
     EXPECT_EQ(scene.physics_pending, 0u);
     ASSERT_EQ(scene.weather.tornadoes.size(), 1u);
@@ -108,7 +108,7 @@ TEST_F(WorldAppliersOnTheWorldContainer, ATornadoWaitsForThePostedStepAndStandsO
     EXPECT_NEAR(scene.weather.tornadoes.at(0).top_pos.y, 790.5, 1.0);
 
     // Over open water: ground 0, the top at 750.
-    logic.apply_spawn_tornado({500.0, 0.0, 500.0});
+    logic.world_events().apply_spawn_tornado({500.0, 0.0, 500.0});
     ASSERT_EQ(scene.weather.tornadoes.size(), 2u);
     EXPECT_EQ(scene.weather.tornadoes.at(1).top_pos.y, 750.0);
 }
@@ -129,31 +129,31 @@ TEST_F(WorldAppliersOnTheWorldContainer, TheSavedWorldIsTheSameAfterASecondAppli
             scene.definitions.all_definitions.push_back(std::move(definition)).get());
     }
     scene.definitions.build_definition_index();
-    logic.apply_spawn_fish(2, {30.0, -6.0, 12.0}, {0.5f, 0.0f, 0.0f}, 1.0f);
+    logic.world_events().apply_spawn_fish(2, {30.0, -6.0, 12.0}, {0.5f, 0.0f, 0.0f}, 1.0f);
     const c_game_logic::inventory_unlock unlocks[] = {{vx_string("hull_block"), true},
                                                       {vx_string("small_engine"), false}};
 
     const std::vector<std::function<void()>> appliers = {
-        [&] { logic.apply_purchase_island(3, -4); },
+        [&] { logic.world_events().apply_purchase_island(3, -4); },
         [&]
         {
             ocean_event wave;
             wave.origin = {10.5f, -4.0f};
             wave.magnitude = 0.4f;
             wave.lifetime = 600;
-            (void)logic.apply_spawn_rogue_wave(wave);
+            (void)logic.world_events().apply_spawn_rogue_wave(wave);
         },
-        [&] { logic.apply_spawn_volcanic_eruption(3, -4); },
+        [&] { logic.world_events().apply_spawn_volcanic_eruption(3, -4); },
         [&] {
-            logic.apply_sync_fish(0, 2, 0.25f, 0.5f, {0.0f, 0.0f, 1.0f}, {1, 2, 3});
+            logic.world_events().apply_sync_fish(0, 2, 0.25f, 0.5f, {0.0f, 0.0f, 1.0f}, {1, 2, 3});
         },
         [&] {
             logic.apply_teleport_dynamic_object(events, crate.id, {64.0, 3.0, -12.0}, 0);
         },
         [&] {
-            logic.apply_strike_lightning({5.0, 300.0, 5.0});
+            logic.world_events().apply_strike_lightning({5.0, 300.0, 5.0});
         },
-        [&] { logic.apply_despawn_tornado(); },
+        [&] { logic.world_events().apply_despawn_tornado(); },
         [&] { logic.apply_set_inventory(unlocks); },
     };
     const std::string before = saved_scene();

@@ -121,7 +121,7 @@ TEST_F(WorldAppliersOnTheAuthority, ItsOwnRogueWaveEventLeavesTheRecord)
 {
     scene.ocean.event.magnitude = 0.3f;
     const ocean_event before = scene.ocean.event;
-    EXPECT_TRUE(rig.logic.apply_spawn_rogue_wave(wave({10.5f, -4.0f}, 0.2f, 0, 18000)));
+    EXPECT_TRUE(rig.logic.world_events().apply_spawn_rogue_wave(wave({10.5f, -4.0f}, 0.2f, 0, 18000)));
     EXPECT_EQ(scene.ocean.event, before);
 }
 
@@ -181,33 +181,33 @@ TEST_F(WorldAppliers, IslandsModesWavesAndEruptionsAreAssigned)
     };
     const float nan = std::nanf("");
     std::vector<world_case> cases = {
-        {"island outside the map", [&] { rig.logic.apply_purchase_island(200, 0); }, false},
-        {"island without a tile", [&] { rig.logic.apply_purchase_island(1, 1); }, false},
-        {"island", [&] { rig.logic.apply_purchase_island(3, -4); }, true},
-        {"master data 4", [&] { rig.logic.apply_set_master_data(rig.session, 5, 4); }, false},
-        {"master data 3", [&] { rig.logic.apply_set_master_data(rig.session, 5, 3); }, true},
+        {"island outside the map", [&] { rig.logic.world_events().apply_purchase_island(200, 0); }, false},
+        {"island without a tile", [&] { rig.logic.world_events().apply_purchase_island(1, 1); }, false},
+        {"island", [&] { rig.logic.world_events().apply_purchase_island(3, -4); }, true},
+        {"master data 4", [&] { rig.logic.world_events().apply_set_master_data(rig.session, 5, 4); }, false},
+        {"master data 3", [&] { rig.logic.world_events().apply_set_master_data(rig.session, 5, 3); }, true},
         {"wave not finite",
          [&] {
-             (void)rig.logic.apply_spawn_rogue_wave(wave({nan, 0.0f}, 0.5f, 1, 0));
+             (void)rig.logic.world_events().apply_spawn_rogue_wave(wave({nan, 0.0f}, 0.5f, 1, 0));
          },
          false},
         {"wave lifetime too long",
          [&] {
-             (void)rig.logic.apply_spawn_rogue_wave(wave({1.0f, 0.0f}, 0.5f, 1, 18001));
+             (void)rig.logic.world_events().apply_spawn_rogue_wave(wave({1.0f, 0.0f}, 0.5f, 1, 18001));
          },
          false},
         {"wave state 3",
          [&] {
-             (void)rig.logic.apply_spawn_rogue_wave(wave({1.0f, 0.0f}, 0.5f, 3, 600));
+             (void)rig.logic.world_events().apply_spawn_rogue_wave(wave({1.0f, 0.0f}, 0.5f, 3, 600));
          },
          false},
         {"wave",
          [&] {
-             (void)rig.logic.apply_spawn_rogue_wave(wave({10.5f, -4.0f}, 0.4f, 1, 600));
+             (void)rig.logic.world_events().apply_spawn_rogue_wave(wave({10.5f, -4.0f}, 0.4f, 1, 600));
          },
          true},
-        {"eruption elsewhere", [&] { rig.logic.apply_spawn_volcanic_eruption(3, -3); }, false},
-        {"eruption", [&] { rig.logic.apply_spawn_volcanic_eruption(3, -4); }, true},
+        {"eruption elsewhere", [&] { rig.logic.world_events().apply_spawn_volcanic_eruption(3, -3); }, false},
+        {"eruption", [&] { rig.logic.world_events().apply_spawn_volcanic_eruption(3, -4); }, true},
     };
     for (const world_case& c : cases)
     {
@@ -256,32 +256,32 @@ TEST_F(WorldAppliers, APulseSharesItsStrengthByDistance)
         applier_rig pulse_rig;
         c_scene_object_character& character = pulse_rig.add_character(1);
         character.set_position(vx_vec3d(c.distance, 0.0, 0.0));
-        pulse_rig.logic.apply_spawn_emp(vx_vec3d(0.0, 0.0, 0.0), c.strength, c.inner, c.outer);
+        pulse_rig.logic.world_events().apply_spawn_emp(vx_vec3d(0.0, 0.0, 0.0), c.strength, c.inner, c.outer);
         EXPECT_EQ(character.emp_ticks, c.expected) << c.what;
     }
     // The counter adds without wrapping.
     applier_rig pulse_rig;
     c_scene_object_character& character = pulse_rig.add_character(1);
     character.emp_ticks = 2147483000;
-    pulse_rig.logic.apply_spawn_emp(vx_vec3d(0.0, 0.0, 0.0), 4000, 1.0f, 2.0f);
+    pulse_rig.logic.world_events().apply_spawn_emp(vx_vec3d(0.0, 0.0, 0.0), 4000, 1.0f, 2.0f);
     EXPECT_EQ(character.emp_ticks, 2147483647);
-    pulse_rig.logic.apply_spawn_emp(vx_vec3d(0.0, 0.0, 0.0), 4000, std::nanf(""), 2.0f);
+    pulse_rig.logic.world_events().apply_spawn_emp(vx_vec3d(0.0, 0.0, 0.0), 4000, std::nanf(""), 2.0f);
     EXPECT_EQ(character.emp_ticks, 2147483647);
 }
 
 TEST_F(WorldAppliers, SpawnedExplosionsStartBoundedBlastWaves)
 {
-    rig.logic.apply_spawn_explosion(vx_vec3d(1.0, 2.0, 3.0), 25.0f, 1.0f);
+    rig.logic.world_events().apply_spawn_explosion(vx_vec3d(1.0, 2.0, 3.0), 25.0f, 1.0f);
     ASSERT_EQ(scene.blast_wave_list.waves.size(), 1u);
     EXPECT_EQ(scene.blast_wave_list.waves.at(0).position, vx_vec3d(1.0, 2.0, 3.0));
     EXPECT_EQ(scene.blast_wave_list.waves.at(0).magnitude, 10.0f);
     ASSERT_EQ(scene.layers.explosion_spheres.size(), 1u);
     EXPECT_FLOAT_EQ(scene.layers.explosion_spheres.at(0).radius, 27.0f * 22.0f);
-    rig.logic.apply_spawn_explosion(vx_vec3d(1.0, 2.0, 3.0), std::nanf(""), 1.0f);
+    rig.logic.world_events().apply_spawn_explosion(vx_vec3d(1.0, 2.0, 3.0), std::nanf(""), 1.0f);
     EXPECT_EQ(scene.blast_wave_list.waves.size(), 1u);
     // 1,000 spawn events in one tick leave at most 64 waves.
     for (std::uint32_t i = 0; i < 1000; ++i)
-        rig.logic.apply_spawn_explosion(vx_vec3d(0.0, 0.0, 0.0), 1.0f, 1.0f);
+        rig.logic.world_events().apply_spawn_explosion(vx_vec3d(0.0, 0.0, 0.0), 1.0f, 1.0f);
     EXPECT_EQ(scene.blast_wave_list.waves.size(), blast_wave_limit);
     EXPECT_EQ(scene.blast_wave_list.dropped, 1000u + 1u - blast_wave_limit);
 }
@@ -311,7 +311,7 @@ TEST_F(WorldAppliers, LargeImpactsAtSeaStartOneTsunami)
         rig.world.scene_container = &fresh;
         rig.addons.calls.clear();
         rig.logic.effect_bursts = 0;
-        rig.logic.apply_meteor_impact(c.position, c.magnitude, c.large);
+        rig.logic.world_events().apply_meteor_impact(c.position, c.magnitude, c.large);
         EXPECT_EQ(fresh.blast_wave_list.waves.size(), c.explosions) << c.what;
         EXPECT_EQ(rig.logic.effect_bursts, c.bursts) << c.what;
         EXPECT_EQ(!rig.addons.calls.empty(), c.tsunami) << c.what;
@@ -322,7 +322,7 @@ TEST_F(WorldAppliers, LargeImpactsAtSeaStartOneTsunami)
     rig.world.scene_container = &scene;
     // Half risen and 30 ticks old on the ocean's time, wrapping below 0.
     scene.ocean.ocean_time = 10;
-    rig.logic.apply_meteor_impact(vx_vec3d(300.0, 0.0, -200.0), 1.0f, true);
+    rig.logic.world_events().apply_meteor_impact(vx_vec3d(300.0, 0.0, -200.0), 1.0f, true);
     EXPECT_EQ(scene.ocean.event.base_time, 10u - 30u);
     EXPECT_EQ(scene.ocean.event.magnitude, 0.5f);
     EXPECT_EQ(scene.ocean.event.scale, 0.8f);
@@ -331,28 +331,31 @@ TEST_F(WorldAppliers, LargeImpactsAtSeaStartOneTsunami)
     EXPECT_EQ(scene.ocean.event.origin.x, 300.0f);
     // A second impact while it runs (scale 0.8 >= 0.5) does not restart it.
     scene.ocean.ocean_time = 5000;
-    rig.logic.apply_meteor_impact(vx_vec3d(-50.0, 0.0, 10.0), 1.0f, true);
+    rig.logic.world_events().apply_meteor_impact(vx_vec3d(-50.0, 0.0, 10.0), 1.0f, true);
     EXPECT_EQ(scene.ocean.event.base_time, 10u - 30u);
     EXPECT_EQ(scene.ocean.event.origin.x, 300.0f);
     EXPECT_EQ(rig.addons.calls.size(), 2u);
 
     // The view shakes by the distance from it.
     rig.logic.view_position = vx_vec3d(0.0, 0.0, 0.0);
-    rig.logic.apply_meteor_impact(vx_vec3d(0.0, 60.0, 110.0), 1.0f, true);
+    rig.logic.world_events().apply_meteor_impact(vx_vec3d(0.0, 60.0, 110.0), 1.0f, true);
     EXPECT_NEAR(rig.logic.camera_shake_impact,
                 2.0f * (1.0f - (std::sqrt(60.0f * 60.0f + 110.0f * 110.0f) - 20.0f) / 180.0f), 1e-4f);
 }
 
 TEST_F(WorldAppliers, MeteorsJoinTheListUpToItsLimit)
 {
-    rig.logic.apply_spawn_meteor(vx_vec3d(1.0, 900.0, 2.0), vx_vec3d(0.0, -3.0, 0.0), 4.0f, true);
+    rig.logic.world_events().apply_spawn_meteor(vx_vec3d(1.0, 900.0, 2.0), vx_vec3d(0.0, -3.0, 0.0), 4.0f,
+                                                true);
     ASSERT_EQ(scene.layers.meteors.size(), 1u);
     EXPECT_EQ(scene.layers.meteors.at(0).velocity, vx_vec3d(0.0, -3.0, 0.0));
     EXPECT_TRUE(scene.layers.meteors.at(0).tsunami_impact);
-    rig.logic.apply_spawn_meteor(vx_vec3d(1.0, 900.0, 2.0), vx_vec3d(std::nan(""), -3.0, 0.0), 4.0f, true);
-    for (std::uint32_t i = 0; i < c_game_logic::meteor_limit + 3; ++i)
-        rig.logic.apply_spawn_meteor(vx_vec3d(1.0, 900.0, 2.0), vx_vec3d(0.0, -3.0, 0.0), 1.0f, false);
-    EXPECT_EQ(scene.layers.meteors.size(), c_game_logic::meteor_limit);
+    rig.logic.world_events().apply_spawn_meteor(vx_vec3d(1.0, 900.0, 2.0), vx_vec3d(std::nan(""), -3.0, 0.0),
+                                                4.0f, true);
+    for (std::uint32_t i = 0; i < world_event_appliers::meteor_limit + 3; ++i)
+        rig.logic.world_events().apply_spawn_meteor(vx_vec3d(1.0, 900.0, 2.0), vx_vec3d(0.0, -3.0, 0.0), 1.0f,
+                                                    false);
+    EXPECT_EQ(scene.layers.meteors.size(), world_event_appliers::meteor_limit);
 }
 
 // The fish list as the appliers leave it.
@@ -389,69 +392,70 @@ TEST_F(WorldAppliers, FishAreSpawnedSyncedHitAndRemovedByTheirUids)
     const std::vector<fish_case> cases = {
         {"spawn",
          [&] {
-             rig.logic.apply_spawn_fish(3, {10.0, -4.0, 2.0}, {1.0f, 0.0f, -1.0f}, 0.5f);
+             rig.logic.world_events().apply_spawn_fish(3, {10.0, -4.0, 2.0}, {1.0f, 0.0f, -1.0f}, 0.5f);
          },
          one},
         {"spawn not finite",
          [&] {
-             rig.logic.apply_spawn_fish(3, {10.0, -4.0, 2.0}, {nan, 0.0f, 0.0f}, 0.5f);
+             rig.logic.world_events().apply_spawn_fish(3, {10.0, -4.0, 2.0}, {nan, 0.0f, 0.0f}, 0.5f);
          },
          one},
         {"species 43",
          [&] {
-             rig.logic.apply_spawn_fish(43, {0.0, -1.0, 0.0}, {}, 1.0f);
+             rig.logic.world_events().apply_spawn_fish(43, {0.0, -1.0, 0.0}, {}, 1.0f);
          },
          one},
         {"species -1",
          [&] {
-             rig.logic.apply_spawn_fish(-1, {0.0, -1.0, 0.0}, {}, 1.0f);
+             rig.logic.world_events().apply_spawn_fish(-1, {0.0, -1.0, 0.0}, {}, 1.0f);
          },
          one},
         {"second spawn",
          [&] {
-             rig.logic.apply_spawn_fish(1, {0.0, -1.0, 0.0}, {}, 2.0f);
+             rig.logic.world_events().apply_spawn_fish(1, {0.0, -1.0, 0.0}, {}, 2.0f);
          },
          "next 2\n0 k3 p10,-4,2 h1,0,-1 sc0.5 s0 t0,0 w300,180,2000 blend1\n"
          "1 k1 p0,-1,0 h0,0,0 sc2 s0 t0,0 w300,180,2000 blend1\n"},
         {"sync",
          [&] {
-             rig.logic.apply_sync_fish(0, 2, 0.25f, 0.5f, {0.0f, 0.0f, 1.0f}, {12, 34, 1999});
+             rig.logic.world_events().apply_sync_fish(0, 2, 0.25f, 0.5f, {0.0f, 0.0f, 1.0f}, {12, 34, 1999});
          },
          two_synced},
         {"sync not finite",
          [&] {
-             rig.logic.apply_sync_fish(0, 1, nan, 0.0f, {}, {1, 2, 3});
+             rig.logic.world_events().apply_sync_fish(0, 1, nan, 0.0f, {}, {1, 2, 3});
          },
          two_synced},
         {"sync of a missing fish",
          [&] {
-             rig.logic.apply_sync_fish(9, 1, 0.0f, 0.0f, {}, {1, 2, 3});
+             rig.logic.world_events().apply_sync_fish(9, 1, 0.0f, 0.0f, {}, {1, 2, 3});
          },
          two_synced},
         {"hit",
          [&] {
-             rig.logic.apply_damage_fish(1, 30.0f, false, {0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+             rig.logic.world_events().apply_damage_fish(1, 30.0f, false, {0.0f, -1.0f, 0.0f},
+                                                        {0.0f, 0.0f, 1.0f});
          },
          hit},
         {"hit not finite",
          [&] {
-             rig.logic.apply_damage_fish(0, nan, false, {}, {0.0f, 0.0f, 1.0f});
+             rig.logic.world_events().apply_damage_fish(0, nan, false, {}, {0.0f, 0.0f, 1.0f});
          },
          hit},
-        {"kill", [&] { rig.logic.apply_damage_fish(0, 80.0f, true, {}, {}); },
+        {"kill", [&] { rig.logic.world_events().apply_damage_fish(0, 80.0f, true, {}, {}); },
          "next 2\n1 k1 p0,-1,0 h0,0,0 sc2 s3 t0,0 w300,180,2000 blend0\n"},
-        {"despawn of a missing fish", [&] { rig.logic.apply_despawn_fish(0); },
+        {"despawn of a missing fish", [&] { rig.logic.world_events().apply_despawn_fish(0); },
          "next 2\n1 k1 p0,-1,0 h0,0,0 sc2 s3 t0,0 w300,180,2000 blend0\n"},
-        {"despawn", [&] { rig.logic.apply_despawn_fish(1); }, "next 2\n"},
+        {"despawn", [&] { rig.logic.world_events().apply_despawn_fish(1); }, "next 2\n"},
         {"spawn after removals takes the next uid; scale 0 reads 1",
-         [&] { rig.logic.apply_spawn_fish(0, {}, {}, 0.0f); },
+         [&] { rig.logic.world_events().apply_spawn_fish(0, {}, {}, 0.0f); },
          "next 3\n2 k0 p0,0,0 h0,0,0 sc1 s0 t0,0 w300,180,2000 blend1\n"},
-        {"a huge scale is clamped", [&] { rig.logic.apply_spawn_fish(0, {}, {}, 1e30f); },
+        {"a huge scale is clamped", [&] { rig.logic.world_events().apply_spawn_fish(0, {}, {}, 1e30f); },
          "next 4\n2 k0 p0,0,0 h0,0,0 sc1 s0 t0,0 w300,180,2000 blend1\n"
          "3 k0 p0,0,0 h0,0,0 sc10 s0 t0,0 w300,180,2000 blend1\n"},
         {"sync state out of range reads 0, timers clamped",
          [&] {
-             rig.logic.apply_sync_fish(3, 7, 0.0f, 0.0f, {}, {65535, 65535, 65535});
+             rig.logic.world_events().apply_sync_fish(3, 7, 0.0f, 0.0f, {}, {65535, 65535, 65535});
          },
          "next 4\n2 k0 p0,0,0 h0,0,0 sc1 s0 t0,0 w300,180,2000 blend1\n"
          "3 k0 p0,0,0 h0,0,0 sc10 s0 t0,0 w300,180,2000 blend1\n"},
@@ -474,7 +478,7 @@ TEST_F(WorldAppliers, FishAreSpawnedSyncedHitAndRemovedByTheirUids)
 TEST_F(WorldAppliers, TheFishListStopsAtItsLimit)
 {
     for (std::uint32_t i = 0; i < c_wildlife_manager::fish_limit + 3; ++i)
-        rig.logic.apply_spawn_fish(1, {0.0, -2.0, 0.0}, {}, 1.0f);
+        rig.logic.world_events().apply_spawn_fish(1, {0.0, -2.0, 0.0}, {}, 1.0f);
     EXPECT_EQ(scene.wildlife.fish.size(), c_wildlife_manager::fish_limit);
     EXPECT_EQ(scene.wildlife.fish_uid, c_wildlife_manager::fish_limit);
 }
@@ -501,7 +505,7 @@ TEST_F(WorldAppliers, ATornadoStandsOverTheGroundBelowItAfterThePostedStep)
         rig.world.calls.clear();
         rig.world.ground_height = c.ground;
         rig.world.step_pending = c.step_posted;
-        rig.logic.apply_spawn_tornado({40.0, 5.0, -60.0});
+        rig.logic.world_events().apply_spawn_tornado({40.0, 5.0, -60.0});
         EXPECT_EQ(rig.world.calls, c.calls) << c.what;
         ASSERT_EQ(fresh.weather.tornadoes.size(), 1u) << c.what;
         const c_tornado& tornado = fresh.weather.tornadoes.at(0);
@@ -511,16 +515,16 @@ TEST_F(WorldAppliers, ATornadoStandsOverTheGroundBelowItAfterThePostedStep)
     rig.world.scene_container = &scene;
     rig.world.calls.clear();
     rig.world.ground_height.reset();
-    rig.logic.apply_spawn_tornado({std::nan(""), 0.0, 0.0});
+    rig.logic.world_events().apply_spawn_tornado({std::nan(""), 0.0, 0.0});
     EXPECT_TRUE(rig.world.calls.empty());
     // The list stops at its limit; the despawn clears every active flag.
     for (std::uint32_t i = 0; i < c_scene_weather::max_tornadoes + 1; ++i)
-        rig.logic.apply_spawn_tornado({static_cast<double>(i), 0.0, 0.0});
+        rig.logic.world_events().apply_spawn_tornado({static_cast<double>(i), 0.0, 0.0});
     ASSERT_EQ(scene.weather.tornadoes.size(), c_scene_weather::max_tornadoes);
     EXPECT_EQ(scene.weather.tornadoes.at(c_scene_weather::max_tornadoes - 1).top_pos.x,
               static_cast<double>(c_scene_weather::max_tornadoes - 1));
     EXPECT_TRUE(scene.weather.any_tornado_active());
-    rig.logic.apply_despawn_tornado();
+    rig.logic.world_events().apply_despawn_tornado();
     EXPECT_FALSE(scene.weather.any_tornado_active());
 }
 
@@ -531,7 +535,7 @@ TEST_F(WorldAppliers, LightningPlacesTheStrikeLightAndRestartsTheFlash)
     const vx_vec3d at(300.0, 120.0, -45.0);
     for (int pass = 0; pass < 2; ++pass)
     {
-        rig.logic.apply_strike_lightning(at);
+        rig.logic.world_events().apply_strike_lightning(at);
         EXPECT_EQ(scene.lightning.light.lightning_position, at);
         EXPECT_TRUE(scene.lightning.is_active());
         EXPECT_TRUE(scene.lightning.light.is_on);
@@ -539,7 +543,7 @@ TEST_F(WorldAppliers, LightningPlacesTheStrikeLightAndRestartsTheFlash)
         EXPECT_EQ(scene.lightning.flash_counter, 0);
         scene.lightning.flash_counter = 4;
     }
-    rig.logic.apply_strike_lightning({0.0, std::nan(""), 0.0});
+    rig.logic.world_events().apply_strike_lightning({0.0, std::nan(""), 0.0});
     EXPECT_EQ(scene.lightning.light.lightning_position, at);
     EXPECT_EQ(scene.lightning.flash_counter, 4);
 }
@@ -560,7 +564,7 @@ TEST_F(WorldAppliers, EffectEventsLeaveTimedLightsAndFlashesThatAgeAway)
     const vx_vec3d at(5.0, 2.0, 1.0);
     const std::vector<light_case> cases = {
         {"small impact",
-         [&] { rig.logic.apply_meteor_impact(at, 2.0f, false); },
+         [&] { rig.logic.world_events().apply_meteor_impact(at, 2.0f, false); },
          {20.0f, 12.0f, 3.0f},
          20.0f,
          60,
@@ -569,7 +573,7 @@ TEST_F(WorldAppliers, EffectEventsLeaveTimedLightsAndFlashesThatAgeAway)
          0},
         {"large impact",
          [&] {
-             rig.logic.apply_meteor_impact({5.0, 90.0, 1.0}, 2.0f, true);
+             rig.logic.world_events().apply_meteor_impact({5.0, 90.0, 1.0}, 2.0f, true);
          },
          {1000.0f, 600.0f, 150.0f},
          200.0f,
@@ -578,7 +582,7 @@ TEST_F(WorldAppliers, EffectEventsLeaveTimedLightsAndFlashesThatAgeAway)
          176.0f,
          0},
         {"pulse",
-         [&] { rig.logic.apply_spawn_emp(at, 100, 4.0f, 30.0f); },
+         [&] { rig.logic.world_events().apply_spawn_emp(at, 100, 4.0f, 30.0f); },
          {10.0f, 11.0f, 15.0f},
          30.0f,
          15,
@@ -587,7 +591,7 @@ TEST_F(WorldAppliers, EffectEventsLeaveTimedLightsAndFlashesThatAgeAway)
          0},
         {"flare",
          [&] {
-             rig.logic.apply_launch_flare(at, {0.0f, 30.0f, 0.0f}, 1.0f);
+             rig.logic.world_events().apply_launch_flare(at, {0.0f, 30.0f, 0.0f}, 1.0f);
          },
          {24.0f, 22.0f, 16.0f},
          5.0f,
@@ -624,7 +628,7 @@ TEST_F(WorldAppliers, EffectEventsLeaveTimedLightsAndFlashesThatAgeAway)
     rig.world.scene_container = &scene;
     // Lights beyond the list's room are counted, not kept.
     for (std::uint32_t i = 0; i < c_particle_manager::timed_light_limit + 2; ++i)
-        rig.logic.apply_launch_flare(at, {}, 0.0f);
+        rig.logic.world_events().apply_launch_flare(at, {}, 0.0f);
     EXPECT_EQ(scene.particles.timed_lights.size(), c_particle_manager::timed_light_limit);
     EXPECT_EQ(scene.particles.dropped_lights, 2u);
 }
@@ -637,13 +641,13 @@ TEST_F(WorldAppliers, AFlareDrawsItsSmokeFromTheGenerator)
         static_cast<void>(random_next());
     const std::uint32_t after = random_next();
     random_seed(99);
-    rig.logic.apply_launch_flare({0.0, 10.0, 0.0}, {1.0f, 2.0f, 0.0f}, 0.0f);
+    rig.logic.world_events().apply_launch_flare({0.0, 10.0, 0.0}, {1.0f, 2.0f, 0.0f}, 0.0f);
     EXPECT_EQ(random_next(), after);
     // Not finite: nothing is drawn.
     random_seed(99);
     const std::uint32_t first = random_next();
     random_seed(99);
-    rig.logic.apply_launch_flare({0.0, 10.0, 0.0}, {std::nanf(""), 2.0f, 0.0f}, 0.0f);
+    rig.logic.world_events().apply_launch_flare({0.0, 10.0, 0.0}, {std::nanf(""), 2.0f, 0.0f}, 0.0f);
     EXPECT_EQ(random_next(), first);
 }
 

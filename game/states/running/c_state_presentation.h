@@ -97,10 +97,15 @@ public:
     virtual void release(vx_platform* platform, c_application_data* app_data) = 0;
 
     // ---- the game view. A presentation that draws it takes the logic's frame records: the logic
-    // leaves one each tick with draw lists this makes (tick thread), and the state's render hands
-    // the record it took to draw_frame (main thread).
+    // leaves one each tick with draw lists this makes and fills (tick thread, no tick running),
+    // and the state's render hands the record it took to draw_frame (main thread).
     [[nodiscard]] virtual bool takes_frames() const { return false; }
-    [[nodiscard]] virtual std::unique_ptr<c_logic_frame_draw_lists> make_frame_draw_lists() { return {}; }
+    // At the end of the state's logic tick: the draw lists of its frame, the scene collected.
+    [[nodiscard]] virtual std::unique_ptr<c_logic_frame_draw_lists>
+    make_frame_draw_lists(c_game_state_simulation& /*state*/)
+    {
+        return {};
+    }
     virtual void draw_frame(c_game_state_simulation& /*state*/, c_logic_frame_record& /*record*/,
                             game_to_logic_queue& /*game_events*/)
     {

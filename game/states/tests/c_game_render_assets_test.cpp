@@ -172,16 +172,17 @@ TEST_F(RenderAssets, LoadFillsTheSlotsOurDataHasAndTheCreatureLineIsTheOnlyLine)
     // Every named mesh slot holds the cache's record, loaded or not; nameless ones stay empty.
     EXPECT_FALSE(assets->meshes_item_stowed[0]);
     EXPECT_TRUE(assets->meshes_item_held[0]);
-    EXPECT_EQ(assets->meshes_item_held[0]->file_name.view(), "meshes/component_inventory_outfit_diving.mesh");
+    EXPECT_EQ(assets->meshes_item_held[0]->file_name.view(),
+              "data/meshes/component_inventory_outfit_diving.mesh");
     EXPECT_EQ(assets->meshes_item_stowed[1].get(), assets->meshes_item_held[0].get()) << "one cached record";
-    EXPECT_EQ(assets->meshes_deposits[5]->file_name.view(), "meshes/deposits_iron_high.mesh");
-    EXPECT_EQ(assets->meshes_deposits[12]->file_name.view(), "meshes/deposits_gold_impure_low.mesh");
+    EXPECT_EQ(assets->meshes_deposits[5]->file_name.view(), "data/meshes/deposits_iron_high.mesh");
+    EXPECT_EQ(assets->meshes_deposits[12]->file_name.view(), "data/meshes/deposits_gold_impure_low.mesh");
     for (std::size_t slot = 18; slot < assets->meshes_deposits.size(); ++slot)
         EXPECT_FALSE(assets->meshes_deposits[slot]) << slot;
-    EXPECT_EQ(assets->mesh_ash_dome->file_name.view(), "meshes/ash__dome.mesh");
-    EXPECT_EQ(assets->meshes_foliage[5]->file_name.view(), "meshes/trees/fir_tree_burnt_lod_2.mesh");
+    EXPECT_EQ(assets->mesh_ash_dome->file_name.view(), "data/meshes/ash__dome.mesh");
+    EXPECT_EQ(assets->meshes_foliage[5]->file_name.view(), "data/meshes/trees/fir_tree_burnt_lod_2.mesh");
     EXPECT_EQ(assets->meshes_seabed_rocks[7]->file_name.view(),
-              "meshes/undersea_assets/rock_seabed_med_01.mesh");
+              "data/meshes/undersea_assets/rock_seabed_med_01.mesh");
     EXPECT_FALSE(assets->texture_jet.empty());
     EXPECT_FALSE(assets->geometry_tornado.empty());
     // Shape 0 has no surface; the others are built in all three sets.
@@ -196,6 +197,35 @@ TEST_F(RenderAssets, LoadFillsTheSlotsOurDataHasAndTheCreatureLineIsTheOnlyLine)
     const std::uint32_t queued = resources.queued_count();
     assets->load(resources, lock, 0x3, nullptr);
     EXPECT_EQ(resources.queued_count(), queued);
+}
+
+// Our own sky sphere and fir trees, as the checkout has them, fill their slots: one part each with
+// its geometry queued, the trees 10 m tall.
+TEST_F(RenderAssets, TheCheckoutsSkySphereAndTreesFillTheirSlots)
+{
+    const std::filesystem::path from = std::filesystem::path(MV_SOURCE_DIR) / "rom/data/meshes";
+    std::filesystem::create_directories("rom/data/meshes");
+    std::filesystem::copy(from / "trees", "rom/data/meshes/trees", std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(from / "sky_sphere.mesh", "rom/data/meshes/sky_sphere.mesh");
+    assets->load(resources, lock, 0, nullptr);
+
+    ASSERT_TRUE(assets->mesh_sky_sphere);
+    EXPECT_TRUE(assets->mesh_sky_sphere->loaded);
+    ASSERT_EQ(assets->mesh_sky_sphere->parts.size(), 1u);
+    EXPECT_FALSE(assets->mesh_sky_sphere->parts.at(0).geometry.empty());
+    EXPECT_GE(assets->mesh_sky_sphere->bounds.min.x, -1.05);
+    EXPECT_LE(assets->mesh_sky_sphere->bounds.max.y, 1.05);
+    for (std::size_t slot = 0; slot < c_game_render_assets::foliage_count; ++slot)
+    {
+        SCOPED_TRACE(slot);
+        const auto& tree = assets->meshes_foliage[slot];
+        ASSERT_TRUE(tree);
+        EXPECT_TRUE(tree->loaded);
+        ASSERT_EQ(tree->parts.size(), 1u);
+        EXPECT_FALSE(tree->parts.at(0).geometry.empty());
+        EXPECT_NEAR(tree->bounds.max.y, 10.0, 1e-4);
+    }
+    EXPECT_FALSE(assets->mesh_unit_cube->loaded) << "a name without a file stays empty";
 }
 
 TEST_F(RenderAssets, ReleaseLeavesNoSlotHoldingAResource)

@@ -5,10 +5,10 @@
 // lights. Reports the share of the 16.7 ms frame (goal: at most 3 %) and the heap allocations per
 // frame (goal: none).
 //
-// Measured (bench preset, this machine at a load average of about 8 on its 8 cores): spread 1.2 ms,
-// 7.3 % of the frame; packed 2.3 ms, 14 %; 0 allocations per frame after the first. The goal is not
-// met: the box tests against the planes of 25 shadow views (rain, four cascades, twenty spots) for
-// 2,360 entries take most of the time.
+// Measured (bench preset, this machine at a load average of 9 to 12 on its 8 cores): spread 0.53 to
+// 0.80 ms, 3.2 to 4.8 % of the frame (1.35 to 1.65 ms before the casters' grid); packed 1.4 to 2.3
+// ms; 0 allocations per frame after the first. With the grid most of what is left is the casters'
+// draws themselves (matrix interpolation and the draw calls on the no-op table).
 
 #include "bench_allocation_counter.h"
 #include "engine/platform/gpu/c_resource_object.h"

@@ -3,6 +3,7 @@
 #include "engine/platform/gpu/tests/gl_recorder.h"
 #include "engine/platform/gpu/vx_geometry_data.h"
 #include "engine/platform/gpu/vx_resource_manager.h"
+#include "game/states/c_game_render_assets.h"
 #include "render/pipeline/c_renderer.h"
 #include "render/pipeline/render_frame.h"
 #include "render/queue/c_render_queue.h"
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace
@@ -248,4 +250,120 @@ TEST_F(RenderFrame, AHundredFramesMakeNoGpuObject)
     for (std::size_t i = 0; i < stores.size(); ++i)
         EXPECT_EQ(manager.store(stores[i]).live.size() + manager.store(stores[i]).pending.size(), before[i])
             << i;
+}
+
+// A shadow view draws the same casters, in the same order with the same calls, whether the frame's
+// grids hold the lists or every caster's box is tested on its own (as outside a frame).
+TEST_F(RenderFrame, ShadowViewsDrawTheSameCastersThroughTheFramesGridsAsOneByOne)
+{
+    build(3);
+    c_resource_object_instance_buffer instances_object{64};
+    instances_object.resource = manager.create_instance_buffer(64, 64);
+    manager.load_pending(lock);
+    c_resource_handle instances;
+    instances.object = &instances_object;
+    auto assets = std::make_unique<c_game_render_assets>();
+    for (auto& slot : assets->meshes_foliage)
+    {
+        slot = vx_make_shared<c_resource_mesh>(vx_string("foliage"));
+        slot->parts.set_count(1);
+        slot->parts.at(0).geometry.object = &geometry_object;
+    }
+    std::vector<vx_mat4> palette(4);
+    std::mt19937 random(7);
+    const auto uniform = [&random](double low, double high)
+    { return std::uniform_real_distribution<double>(low, high)(random); };
+    const auto place = [&]()
+    {
+        const double x = uniform(-150.0, 150.0);
+        const double z = uniform(-150.0, 150.0);
+        const double half = uniform(0.5, 4.0);
+        return vx_aabbd({x - half, -1.0, z - half}, {x + half, 2.0 * half, z + half});
+    };
+    for (int i = 0; i < 400; ++i)
+    {
+        c_render_queue::depth_entry& e = queue->shadow_casters.emplace_back();
+        e.geometry = &geometry;
+        e.bounds = place();
+        e.transparent = static_cast<std::uint8_t>(i % 7 == 0);
+        e.cull_front = static_cast<std::uint8_t>(i % 5 == 0);
+        e.transform.set_translation({static_cast<float>(i), 0.0f, 0.0f});
+    }
+    for (int i = 0; i < 60; ++i)
+    {
+        c_render_queue::instanced_depth_entry& e = queue->shadow_casters_instanced.emplace_back();
+        e.geometry = &geometry;
+        e.instances = &instances;
+        e.instance_count = 1 + i;
+        e.kind = i == 30 ? 3 : i % 3;
+        e.bounds = place();
+    }
+    for (int i = 0; i < 30; ++i)
+    {
+        c_render_queue::skinned_depth_entry& e = queue->shadow_casters_skinned.emplace_back();
+        e.geometry = &geometry;
+        e.bone_palette.assign(palette.data(), 4);
+        e.bone_count = 4;
+        e.bounds = place();
+    }
+    const auto record = [&](const vx_mat4& view_projection, const frustum_planes& planes)
+    {
+        recorder.calls.clear();
+        render_shadow_casters(*renderer, assets.get(), view_projection, planes, *queue, {2.5f, 1.0f},
+                              {0.0f, 0.0f}, 1, planes[0].distance > 0.0f);
+        return recorder.calls;
+    };
+    std::size_t drawn = 0;
+    for (int v = 0; v < 30; ++v)
+    {
+        SCOPED_TRACE(v);
+        vx_camera_perspective light;
+        light.transform.set_rotation_euler(static_cast<float>(uniform(-3.1, 3.1)),
+                                           static_cast<float>(uniform(-1.5, -0.2)), 0.0f);
+        light.transform.set_translation({uniform(-150.0, 150.0), uniform(5.0, 40.0), uniform(-150.0, 150.0)});
+        light.field_of_view = 1.0f;
+        light.near_plane = 0.1f;
+        light.far_plane = 60.0f;
+        light.update(1.0f);
+        frustum_planes planes;
+        camera_frustum_planes(planes, light, 1.0f);
+        const vx_mat4 view_projection = light.view_projection;
+        ASSERT_FALSE(renderer->static_caster_grid.ready_for(queue->shadow_casters.size()));
+        const std::vector<gl_call> one_by_one = record(view_projection, planes);
+        renderer->caster_bounds.clear();
+        renderer->static_caster_grid.clear();
+        for (const c_render_queue::depth_entry& e : queue->shadow_casters)
+        {
+            renderer->caster_bounds.push_back(e.bounds);
+            renderer->static_caster_grid.add(e.bounds);
+        }
+        renderer->static_caster_grid.finish();
+        renderer->instanced_caster_grid.clear();
+        for (const c_render_queue::instanced_depth_entry& e : queue->shadow_casters_instanced)
+            renderer->instanced_caster_grid.add(e.bounds);
+        renderer->instanced_caster_grid.finish();
+        renderer->skinned_caster_grid.clear();
+        for (const c_render_queue::skinned_depth_entry& e : queue->shadow_casters_skinned)
+            renderer->skinned_caster_grid.add(e.bounds);
+        renderer->skinned_caster_grid.finish();
+        const std::vector<gl_call> gridded = record(view_projection, planes);
+        renderer->static_caster_grid.clear();
+        renderer->instanced_caster_grid.clear();
+        renderer->skinned_caster_grid.clear();
+        ASSERT_EQ(gridded.size(), one_by_one.size());
+        for (std::size_t i = 0; i < gridded.size(); ++i)
+        {
+            EXPECT_EQ(gridded[i].name, one_by_one[i].name) << i;
+            EXPECT_EQ(gridded[i].args, one_by_one[i].args) << i;
+            EXPECT_EQ(gridded[i].values, one_by_one[i].values) << i;
+        }
+        drawn += static_cast<std::size_t>(std::count_if(
+            gridded.begin(), gridded.end(), [](const gl_call& c) { return c.name == "glDrawElements"; }));
+    }
+    // Some views hold casters, and none holds them all.
+    EXPECT_GT(drawn, 0u);
+    EXPECT_LT(drawn, 30u * 490u);
+    for (auto& slot : assets->meshes_foliage)
+        slot->parts.at(0).geometry.object = nullptr;
+    instances.object = nullptr;
 }

@@ -1,12 +1,15 @@
 // The wardrobe's view without GL: where its camera looks, for which aspect, and what it collects.
 
+#include "render/collector/render_collect_context.h"
 #include "render/pipeline/view_culling.h"
 #include "render/states/c_character_editor_view.h"
+#include "world/scene/c_scene.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace
 {
@@ -68,6 +71,30 @@ TEST(CharacterEditorView, AnUnusablePoseOrSizeKeepsTheLastCamera)
         for (double v : view.camera().view_projection_d.m)
             EXPECT_TRUE(std::isfinite(v));
     }
+}
+
+TEST(CharacterEditorView, WithAWorldItCollectsTheCharacterViewWithItsLightBesideTheCharacter)
+{
+    const auto scene = std::make_unique<c_scene>(c_scene::without_workers);
+    c_character_editor_view view;
+    view.set_world(scene.get());
+    const vx_vec3d eye{10.8, 1.6, 1003.0};
+    const vx_vec3d character{10.0, 1.0, 1000.0};
+    view.prepare(1280, 720, eye, character);
+    const c_render_queue& queue = view.queue();
+    EXPECT_EQ(queue.view_flags, view_flag_character_view | view_flag_own_character);
+    EXPECT_EQ(queue.draw_options.editor_scene, 1u);
+    EXPECT_EQ(queue.draw_options.world_lighting, 0u);
+    EXPECT_EQ(queue.draw_options.camera_under_water, 0u);
+    EXPECT_EQ(queue.far_distance, 8000.0f);
+    ASSERT_EQ(queue.omni_lights.size(), 1u);
+    EXPECT_EQ(queue.omni_lights.at(0).position, queue.relative_point({9.4, 0.7, 998.5}));
+    EXPECT_EQ(queue.water_surfaces.size(), 0u) << "no ocean without the world";
+    EXPECT_EQ(queue.camera.transform.translation(), eye);
+    // The wardrobe's world goes with its release.
+    view.set_world(nullptr);
+    view.prepare(1280, 720, eye, character);
+    EXPECT_EQ(view.queue().omni_lights.size(), 0u);
 }
 
 } // namespace

@@ -221,6 +221,8 @@ public:
     static constexpr std::uint32_t part_count = 19;
     static constexpr std::uint32_t named_bone_count = 14;
     static constexpr std::uint32_t bone_matrix_count = 32;
+    // Skinning matrices kept from the last drawn frame at most.
+    static constexpr std::uint32_t drawn_bone_limit = 64;
     static constexpr std::uint16_t no_peer = 0xFFFF;
     // The parts by index.
     static constexpr std::uint32_t part_gas_mask = 7;
@@ -546,7 +548,13 @@ public:
     std::int32_t held_item_emitter = -1;
     bool held_item_emitter_used = false;
     std::array<vx_mat4d, 4> view_history;
+    // Drawn last frame, lamp on last frame (the scene collector's).
     std::array<std::uint8_t, 2> drawing_flags{};
+    // The body's skinning matrices of the last drawn frame (its previous palette).
+    std::array<vx_mat4, drawn_bone_limit> skinning_previous;
+    // Counts up while the lamp's power fails: flash_pattern_on of it lights the lamp (0 steady,
+    // off for good past 300).
+    std::uint32_t lamp_blink_counter = 0;
     vx_mat4 head_camera;
     std::uint8_t eye_from_head = 0;
     vx_vec3 eye_offset;

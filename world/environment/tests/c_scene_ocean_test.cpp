@@ -3,6 +3,9 @@
 // ticks while the wave thread computes.
 
 #include "engine/core/vx_log_output.h"
+#include "engine/platform/gpu/c_resource_manager_deferred.h"
+#include "engine/platform/gpu/c_resource_manager_deferred_events.h"
+#include "engine/platform/gpu/vx_resource_manager.h"
 #include "engine/serialise/vx_archive.h"
 #include "world/environment/c_scene_ocean.h"
 
@@ -413,4 +416,121 @@ TEST(SceneOceanDeferral, ConcurrentFirstQueriesComputeTheFieldOnce)
     EXPECT_EQ(deferred->fields_computed() - computed_before, 2u);
     for (std::uint32_t w = 0; w < workers; ++w)
         EXPECT_EQ(heights[w], watched->surface_height_at({10.0 * w, 0.0, 5.0})) << w;
+}
+
+namespace
+{
+
+// A field of 65 x 65 positions: rest places with a height that names the vertex, or a slope.
+std::vector<ocean_triangle_vertex> field_of(bool slope)
+{
+    std::vector<ocean_triangle_vertex> field(ocean_vertex_count);
+    for (std::uint32_t row = 0; row < ocean_vertex_side; ++row)
+    {
+        for (std::uint32_t column = 0; column < ocean_vertex_side; ++column)
+        {
+            const double x = (static_cast<double>(column) - 32.0) * ocean_vertex_spacing;
+            const double z = (static_cast<double>(row) - 32.0) * ocean_vertex_spacing;
+            const double y = slope ? 0.5 * x : static_cast<double>(row * ocean_vertex_side + column) * 1e-4;
+            field[row * ocean_vertex_side + column].position = {x, y, z};
+        }
+    }
+    return field;
+}
+
+} // namespace
+
+TEST(SceneOceanRenderVertices, ALevelTakesEveryNthWaveVertexWithItsUvAndNormal)
+{
+    const std::vector<ocean_triangle_vertex> field = field_of(false);
+    std::vector<ocean_render_vertex> out;
+    struct row
+    {
+        std::uint32_t level;
+        std::uint32_t n;
+    };
+    for (const row r : {row{0, 64}, row{1, 32}, row{5, 2}})
+    {
+        c_scene_ocean::render_level_vertices(field, r.level, out);
+        ASSERT_EQ(out.size(), (r.n + 1) * (r.n + 1)) << r.level;
+        const std::uint32_t step = 1u << r.level;
+        for (std::uint32_t row = 0; row <= r.n; ++row)
+        {
+            for (std::uint32_t column = 0; column <= r.n; ++column)
+            {
+                const ocean_render_vertex& v = out[row * (r.n + 1) + column];
+                const vx_vec3d& source = field[row * step * ocean_vertex_side + column * step].position;
+                ASSERT_EQ(v.position.x, static_cast<float>(source.x))
+                    << r.level << " " << row << " " << column;
+                ASSERT_EQ(v.position.y, static_cast<float>(source.y))
+                    << r.level << " " << row << " " << column;
+                ASSERT_EQ(v.position.z, static_cast<float>(source.z));
+                ASSERT_EQ(v.uv.x, static_cast<float>(column) / static_cast<float>(r.n));
+                ASSERT_EQ(v.uv.y, static_cast<float>(row) / static_cast<float>(r.n));
+            }
+        }
+        // The corners reach the cell's edges, 104 m either way of its centre.
+        EXPECT_EQ(out.front().position.x, -104.0f);
+        EXPECT_EQ(out.back().position.z, 104.0f);
+    }
+    // A slope y = x / 2 tilts every normal the same way, against the rise.
+    c_scene_ocean::render_level_vertices(field_of(true), 1, out);
+    const float length = std::sqrt(1.25f);
+    for (const ocean_render_vertex& v : out)
+    {
+        ASSERT_NEAR(v.normal.x, -0.5f / length, 1e-5f);
+        ASSERT_NEAR(v.normal.y, 1.0f / length, 1e-5f);
+        ASSERT_NEAR(v.normal.z, 0.0f, 1e-5f);
+    }
+    // A field cut short, or a level past the last, gives nothing.
+    c_scene_ocean::render_level_vertices(std::span(field).first(100), 0, out);
+    EXPECT_TRUE(out.empty());
+    c_scene_ocean::render_level_vertices(field, c_scene_ocean::render_level_count, out);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(SceneOceanRenderVertices, EveryLevelIsQueuedAsAVertexUpdateOfItsGeometry)
+{
+    using vertex_event = c_resource_manager_deferred::event_update_object_geometry_vertex;
+    vx_resource_manager gpu;
+    c_resource_manager_deferred resources;
+    c_scene_ocean ocean;
+    ocean.set_up(resources);
+    ocean.start_without_thread(777);
+    ocean.build_render_indices(resources);
+    resources.discard_all(gpu);
+    ocean.build_render_vertices(resources);
+    std::array<std::uint32_t, c_scene_ocean::render_level_count> counts{};
+    std::uint32_t other_sizes = 0;
+    resources.for_each_queued(
+        [&](const c_resource_manager_deferred::event& queued)
+        {
+            const auto* e = dynamic_cast<const vertex_event*>(&queued);
+            if (e == nullptr || e->vertex_size != 32u)
+            {
+                ++other_sizes;
+                return;
+            }
+            for (std::uint32_t level = 0; level < c_scene_ocean::render_level_count; ++level)
+            {
+                if (e->object() == ocean.render_geometries[level].object)
+                    counts[level] = e->vertex_count;
+            }
+        });
+    // The first build after the start sends each level's index list with it.
+    EXPECT_EQ(other_sizes, c_scene_ocean::render_level_count);
+    for (std::uint32_t level = 0; level < c_scene_ocean::render_level_count; ++level)
+    {
+        const std::uint32_t n = 64u >> level;
+        EXPECT_EQ(counts[level], (n + 1) * (n + 1)) << level;
+    }
+    // A paused tick keeps the ocean time: nothing more is queued until the next ocean tick.
+    resources.discard_all(gpu);
+    ocean.build_render_vertices(resources);
+    std::uint32_t queued = 0;
+    resources.for_each_queued([&](const c_resource_manager_deferred::event&) { ++queued; });
+    EXPECT_EQ(queued, 0u);
+    for (c_resource_handle& geometry : ocean.render_geometries)
+        resources.queue_destroy_object(geometry);
+    resources.discard_all(gpu);
 }

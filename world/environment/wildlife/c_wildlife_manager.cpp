@@ -10,6 +10,8 @@
 #include "engine/serialise/vx_binary_stream.h"
 #include "engine/serialise/vx_xml_document.h"
 #include "world/environment/wind_particle_record.h"
+#include "world/objects/tile/c_scene_object_perch.h"
+#include "world/tiles/c_simulating_tile.h"
 
 #include <array>
 #include <cmath>
@@ -31,9 +33,33 @@ constexpr std::array<bird_kind_range, c_wildlife_manager::bird_kind_count> bird_
     {9, 0.5f, 1.0f},
 }};
 
+constexpr std::array<const char*, c_wildlife_manager::bird_kind_count> bird_mesh_paths{{
+    "meshes/animal_bird_albatross.anim",
+    "meshes/animal_bird_pelican.anim",
+    "meshes/animal_bird_pelican_01.anim",
+    "meshes/animal_bird_puffin.anim",
+    "meshes/animal_bird_swallow.anim",
+    "meshes/animal_bird_seagull.anim",
+    "meshes/animal_bird_seagull_01.anim",
+    "meshes/animal_bird_seagull_02.anim",
+    "meshes/animal_bird_seagull_03.anim",
+    "meshes/animal_bird_seagull_04.anim",
+}};
+
 bool finite3(const vx_vec3d& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Whether the perch is one of the tile's.
+bool tile_holds_perch(const c_simulating_tile& tile, const c_scene_object_perch* perch)
+{
+    for (const vx_owned_ptr<c_scene_object_perch>& each : tile.definition.perches)
+    {
+        if (each.get() == perch)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -83,6 +109,14 @@ void c_wildlife_manager::load_meshes(c_resource_manager_deferred* resources, vx_
 {
     if (resources != nullptr && file_lock != nullptr)
     {
+        for (std::uint32_t kind = 0; kind < bird_kind_count; ++kind)
+        {
+            std::string reason;
+            if (!bird_meshes[kind].load(*file_lock, resources, vx_string(bird_mesh_paths[kind]), reason))
+                write_log(("wildlife: the bird mesh \"" + std::string(bird_mesh_paths[kind]) +
+                           "\" was not loaded: " + reason)
+                              .c_str());
+        }
         for (fish_species& row : fish_species_table())
             resources->get_mesh(*file_lock, row.mesh_path, row.mesh);
     }
@@ -91,7 +125,11 @@ void c_wildlife_manager::load_meshes(c_resource_manager_deferred* resources, vx_
 
 void c_wildlife_manager::release(c_resource_manager_deferred* resources, vx_physics_scene* physics)
 {
+    for (vx_owned_ptr<c_scene_bird>& bird : birds)
+        bird->leave_perch();
     birds.destroy();
+    for (c_skinned_mesh_instance& mesh : bird_meshes)
+        mesh.release(resources);
     for (vx_owned_ptr<c_fish>& one : fish)
     {
         if (one->body != nullptr && physics != nullptr)
@@ -135,11 +173,102 @@ void c_wildlife_manager::tick(const wildlife_tick_context& context)
     m_tick_sources.clear_keeping_storage();
 }
 
-void c_wildlife_manager::tick_birds(const vx_ring_array<wildlife_scare_source>&, const wildlife_tick_context&)
+c_skinned_mesh_instance* c_wildlife_manager::bird_mesh(std::int32_t kind)
 {
+    if (kind < 0 || kind >= static_cast<std::int32_t>(bird_kind_count))
+        return nullptr;
+    return &bird_meshes[static_cast<std::size_t>(kind)];
 }
 
-void c_wildlife_manager::spawn_birds_on_tile(float) {}
+void c_wildlife_manager::tick_birds(const vx_ring_array<wildlife_scare_source>& sources,
+                                    const wildlife_tick_context& context)
+{
+    bird_world world;
+    world.tiles = context.tiles;
+    world.sea = context.sea;
+    world.sources = &sources;
+    for (std::uint32_t i = 0; i < birds.size();)
+    {
+        c_scene_bird& bird = *birds.at(i);
+        bird.update(world);
+        const vx_vec3d at = bird.position();
+        const float dx = static_cast<float>(at.x - context.viewer.x);
+        const float dy = static_cast<float>(at.y - context.viewer.y);
+        const float dz = static_cast<float>(at.z - context.viewer.z);
+        const bool lost = !finite3(at);
+        if (!lost && !(dx * dx + dy * dy + dz * dz > bird_removal_distance_squared))
+        {
+            ++i;
+            continue;
+        }
+        if (lost)
+            write_log("wildlife: a bird whose position is not finite is removed");
+        bird.leave_perch();
+        // The last bird takes the place and is stepped next.
+        birds.erase_swap_last(i);
+    }
+}
+
+void c_wildlife_manager::spawn_birds_on_tile(c_simulating_tile& tile)
+{
+    if (!active)
+        return;
+    for (const vx_owned_ptr<c_scene_object_perch>& perch : tile.definition.perches)
+    {
+        if (bird_random() % 3u != 0 || !perch || perch->perch_type != c_scene_object_perch::perch_bird)
+            continue;
+        // A perch a bird already holds gets no second one: a tile built again adds no birds there.
+        if (perch->occupied || !finite3(perch->transform.translation()))
+            continue;
+        if (birds.size() >= bird_limit)
+        {
+            if (birds_refused++ == 0 || birds_refused % 256 == 0)
+                write_log("wildlife: birds at the limit of 256: a tile's further birds are not made");
+            return;
+        }
+        spawn_bird(*perch, tile.bird_noise);
+    }
+}
+
+void c_wildlife_manager::spawn_bird(c_scene_object_perch& perch, float bird_value)
+{
+    std::array<std::int32_t, bird_kind_count> fitting{};
+    std::uint32_t count = 0;
+    for (const bird_kind_range& range : bird_kind_ranges)
+    {
+        if (range.low <= bird_value && bird_value <= range.high && count < fitting.size())
+            fitting[count++] = range.kind;
+    }
+    const std::int32_t kind = count == 0 ? 0 : fitting[bird_random() % count];
+    vx_owned_ptr<c_scene_bird> bird = vx_make_owned<c_scene_bird>(perch.transform.translation());
+    bird->random = bird_random;
+    bird->cruise_height = 300.0f + 200.0f * static_cast<float>(bird_random()) / 32767.0f;
+    c_scene_bird& made = *bird;
+    birds.push_back(std::move(bird));
+    made.setup(kind, bird_mesh(kind));
+    made.perch = &perch;
+    perch.occupied = true;
+}
+
+void c_wildlife_manager::forget_perch(const c_scene_object_perch* perch)
+{
+    for (vx_owned_ptr<c_scene_bird>& bird : birds)
+    {
+        if (perch != nullptr && bird->perch == perch)
+            bird->leave_perch();
+    }
+}
+
+void c_wildlife_manager::forget_tile_perches(c_simulating_tile& tile)
+{
+    if (tile.definition.perches.empty())
+        return;
+    for (vx_owned_ptr<c_scene_bird>& bird : birds)
+    {
+        if (bird->perch != nullptr && tile_holds_perch(tile, bird->perch))
+            bird->leave_perch();
+    }
+}
 
 void c_wildlife_manager::serialise(vx_archive& archive, vx_xml_node* node)
 {
@@ -276,7 +405,7 @@ void c_wildlife_manager::draw_debug(vx_debug_drawer& drawer) const
     const vx_mat4d identity;
     for (const vx_owned_ptr<c_scene_bird>& bird : birds)
     {
-        const vx_vec3d& at = bird->position;
+        const vx_vec3d at = bird->position();
         if (finite3(at))
             drawer.draw_box_min_max(identity, {at.x - 0.5, at.y - 0.5, at.z - 0.5},
                                     {at.x + 0.5, at.y + 0.5, at.z + 0.5}, white);

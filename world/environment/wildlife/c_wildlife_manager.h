@@ -7,26 +7,24 @@
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/serialise/xml_library.h"
+#include "world/characters/skinned/c_skinned_mesh_instance.h"
 #include "world/environment/wildlife/c_fish.h"
+#include "world/environment/wildlife/c_scene_bird.h"
 #include "world/environment/wildlife/fish_species.h"
 #include "world/environment/wildlife/wildlife_world.h"
 
+#include <array>
 #include <cstdint>
 
 class c_resource_manager_deferred;
+class c_scene_object_perch;
+class c_simulating_tile;
 struct wind_particle_record;
 class rate_limited_log;
 class vx_archive;
 class vx_debug_drawer;
 class vx_fair_mutex;
 class vx_physics_scene;
-
-// A bird of the wildlife; birds are client decoration and none is made yet.
-struct c_scene_bird
-{
-    vx_vec3d position;
-    std::int32_t kind = 0;
-};
 
 // A tile may spawn bird kind `kind` when low <= its bird value <= high.
 struct bird_kind_range
@@ -61,6 +59,10 @@ public:
     static constexpr std::int32_t despawn_tick_limit = 300;
     // Peers within this distance plus the fish's scale receive the probed fish's state.
     static constexpr double sync_distance = 50.0;
+    // The most birds alive; a tile built again and again near a player adds no more.
+    static constexpr std::uint32_t bird_limit = 256;
+    // Birds farther than about 2828 m from the viewer go (squared, single precision).
+    static constexpr float bird_removal_distance_squared = 8000000.0f;
 
     c_wildlife_manager();
     c_wildlife_manager(const c_wildlife_manager&) = delete;
@@ -69,10 +71,12 @@ public:
 
     // Empty lists, the ten bird ranges, max_fish 32, counters 0, inactive; builds the species grid.
     void construct();
-    // Gets every fish species mesh where a resource manager exists (none on the server), then
-    // activates the manager in every case.
+    // Loads the ten bird meshes and gets every fish species mesh where a resource manager exists
+    // (none on the server), then activates the manager in every case. A bird mesh that cannot be
+    // read is named (rate-limited) and its birds go unanimated.
     void load_meshes(c_resource_manager_deferred* resources, vx_fair_mutex* file_lock);
-    // Destroys every fish capsule (queued), deletes birds and fish, drops the meshes, deactivates.
+    // Frees every bird's perch and deletes the birds, destroys every fish capsule (queued), deletes
+    // the fish, drops the meshes, deactivates.
     void release(c_resource_manager_deferred* resources, vx_physics_scene* physics);
     // One wildlife tick (nothing while inactive).
     void tick(const wildlife_tick_context& context);
@@ -96,15 +100,26 @@ public:
     // Developer drawing: target and flee headings.
     void draw_debug(vx_debug_drawer& drawer) const;
 
-    // Birds: empty seams until birds exist.
+    // Every bird's tick, then the birds farther than about 2828 m from the viewer (or no longer at
+    // a finite position) leave, freeing their perches.
     void tick_birds(const vx_ring_array<wildlife_scare_source>& sources,
                     const wildlife_tick_context& context);
-    void spawn_birds_on_tile(float bird_value);
+    // A tile's content is ready (active manager only): a bird on one perch in three of type bird,
+    // of a kind the tile's bird value allows. A perch a bird already holds gets none, and no more
+    // than bird_limit birds live (the cap is logged, rate-limited).
+    void spawn_birds_on_tile(c_simulating_tile& tile);
+    // A tile's content goes: every bird sitting on or heading for one of its perches loses it.
+    void forget_tile_perches(c_simulating_tile& tile);
+    // The same for one perch deleted on its own.
+    void forget_perch(const c_scene_object_perch* perch);
+    // The mesh of a bird kind; null outside 0..9.
+    [[nodiscard]] c_skinned_mesh_instance* bird_mesh(std::int32_t kind);
 
     vx_ring_array<vx_owned_ptr<c_scene_bird>> birds;
     vx_ring_array<vx_owned_ptr<c_fish>> fish;
     vx_ring_array<bird_kind_range> bird_kind_ranges;
     vx_ring_array<wildlife_scare_source> scare_sources;
+    std::array<c_skinned_mesh_instance, bird_kind_count> bird_meshes;
     std::int32_t max_fish = static_cast<std::int32_t>(fish_per_rate);
     std::uint32_t fish_uid = 0;
     std::uint32_t fish_probe_index = 0;
@@ -115,6 +130,10 @@ public:
     // Caps hit and bad values, rate-limited; null: the console.
     rate_limited_log* log = nullptr;
     std::uint64_t scare_sources_dropped = 0;
+    // Spawns refused at bird_limit.
+    std::uint64_t birds_refused = 0;
+    // The draws the birds take, 0..32767 each (the process's generator unless a test scripts it).
+    std::uint32_t (*bird_random)() = bird_rand;
 
     // The manager's own generator: a draw 0..32767.
     std::uint32_t draw();
@@ -123,6 +142,7 @@ public:
 
 private:
     void write_log(const char* line);
+    void spawn_bird(c_scene_object_perch& perch, float bird_value);
     void collect_anchors(const wildlife_tick_context& context);
     void spawn_one(const wildlife_tick_context& context);
     void despawn_at(std::uint32_t index, const wildlife_tick_context& context);

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class c_fish;
+class c_simulating_tile;
 class vx_physics_scene;
 
 // One source of fright for a wildlife tick.
@@ -98,11 +99,13 @@ protected:
 };
 
 // The tile record under a position: whether one exists, whether it is open sea (no tile file)
-// and its sea floor height.
+// and its sea floor height; and its loaded content, where birds find perches.
 class wildlife_tiles
 {
 public:
     virtual bool tile_at(const vx_vec3d& position, bool& open_sea, float& floor_height) const = 0;
+    // The loaded content of the tile whose cell holds the position (its perches), or null.
+    [[nodiscard]] virtual c_simulating_tile* content_at(const vx_vec3d&) const { return nullptr; }
 
 protected:
     ~wildlife_tiles() = default;

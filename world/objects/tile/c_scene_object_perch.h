@@ -21,4 +21,6 @@ public:
 
     std::int32_t unused = 0;
     std::int32_t perch_type = perch_bird;
+    // Not in the file: a bird sits here or heads for it.
+    bool occupied = false;
 };

@@ -279,3 +279,25 @@ TEST_F(SessionStartLayout, OneSeedOneLayoutInTwoStartsAndFromItsSave)
 }
 
 } // namespace
+
+TEST_F(SessionStart, TheGraphicsTreeDetailSetsTheTreeDistances)
+{
+    struct row
+    {
+        std::uint32_t detail;
+        double near_distance;
+        double far_distance;
+    };
+    // 1 never gives the nearest level; an unknown value reads as 2.
+    const row rows[] = {{1, -1.0, 500.0}, {2, 500.0, 1000.0}, {3, 1000.0, 1500.0}, {7, 500.0, 1000.0}};
+    for (const row& r : rows)
+    {
+        application.graphics.tree_quality = r.detail;
+        c_session_start_settings client;
+        client.authority = false;
+        client.dedicated = false;
+        ASSERT_NE(start_session(*context, saves, client), e_session_start_result::refused);
+        EXPECT_EQ(scene->trees.near_distance, r.near_distance) << r.detail;
+        EXPECT_EQ(scene->trees.far_distance, r.far_distance) << r.detail;
+    }
+}

@@ -1,6 +1,7 @@
 // Animals as live objects of the world container: set up when their record goes live, ticked
 // with their record, refused when their kind or size cannot have a body.
 
+#include "engine/core/rate_limited_log.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "engine/physics/vx_physics_world.h"
@@ -148,6 +149,30 @@ TEST_F(SceneAnimals, RecordsOfKindsOrSizesWithoutABodyStayStoredOutOfTheIndexWit
     EXPECT_EQ(seven->animal_type, 7);
     EXPECT_TRUE(std::isnan(nan->animal_scale));
     EXPECT_EQ(scene.objects.records().size(), 4u);
+}
+
+TEST_F(SceneAnimals, RecordsThatCannotGoLiveAreLoggedAFewLinesAnInterval)
+{
+    // A save full of bad records must not fill the log: the registry's rate-limited lines carry them.
+    constexpr std::uint32_t refused = rate_limited_log::default_lines_per_interval + 4;
+    for (std::uint32_t i = 0; i < refused; ++i)
+    {
+        c_object_record& record =
+            scene.objects.create_record_unindexed(vx_mat4d{}, dynamic_object_type_animal);
+        record.animal_type = 7;
+        record.animal_scale = 1.0f;
+        scene.objects.spawn_object(record);
+        ASSERT_TRUE(record.live_object);
+        EXPECT_EQ(record.live_object->as_animal(), nullptr);
+    }
+    ASSERT_EQ(log.lines.size(), rate_limited_log::default_lines_per_interval);
+    for (const std::string& line : log.lines)
+        EXPECT_NE(line.find("[WARNING] object record "), std::string::npos) << line;
+    EXPECT_NE(log.lines[0].find("gets no live object: its animal kind or size cannot live"),
+              std::string::npos)
+        << log.lines[0];
+    EXPECT_EQ(scene.objects.live_lines().suppressed(),
+              refused - rate_limited_log::default_lines_per_interval);
 }
 
 } // namespace

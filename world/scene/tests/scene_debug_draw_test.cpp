@@ -97,8 +97,9 @@ protected:
         (void)scene.tiles.ocean_paths.find_or_add_node({1000.0f, 2000.0f});
         scene.trees.add_tree({100.0, 5.0, 100.0}, 1.0f, make_tile_key(0, 0));
         add_ground();
-        scene.wildlife.birds.push_back(vx_make_owned<c_scene_bird>(c_scene_bird{{3.0, 30.0, 3.0}, 0}));
-        scene.wildlife.birds.push_back(vx_make_owned<c_scene_bird>(c_scene_bird{{debug_nan, 30.0, 3.0}, 0}));
+        scene.wildlife.birds.push_back(vx_make_owned<c_scene_bird>(vx_vec3d{3.0, 30.0, 3.0}));
+        scene.wildlife.birds.push_back(vx_make_owned<c_scene_bird>(vx_vec3d{3.0, 30.0, 3.0}))
+            ->transform.m[12] = debug_nan;
         scene.wildlife.fish.push_back(vx_make_owned<c_fish>())->transform = debug_at({4.0, -5.0, 4.0});
         scene.oil.buffers[0].construct();
         scene.oil.buffers[1].construct();

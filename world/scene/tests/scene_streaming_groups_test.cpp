@@ -445,6 +445,54 @@ TEST_F(StreamingGroups, AStateFileThatDoesNotParseIsNamedOnce)
     vehicles.load_log = nullptr;
 }
 
+// A load posted without a state path leaves the state file to the tick: a file there that does not
+// parse gets the same line as one the load task reads ahead, and the vehicle still goes ready.
+TEST_F(StreamingGroups, AStateFileTheTickCannotParseIsNamedAsTheLoadTaskNamesIt)
+{
+    captured_log captured;
+    rate_limited_log lines(captured);
+    vehicles.load_log = &captured;
+    log = &lines;
+    const std::string damaged = "<vehicle_state>\n<transform x=1/>\n</vehicle_state>";
+    struct row
+    {
+        const char* name;
+        bool read_by_tick;
+    };
+    const row rows[] = {{"read ahead by the load task", false}, {"read by the tick", true}};
+    std::vector<std::string> named;
+    double x = 10.0;
+    for (const row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        captured.lines.clear();
+        vehicle_registry_record& record = record_at(x);
+        x += 5000.0;
+        const std::string state = "working_server/vehicles/" + std::to_string(record.id) + "_state.xml";
+        if (!row.read_by_tick)
+            put(user(state), damaged);
+        start_load_and_wait(record);
+        ASSERT_NE(record.entry, nullptr);
+        if (row.read_by_tick)
+        {
+            record.entry->load_task->state_path = vx_string();
+            put(user(state), damaged);
+        }
+        streaming.process_groups_and_map(context());
+        EXPECT_EQ(record.entry->state, vehicle_state_ready);
+        const std::string prefix = "[WARNING] Vehicle state file " + state + " not read: ";
+        const std::size_t at = captured.lines.find(prefix);
+        ASSERT_NE(at, std::string::npos) << captured.lines;
+        EXPECT_EQ(captured.lines.find(prefix, at + 1), std::string::npos) << captured.lines;
+        const std::string line = captured.lines.substr(at, captured.lines.find('\n', at) - at);
+        EXPECT_NE(line.find(", line 2"), std::string::npos) << line;
+        named.push_back(line.substr(prefix.size()));
+    }
+    EXPECT_EQ(named[0], named[1]);
+    vehicles.load_log = nullptr;
+    log = nullptr;
+}
+
 // The unload writes the whole state: the vehicle transform and each body's physics transform.
 TEST_F(StreamingGroups, UnloadThenReloadRestoresTransformAndState)
 {

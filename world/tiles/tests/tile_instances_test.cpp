@@ -105,9 +105,10 @@ TEST_F(TileGenerator, CommittedFilesAreItsOutput)
 {
     std::filesystem::create_directories("data/tiles");
     ASSERT_EQ(std::system((std::string(MV_TILE_GENERATOR) + " data/tiles").c_str()), 0);
-    // The physics mesh goes beside the tiles folder.
+    // The meshes go beside the tiles folder.
     for (const char* name : {"tiles/island12_map_geometry.bin", "tiles/island12_instances.xml",
-                             "meshes/island12_terrain_physics.mesh", "meshes/island12_hangar_physics.mesh"})
+                             "meshes/island12_terrain_physics.mesh", "meshes/island12_hangar_physics.mesh",
+                             "meshes/island12_terrain.mesh", "meshes/island12_hangar.mesh"})
     {
         std::ifstream generated(std::string("data/") + name, std::ios::binary);
         std::ifstream committed(std::string(MV_SOURCE_DIR) + "/rom/data/" + name, std::ios::binary);

@@ -195,6 +195,9 @@ TEST_F(MeshCache, SubMeshesOutsideTheArraysKeepBoundsAndLayerWithoutGeometry)
     EXPECT_EQ(mesh->parts.at(1).bounds.max, vx_vec3d(1, 7, 3));
     EXPECT_EQ(mesh->parts.at(2).layer, 2);
     EXPECT_FALSE(mesh->parts.at(3).geometry.empty());
+    // Only a part with geometry counts its indices.
+    EXPECT_EQ(mesh->parts.at(2).index_count, 0u);
+    EXPECT_EQ(mesh->parts.at(3).index_count, 3u);
     EXPECT_EQ(mesh->bounds.min, vx_vec3d(-5, -2, -3));
     EXPECT_EQ(deferred_manager.queued_count(), 3u);
     release(mesh);

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -256,4 +258,116 @@ TEST_F(MeshFileRead, ReadsBelowRomAndReportsAMissingFile)
     EXPECT_EQ(mesh.sub_meshes.size(), 2u);
     EXPECT_TRUE(mesh_file_read(mesh, lock, vx_string("meshes/none.mesh")));
     EXPECT_EQ(mesh.sub_meshes.size(), 2u);
+}
+
+namespace
+{
+
+std::vector<std::uint8_t> encode(const mesh_file& mesh)
+{
+    std::vector<std::uint8_t> out;
+    EXPECT_FALSE(mesh_file_encode(mesh, out));
+    return out;
+}
+
+// One triangle in a 1 m box, on layer 2.
+mesh_file sound_triangle()
+{
+    mesh_file mesh;
+    mesh_file_vertex_array& array = mesh.vertex_arrays.emplace_back();
+    array.format_tag = mesh_file_vertex_format_tag;
+    array.vertices.set_count(3);
+    array.vertices.at(0) = {{0, 0, 0}, 0xFF0000FFu, {0, 1, 0}};
+    array.vertices.at(1) = {{0, 0, 1}, 0xFF00FF00u, {0, 1, 0}};
+    array.vertices.at(2) = {{1, 0, 0}, 0xFFFF0000u, {0, 1, 0}};
+    mesh.indices.set_count(3);
+    for (std::uint16_t i = 0; i < 3; ++i)
+    {
+        mesh.indices.at(i) = i;
+    }
+    mesh_file_sub_mesh& sub_mesh = mesh.sub_meshes.emplace_back();
+    sub_mesh.index_count = 3;
+    sub_mesh.layer = 2;
+    sub_mesh.bounds_max = {1, 0, 1};
+    return mesh;
+}
+
+} // namespace
+
+// What the encoder writes parses back to the same arrays and records, and encoding that again
+// gives the same bytes.
+TEST(MeshFileEncode, WritesWhatTheReaderReadsBack)
+{
+    mesh_file original = parse(make_mesh(two_part_mesh()));
+    const std::vector<std::uint8_t> bytes = encode(original);
+    const mesh_file again = parse(bytes);
+    ASSERT_EQ(again.vertex_arrays.size(), original.vertex_arrays.size());
+    for (std::uint32_t a = 0; a < again.vertex_arrays.size(); ++a)
+    {
+        const auto& x = original.vertex_arrays.at(a).vertices;
+        const auto& y = again.vertex_arrays.at(a).vertices;
+        ASSERT_EQ(x.size(), y.size());
+        EXPECT_EQ(std::memcmp(x.data(), y.data(), std::size_t{x.size()} * 28), 0) << a;
+        EXPECT_EQ(again.vertex_arrays.at(a).format_tag, mesh_file_vertex_format_tag);
+    }
+    EXPECT_TRUE(std::equal(again.indices.begin(), again.indices.end(), original.indices.begin(),
+                           original.indices.end()));
+    ASSERT_EQ(again.sub_meshes.size(), 2u);
+    for (std::uint32_t s = 0; s < 2; ++s)
+    {
+        const mesh_file_sub_mesh& x = original.sub_meshes.at(s);
+        const mesh_file_sub_mesh& y = again.sub_meshes.at(s);
+        EXPECT_EQ(y.first_index, x.first_index);
+        EXPECT_EQ(y.index_count, x.index_count);
+        EXPECT_EQ(y.vertex_array, x.vertex_array);
+        EXPECT_EQ(y.layer, x.layer);
+        EXPECT_EQ(y.bounds_min, x.bounds_min);
+        EXPECT_EQ(y.bounds_max, x.bounds_max);
+    }
+    EXPECT_EQ(encode(again), bytes);
+}
+
+TEST(MeshFileEncode, RefusesAnArrayOfMoreVerticesThanItsCountHolds)
+{
+    mesh_file mesh = sound_triangle();
+    mesh.vertex_arrays.at(0).vertices.set_count(65536);
+    std::vector<std::uint8_t> out{1, 2, 3};
+    EXPECT_TRUE(mesh_file_encode(mesh, out));
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(MeshFileFault, NamesWhatMakesAMeshUnfitToWrite)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* name;
+        std::function<void(mesh_file&)> spoil;
+        std::string fault;
+    } cases[] = {
+        {"sound", [](mesh_file&) {}, ""},
+        {"no sub-mesh", [](mesh_file& m) { m.sub_meshes.destroy(); }, "no sub-mesh"},
+        {"index past the array", [](mesh_file& m) { m.indices.at(2) = 3; },
+         "sub-mesh 0: its ranges leave the arrays"},
+        {"range past the indices", [](mesh_file& m) { m.sub_meshes.at(0).first_index = 1; },
+         "sub-mesh 0: its ranges leave the arrays"},
+        {"two indices", [](mesh_file& m) { m.sub_meshes.at(0).index_count = 2; },
+         "sub-mesh 0: its index count is not whole triangles"},
+        {"NaN bound", [=](mesh_file& m) { m.sub_meshes.at(0).bounds_max.y = nan; },
+         "sub-mesh 0: its bounds are not finite"},
+        {"NaN position", [=](mesh_file& m) { m.vertex_arrays.at(0).vertices.at(1).position.x = nan; },
+         "sub-mesh 0: a vertex is not finite"},
+        {"infinite normal", [=](mesh_file& m) { m.vertex_arrays.at(0).vertices.at(2).normal.z = inf; },
+         "sub-mesh 0: a vertex is not finite"},
+        {"vertex above the box", [](mesh_file& m) { m.vertex_arrays.at(0).vertices.at(0).position.y = 0.5f; },
+         "sub-mesh 0: a vertex lies outside its bounds"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mesh_file mesh = sound_triangle();
+        c.spoil(mesh);
+        EXPECT_EQ(mesh_file_fault(mesh), c.fault);
+    }
 }

@@ -3,9 +3,11 @@
 
 #include "world/characters/skinned/anim_file_writer.h"
 #include "world/characters/skinned/c_skinned_mesh_data.h"
+#include "world/characters/skinned/c_skinned_mesh_instance.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -49,7 +51,17 @@ const char* const mesh_names[] = {"animal_badger.anim",
                                   "survivor_female_hair_01.anim",
                                   "survivor_male_beanie.anim",
                                   "survivor_male_weapons_bomb_disposal_outfit.anim",
-                                  "survivor_male_weapons_tactical_vest.anim"};
+                                  "survivor_male_weapons_tactical_vest.anim",
+                                  "animal_bird_albatross.anim",
+                                  "animal_bird_pelican.anim",
+                                  "animal_bird_pelican_01.anim",
+                                  "animal_bird_puffin.anim",
+                                  "animal_bird_swallow.anim",
+                                  "animal_bird_seagull.anim",
+                                  "animal_bird_seagull_01.anim",
+                                  "animal_bird_seagull_02.anim",
+                                  "animal_bird_seagull_03.anim",
+                                  "animal_bird_seagull_04.anim"};
 
 void put_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
 {
@@ -106,6 +118,47 @@ TEST(AnimTool, WritesOurMeshesAsCommittedAndChecksFiles)
         << bad;
     EXPECT_NE(bad.find("animal_hare_arctic.anim: 1 parts"), std::string::npos) << bad;
     std::filesystem::remove_all(folder);
+}
+
+// Each bird reads through the instance's reader with a clip for each of the six slots, and its
+// clips move the wings: beating up and down, folded back along the body at rest.
+TEST(AnimTool, OurBirdsPlayTheSixSlotsWithTheirWings)
+{
+    const std::filesystem::path committed = std::filesystem::path(MV_SOURCE_DIR) / "rom/data/meshes";
+    constexpr std::array<const char*, 6> slots{"sitting_idle", "preening_idle", "taking_off",
+                                               "flapping",     "gliding",       "landing"};
+    for (const char* name : mesh_names)
+    {
+        if (std::string(name).rfind("animal_bird_", 0) != 0)
+            continue;
+        SCOPED_TRACE(name);
+        c_skinned_mesh_instance bird;
+        std::string reason;
+        const std::vector<std::uint8_t> bytes = bytes_of(committed / name);
+        ASSERT_TRUE(bird.build(nullptr, bytes, reason)) << reason;
+        ASSERT_EQ(bird.bones().size(), 7u);
+        for (std::size_t slot = 0; slot < slots.size(); ++slot)
+            EXPECT_EQ(bird.find_clip(slots[slot]), static_cast<std::int32_t>(slot)) << slots[slot];
+
+        // The left wing's elbow (bone 4) in the model at a clip's time.
+        const auto elbow = [&](const char* clip, std::uint16_t time)
+        {
+            const auto* animation = bird.animation_at(static_cast<std::uint32_t>(bird.find_clip(clip)));
+            std::array<vx_mat4, 7> pose{};
+            std::array<vx_mat4, 7> skin{};
+            std::array<vx_mat4, 7> world{};
+            std::uint32_t count = 0;
+            EXPECT_TRUE(bird.blend_pose(animation, animation, 0.0f, time, time, pose));
+            EXPECT_TRUE(bird.get_bone_matrices(pose, skin, world, count));
+            return world[4].translation();
+        };
+        const auto shoulder = bird.bones().at(3).bind.translation();
+        EXPECT_GT(elbow("flapping", 0).y, shoulder.y + 0.01f) << "wings up at the beat's start";
+        EXPECT_LT(elbow("flapping", 32768).y, shoulder.y - 0.01f) << "and down at its middle";
+        const auto folded = elbow("sitting_idle", 0);
+        EXPECT_LT(folded.x, shoulder.x - 0.01f) << "folded back";
+        EXPECT_LT(std::fabs(folded.z - shoulder.z), 0.3f * std::fabs(folded.x - shoulder.x));
+    }
 }
 
 } // namespace

@@ -1,0 +1,221 @@
+// The sea and the sky: a real server on loopback with the default world, its clock set to noon and
+// its weather cleared (no rain, no fog, no wind) by an admin made of the project's test client, who
+// then leaves. The client joins twice, for 120 and for 180 frames, and keeps its last frame
+// (sea_and_sky.png, sea_and_sky_later.png): the top rows are sky, the bottom rows sea, and the sea
+// has moved between the two. The server's console shows the joins and no error line.
+
+#include "client/tests/client_end_to_end_support.h"
+#include "engine/platform/time.h"
+#include "game/session/testing/c_server_test_client.h"
+#include "net/messages/client_to_server_requests_1_52.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace
+{
+
+using namespace std::chrono_literals;
+using namespace client_end_to_end;
+
+constexpr int sea_band_rows = 72;
+
+struct sea_picture
+{
+    vx_array<std::uint8_t> pixels;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+
+    // (x, y) with y from the top.
+    [[nodiscard]] rgb at(int x, int top_y) const
+    {
+        const std::uint8_t* p = pixels.data() + ((height - 1 - top_y) * width + x) * 4;
+        return rgb{p[0], p[1], p[2]};
+    }
+};
+
+// The status line's box: the text's pixels grown by 2 on every side.
+struct sea_status_box
+{
+    int left = 1 << 20;
+    int top = 1 << 20;
+    int right = -1;
+    int bottom = -1;
+
+    [[nodiscard]] bool contains(int x, int y) const
+    {
+        return x >= left && x <= right && y >= top && y <= bottom;
+    }
+};
+
+sea_status_box sea_box_of(const std::set<std::pair<int, int>>& mask)
+{
+    sea_status_box box;
+    for (const auto& [x, y] : mask)
+    {
+        box.left = std::min(box.left, x - 2);
+        box.top = std::min(box.top, y - 2);
+        box.right = std::max(box.right, x + 2);
+        box.bottom = std::max(box.bottom, y + 2);
+    }
+    return box;
+}
+
+// Mean red, green and blue of rows first..last outside the box.
+std::array<double, 3> sea_mean_of(const sea_picture& picture, const sea_status_box& box, int first, int last)
+{
+    std::array<double, 3> sum{};
+    double count = 0.0;
+    for (int y = first; y <= last; ++y)
+        for (int x = 0; x < int(picture.width); ++x)
+        {
+            if (box.contains(x, y))
+                continue;
+            const rgb c = picture.at(x, y);
+            for (std::size_t i = 0; i < 3; ++i)
+                sum[i] += c[i];
+            count += 1.0;
+        }
+    return {sum[0] / count, sum[1] / count, sum[2] / count};
+}
+
+std::string sea_error_lines(const std::string& console)
+{
+    std::string found;
+    std::istringstream lines(console);
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::string lower = line;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (lower.find("error") != std::string::npos)
+            found += line + "\n";
+    }
+    return found;
+}
+
+class ClientSeaAndSkyEndToEnd : public client_fixture
+{
+protected:
+    [[nodiscard]] std::string server_console() const
+    {
+        std::ifstream in(m_root + "/server.log");
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    void run_and_load(const std::string& address, const char* frames, const std::string& path,
+                      const std::string& log, sea_picture& out)
+    {
+        std::filesystem::remove(path);
+        {
+            auto client = run_client({"--join", address, "--frames", frames, "--screenshot", path}, log);
+            const std::optional<int> exit = client->wait(150s);
+            ASSERT_TRUE(exit.has_value()) << client->output();
+            EXPECT_EQ(*exit, 0) << client->output();
+        }
+        vx_fair_mutex lock;
+        ASSERT_TRUE(load_png_rgba(lock, vx_string(path.c_str()), out.pixels, out.width, out.height,
+                                  data_location_path))
+            << path;
+        ASSERT_EQ(out.width, 1280u);
+        ASSERT_EQ(out.height, 720u);
+    }
+};
+
+} // namespace
+
+// Off until the client's picture shows the sea's shading: its bottom rows still read one colour.
+TEST_F(ClientSeaAndSkyEndToEnd, DISABLED_NoonWithoutWeatherShowsSkyAboveAMovingSea)
+{
+    const std::uint16_t port = host_free_port();
+    ASSERT_NE(port, 0);
+    auto admin = std::make_unique<c_server_test_client>();
+    std::unique_ptr<client_test_process> server =
+        start_server(port, "settings_menu=\"true\" settings_menu_lock=\"false\"",
+                     "<admins><id value=\"" + std::to_string(static_cast<std::int64_t>(admin->player_id())) +
+                         "\"/></admins>");
+    ASSERT_FALSE(HasFailure());
+    admin->join_when_admitted(true);
+    ASSERT_TRUE(admin->connect(port, "Admin", ""));
+    ASSERT_TRUE(admin->pump_until([&] { return admin->own_character() != 0; }, 60s)) << server->output();
+    admin->queue_requests(
+        [](c_client_to_server_request_queue& requests)
+        {
+            auto clock = vx_make_owned<c_client_to_server_request_set_time_of_day>();
+            clock->hour = 12;
+            clock->minute = 0;
+            requests.push(std::move(clock));
+            requests.push(vx_make_owned<c_client_to_server_request_set_weather_parameters>());
+        });
+    const auto settled = std::chrono::steady_clock::now() + 2s;
+    (void)admin->pump_until([&] { return std::chrono::steady_clock::now() >= settled; }, 5s);
+    admin.reset();
+
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    const sea_status_box status = sea_box_of(text_mask("In world " + address));
+    const std::string first_path = std::string(MV_CLIENT_OUTPUT) + "/sea_and_sky.png";
+    const std::string later_path = std::string(MV_CLIENT_OUTPUT) + "/sea_and_sky_later.png";
+    sea_picture first;
+    run_and_load(address, "120", first_path, "client_sea.log", first);
+    ASSERT_FALSE(HasFailure());
+
+    // The sky: in each of the top rows blue above red by 20; no stand-in colour, no clear grey.
+    const rgb clear_grey{170, 170, 170};
+    for (int y = 0; y < sea_band_rows; ++y)
+    {
+        const std::array<double, 3> row = sea_mean_of(first, status, y, y);
+        EXPECT_GE(row[2] - row[0], 20.0) << "row " << y << " of " << first_path;
+    }
+    int stand_in = 0;
+    for (int y = 0; y < sea_band_rows; ++y)
+        for (int x = 0; x < 1280; ++x)
+            stand_in +=
+                !status.contains(x, y) && (first.at(x, y) == game_view_colour || first.at(x, y) == clear_grey)
+                    ? 1
+                    : 0;
+    EXPECT_EQ(stand_in, 0) << first_path;
+
+    // The sea: apart from the sky by 15 in some channel, green and blue above red, not one colour.
+    const std::array<double, 3> sky = sea_mean_of(first, status, 0, sea_band_rows - 1);
+    const std::array<double, 3> sea = sea_mean_of(first, status, 720 - sea_band_rows, 719);
+    double apart = 0.0;
+    for (std::size_t i = 0; i < 3; ++i)
+        apart = std::max(apart, std::abs(sea[i] - sky[i]));
+    EXPECT_GE(apart, 15.0) << first_path;
+    EXPECT_GT(sea[1], sea[0]) << first_path;
+    EXPECT_GT(sea[2], sea[0]) << first_path;
+    std::set<rgb> sea_colours;
+    for (int y = 720 - sea_band_rows; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x)
+            sea_colours.insert(first.at(x, y));
+    EXPECT_GT(sea_colours.size(), 1u) << first_path;
+
+    // Sixty frames later the sea has moved.
+    sea_picture later;
+    run_and_load(address, "180", later_path, "client_sea_later.log", later);
+    ASSERT_FALSE(HasFailure());
+    int moved = 0;
+    for (int y = 720 - sea_band_rows; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x)
+            moved += first.at(x, y) != later.at(x, y) ? 1 : 0;
+    EXPECT_GT(moved, 0) << first_path << " " << later_path;
+    std::printf("sea_and_sky: sky (%.0f, %.0f, %.0f), sea (%.0f, %.0f, %.0f), %zu sea colours, %d moved\n",
+                sky[0], sky[1], sky[2], sea[0], sea[1], sea[2], sea_colours.size(), moved);
+
+    const auto leaves_by = std::chrono::steady_clock::now() + 20s;
+    while (count_of(server->output(), "left (peer ") < 3 && std::chrono::steady_clock::now() < leaves_by)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(server->stop(30s).has_value());
+    const std::string console = server_console();
+    EXPECT_EQ(count_of(console, "joined as peer "), 3u) << console;
+    EXPECT_EQ(sea_error_lines(console), "") << console;
+}
