@@ -154,6 +154,9 @@ protected:
         if (seconds <= 0.0)
             return;
         const double rate = ticks / seconds;
+        if (m_paced)
+            std::cout << "[ measure  ] " << ticks << " server ticks in " << seconds << " s: " << rate
+                      << " a second\n";
         m_slowest = std::min(m_slowest, rate);
         m_fastest = std::max(m_fastest, rate);
     }
