@@ -493,6 +493,21 @@ inline bool holds_nan(std::string_view text)
     return false;
 }
 
+// The ".xml" files below `folder` (a server's whole folder: its configuration, saves and working
+// files) whose text holds "nan" or "inf" (above).
+inline std::vector<std::string> xml_files_holding_nan(const std::string& folder)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec))
+    {
+        if (entry.is_regular_file() && entry.path().extension() == ".xml" &&
+            holds_nan(file_text(entry.path().string())))
+            found.push_back(entry.path().string());
+    }
+    return found;
+}
+
 // The number in attribute `name` of the first element `element` at or after `from`; NaN when none.
 inline double attribute_after(const std::string& text, std::size_t from, const std::string& element,
                               const std::string& name)
