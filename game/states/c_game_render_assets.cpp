@@ -337,6 +337,7 @@ void c_game_render_assets::for_each_mesh(F&& f)
         f(*slot);
     std::for_each(meshes_resource_items.begin(), meshes_resource_items.end(), f);
     std::for_each(meshes_deposits.begin(), meshes_deposits.end(), f);
+    std::for_each(meshes_movables.begin(), meshes_movables.end(), f);
 }
 
 template <typename F>
@@ -354,13 +355,14 @@ void c_game_render_assets::load(c_resource_manager_deferred& resources, vx_fair_
     resources.create_texture(vx_string("graphics/texture_one.txtr"), texture_one, 1);
     resources.create_texture(vx_string("graphics/ies/ies_default.txtr"), texture_ies_default, 1);
     resources.create_texture(vx_string("graphics/effects/jet.txtr"), texture_jet, 1);
-    load_meshes(resources, file_lock);
+    load_meshes(resources, file_lock, seasonal_flags);
     load_animations(resources, file_lock, log);
     (void)load_creature_meshes(file_lock, &resources, seasonal_flags, log);
     build_geometries(resources);
 }
 
-void c_game_render_assets::load_meshes(c_resource_manager_deferred& resources, vx_fair_mutex& file_lock)
+void c_game_render_assets::load_meshes(c_resource_manager_deferred& resources, vx_fair_mutex& file_lock,
+                                       std::uint32_t seasonal_flags)
 {
     // The mesh cache reads below "rom/"; the slots' files lie below the data root, as the
     // animations' do.
@@ -406,6 +408,13 @@ void c_game_render_assets::load_meshes(c_resource_manager_deferred& resources, v
             const vx_string name = concat({deposit_kinds[kind].kind, stages[stage]});
             get(meshes_deposits[deposit_stage_count * kind + stage], name.view());
         }
+    }
+    for (std::size_t type = 0; type < movable_type_count; ++type)
+    {
+        char path[128];
+        movable_type_mesh_path(static_cast<std::int32_t>(type), seasonal_flags, path, sizeof(path));
+        resources.get_mesh(file_lock, vx_string_concat(vx_string("data/"), vx_string(path)),
+                           meshes_movables[type]);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "engine/platform/gpu/c_resource_mesh.h"
 #include "engine/platform/gpu/c_resource_object.h"
 #include "world/characters/skinned/c_skinned_mesh_instance.h"
+#include "world/objects/movable_object_types.h"
 
 #include <array>
 #include <cstddef>
@@ -45,6 +46,8 @@ public:
     static constexpr std::size_t deposit_stage_count = 3;
     static constexpr std::size_t block_shape_count = 67;
     static constexpr std::size_t block_shape_set_count = 3;
+    // Indexed by movable type.
+    static constexpr std::size_t movable_type_count = movable_object_type_count;
     // Grid of the tornado funnel: vertices per side.
     static constexpr std::uint32_t tornado_grid = 129;
 
@@ -58,7 +61,8 @@ public:
     c_game_render_assets(const c_game_render_assets&) = delete;
     c_game_render_assets& operator=(const c_game_render_assets&) = delete;
 
-    // Queues every file slot (textures, meshes through the mesh cache, animations), loads the
+    // Queues every file slot (textures, meshes through the mesh cache, animations; the loot
+    // types' models follow the Christmas bit of `seasonal_flags`), loads the
     // creature meshes by the seasonal flags (bit 0 first, then bit 1; the one line about them goes
     // to `log`), builds the beam quad, spot cone and tornado funnel, and has the 3 x 67 block-shape
     // geometries built. A slot already filled is left as it is.
@@ -103,6 +107,8 @@ public:
     std::array<mesh_slot, resource_item_count> meshes_resource_items;
     // Slot 3 x kind + stage (low, mid, full); kinds 6 to 11 stay empty.
     std::array<mesh_slot, deposit_kind_count * deposit_stage_count> meshes_deposits;
+    // The movable props' models by movable type; types sharing a file share its cached record.
+    std::array<mesh_slot, movable_type_count> meshes_movables;
     // First-person hands by item type.
     std::array<c_skinned_mesh_instance, item_type_count> anims_hands_male;
     std::array<c_skinned_mesh_instance, item_type_count> anims_hands_female;
@@ -113,7 +119,8 @@ public:
     std::array<render_object_set, block_shape_set_count> geometries_block_shapes;
 
 private:
-    void load_meshes(c_resource_manager_deferred& resources, vx_fair_mutex& file_lock);
+    void load_meshes(c_resource_manager_deferred& resources, vx_fair_mutex& file_lock,
+                     std::uint32_t seasonal_flags);
     void load_animations(c_resource_manager_deferred& resources, vx_fair_mutex& file_lock,
                          vx_log_output* log);
     void build_geometries(c_resource_manager_deferred& resources);

@@ -1,6 +1,7 @@
 #include "render/states/simulation_frame_collect.h"
 
 #include "game/logic/c_game_logic.h"
+#include "game/states/c_game_render_assets.h"
 #include "render/collector/render_collect_scene.h"
 #include "render/states/c_simulation_frame_queue.h"
 
@@ -25,6 +26,8 @@ render_collect_inputs simulation_collect_inputs(const c_game_logic& logic, const
     inputs.camera_under_water = logic.view_underwater;
     inputs.sheltered = logic.view_in_vehicle_compartment;
     inputs.assets = assets;
+    if (assets != nullptr)
+        inputs.movable_models = assets->meshes_movables;
     // The logic keeps a placement only while a charge may go there.
     const bomb_placement_preview& preview = logic.bomb_preview;
     if (preview.is_valid)

@@ -5,8 +5,10 @@
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/platform/gpu/c_resource_manager_deferred_events.h"
 #include "engine/platform/gpu/vx_resource_manager.h"
+#include "settings/c_game_settings.h"
 #include "world/characters/creature_definitions.h"
 #include "world/characters/skinned/anim_file_writer.h"
+#include "world/objects/movable_object_types.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -197,6 +200,42 @@ TEST_F(RenderAssets, LoadFillsTheSlotsOurDataHasAndTheCreatureLineIsTheOnlyLine)
     const std::uint32_t queued = resources.queued_count();
     assets->load(resources, lock, 0x3, nullptr);
     EXPECT_EQ(resources.queued_count(), queued);
+}
+
+// Every movable type gets its model's cached record; the loot types show the Christmas crate only
+// while the Christmas bit is set, and types naming the same file share one record.
+TEST_F(RenderAssets, MovableModelsFollowTheTypeTableAndTheChristmasBit)
+{
+    struct row
+    {
+        std::uint32_t seasonal_flags;
+        std::int32_t type;
+        std::string_view file;
+    };
+    const row rows[] = {
+        {0, movable_object_type_crate, "data/meshes/crate.mesh"},
+        {0, movable_object_type_loot_crate, "data/meshes/collectable.mesh"},
+        {seasonal_flag_christmas, movable_object_type_loot_crate, "data/meshes/crate_xmas.mesh"},
+        {seasonal_flag_christmas, movable_object_type_loot_chest, "data/meshes/crate_xmas.mesh"},
+        {seasonal_flag_halloween, movable_object_type_loot_crate, "data/meshes/collectable.mesh"},
+        {seasonal_flag_christmas, 1, "data/meshes/collectable.mesh"},
+        {0, movable_object_type_drill_rod, "data/meshes/oil_drill_rod.mesh"},
+    };
+    for (const row& r : rows)
+    {
+        SCOPED_TRACE(r.type);
+        SCOPED_TRACE(r.seasonal_flags);
+        assets->load(resources, lock, r.seasonal_flags, nullptr);
+        const auto& slot = assets->meshes_movables.at(static_cast<std::size_t>(r.type));
+        ASSERT_TRUE(slot);
+        EXPECT_EQ(slot->file_name.view(), r.file);
+        assets->release(resources);
+    }
+    assets->load(resources, lock, 0, nullptr);
+    EXPECT_EQ(assets->meshes_movables[1].get(),
+              assets->meshes_movables[movable_object_type_loot_crate].get());
+    for (const auto& slot : assets->meshes_movables)
+        EXPECT_TRUE(slot);
 }
 
 // Our own sky sphere and fir trees, as the checkout has them, fill their slots: one part each with

@@ -1,13 +1,18 @@
 // The game view's frame without GL: the drawing steps in their order with what each gets, the debug
 // steps only under F2, the map branch with the full-screen map, the interpolation factor, the
-// below-reference flag and the nested view's test; and the world labels' placement.
+// below-reference flag and the nested view's test; the game view's collection inputs; and the world
+// labels' placement.
 
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "game/logic/c_logic_scene_world.h"
+#include "game/states/c_game_render_assets.h"
 #include "game/states/running/c_game_state_simulation.h"
 #include "game/states/running/world_label_placement.h"
+#include "render/states/c_simulation_frame_queue.h"
 #include "render/states/c_simulation_view.h"
+#include "render/states/simulation_frame_collect.h"
 #include "world/events/c_event_game_to_logic.h"
+#include "world/objects/c_scene_object_movable.h"
 #include "world/scene/c_save_supervisor.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/tests/vehicle_fixtures.h"
@@ -223,6 +228,46 @@ TEST_F(SimulationView, TheNestedViewIsDrawnOnlyWhenEnabledAndSeen)
         view.draw(*state, record, events);
         EXPECT_EQ(std::count(steps.calls.begin(), steps.calls.end(), "pipeline second"), 0) << behind;
     }
+}
+
+// The game view hands the collector the asset set's movable models: a live crate in front of the
+// camera reaches the queue with the asset set's crate model, and draws nothing without the set.
+TEST_F(SimulationView, TheGameViewDrawsMovablesWithTheAssetSetsModels)
+{
+    c_resource_object_geometry geometry;
+    c_game_render_assets assets;
+    auto* mesh = new c_resource_mesh(vx_string("crate"));
+    mesh->parts.set_count(1);
+    mesh->parts.at(0).geometry.object = &geometry;
+    assets.meshes_movables[movable_object_type_crate].reset_new(mesh);
+
+    c_object_record crate;
+    auto* movable = new c_scene_object_movable();
+    movable->type = movable_object_type_crate;
+    movable->transform.set_translation({0.0, 0.0, 10.0});
+    crate.live_object.reset(movable);
+    crate.type = dynamic_object_type_crate;
+    crate.state = 4;
+    scene->objects.add_live(crate);
+
+    render_placement_preview placement;
+    const render_collect_inputs inputs = simulation_collect_inputs(state->logic(), &assets, placement);
+    EXPECT_EQ(inputs.movable_models.data(), assets.meshes_movables.data());
+    EXPECT_EQ(inputs.movable_models.size(), std::size_t{movable_object_type_count});
+    EXPECT_TRUE(simulation_collect_inputs(state->logic(), nullptr, placement).movable_models.empty());
+
+    for (const bool with_assets : {true, false})
+    {
+        SCOPED_TRACE(with_assets);
+        c_simulation_frame_queue lists;
+        simulation_frame_collect(lists, *scene, state->logic(), with_assets ? &assets : nullptr, nullptr);
+        ASSERT_EQ(lists.queue.opaque_meshes_late.size(), with_assets ? 1u : 0u);
+        if (with_assets)
+            EXPECT_EQ(lists.queue.opaque_meshes_late.at(0).transform.translation(),
+                      (vx_vec3{0.0f, 0.0f, 10.0f}));
+    }
+    scene->objects.remove_live(crate);
+    mesh->parts.at(0).geometry.object = nullptr;
 }
 
 TEST(WorldLabels, AtTheMaximumDistanceHiddenAndBehindTheCameraAtTheEdge)
