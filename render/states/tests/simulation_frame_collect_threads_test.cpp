@@ -10,6 +10,7 @@
 #include "render/pipeline/view_culling.h"
 #include "render/states/c_simulation_frame_queue.h"
 #include "render/states/simulation_frame_collect.h"
+#include "world/events/c_event_game_to_logic.h"
 #include "world/scene/c_save_supervisor.h"
 #include "world/scene/c_scene.h"
 
@@ -143,7 +144,9 @@ TEST_F(SimulationFrameCollectThreads, TheTickCollectsTheNextFrameWhileTheRenderR
         const double step = static_cast<double>(frame.counter) - 1.0;
         EXPECT_EQ(frame.eye, (vx_vec3d{step, 2.0, step * 0.5}));
         if (i > 0)
+        {
             EXPECT_LE(presentation->drawn[i - 1].counter, frame.counter);
+        }
     }
 }
 
