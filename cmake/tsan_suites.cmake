@@ -31,6 +31,7 @@ mv_label_suites(tsan world_scene SceneVehicleFloating SceneVehicleComponents Sce
 mv_label_suites(tsan game_logic WorldAppliersOnTheWorldContainer)
 mv_label_suites(tsan game_application ApplicationInputThreads)
 mv_label_suites(tsan game_states_running SimulationFrame)
+mv_label_suites(tsan render_states SimulationFrameCollectThreads)
 mv_label_suites(tsan server_app ServerProgram)
 mv_label_suites(tsan server_session ServerHandshake)
 mv_label_suites(tsan server_requests ServerChat ServerChatShared ServerVehicleFloating ServerMotorLaunch)

@@ -47,6 +47,7 @@ void c_client_game::build(c_client_connection& connection, vx_platform_api* wind
         [this, window_platform, resources, target = hooks.get()]
         {
             auto presentation = std::make_unique<c_wardrobe_presentation>(window_platform, resources);
+            presentation->set_assets(m_game ? &m_game->render_assets : nullptr);
             m_wardrobe = presentation.get();
             target->wardrobe = m_wardrobe;
             return presentation;

@@ -97,15 +97,15 @@ struct character_frame
     const c_character_visual_data& look;
     std::uint32_t index = 0;
     bool drawn_before = false;
-    vx_mat4d transform;
-    vx_mat4d transform_prev;
-    vx_aabbd bounds;
+    vx_mat4d transform{};
+    vx_mat4d transform_prev{};
+    vx_aabbd bounds{};
     std::int32_t hidden_bone = -1;
     float hidden_scale = 0.0f;
     bool posed = false;
     std::uint32_t bone_count = 0;
-    std::span<const vx_mat4> palette_prev;
-    vx_mat4d hand_light;
+    std::span<const vx_mat4> palette_prev{};
+    vx_mat4d hand_light{};
 };
 
 bool lightning_bolt_visible(const c_scene& scene)

@@ -30,7 +30,7 @@ c_wardrobe_presentation::~c_wardrobe_presentation() = default;
 
 void c_wardrobe_presentation::build(vx_platform*, vx_render_context*, c_application_data*, c_scene* world)
 {
-    m_view.set_world(world);
+    m_view.set_world(world, m_assets);
     if (m_platform != nullptr && m_resources != nullptr)
     {
         m_root->load(*m_platform, *m_resources);

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class c_game_render_assets;
 class vx_platform_api;
 class vx_resource_manager;
 
@@ -32,6 +33,8 @@ public:
     void release() override;
     void set_shown(bool shown) override { m_shown = shown; }
     void take_actions(ui_action_queue& actions) override;
+    // The game's asset set the view's collection draws from (null: none), from the next build on.
+    void set_assets(const c_game_render_assets* assets) { m_assets = assets; }
 
     // The view from `eye` towards `target`, then the buttons, while the wardrobe is current.
     void draw(const vx_vec3d& eye, const vx_vec3d& target);
@@ -41,12 +44,14 @@ public:
 
     [[nodiscard]] bool shown() const { return m_shown; }
     [[nodiscard]] vx_dev_ui& root() { return *m_root; }
+    [[nodiscard]] c_character_editor_view& view() { return m_view; }
 
 private:
     vx_platform_api* m_platform;
     vx_resource_manager* m_resources;
     std::unique_ptr<vx_dev_ui> m_root;
     c_character_editor_view m_view;
+    const c_game_render_assets* m_assets = nullptr;
     float m_x = 0.0f;
     float m_y = 0.0f;
     bool m_loaded = false;

@@ -3,10 +3,13 @@
 
 #include "engine/platform/dev_ui/vx_dev_ui_item_button_press.h"
 #include "engine/platform/dev_ui/vx_dev_ui_layout_column.h"
+#include "game/states/c_game_render_assets.h"
 #include "ui/screens/c_wardrobe_presentation.h"
+#include "world/scene/c_scene.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,32 @@ TEST(WardrobePresentation, CompleteAndExitSitInAColumnAtTheBottomRightAndQueueTh
     EXPECT_EQ(actions.at(1), 1u);
     EXPECT_EQ(root.action_queue.size(), 0u);
     EXPECT_FALSE(presentation.mouse_button(0, 1)) << "no window: the pointer is never taken";
+}
+
+// The view collects from the game's asset set: its sky sphere is drawn around the character; the
+// set goes with the release.
+TEST(WardrobePresentation, TheViewCollectsFromTheGamesAssetSet)
+{
+    const auto scene = std::make_unique<c_scene>(c_scene::without_workers);
+    c_game_render_assets assets;
+    auto* sphere = new c_resource_mesh(vx_string("sphere"));
+    sphere->parts.set_count(1);
+    sphere->parts.at(0).geometry.object = new c_resource_object_geometry;
+    assets.mesh_sky_sphere.reset_new(sphere);
+
+    c_wardrobe_presentation presentation(nullptr, nullptr);
+    presentation.set_assets(&assets);
+    presentation.build(nullptr, nullptr, nullptr, scene.get());
+    const vx_vec3d eye{10.8, 1.6, 1003.0};
+    const vx_vec3d character{10.0, 1.0, 1000.0};
+    presentation.view().prepare(1280, 720, eye, character);
+    ASSERT_EQ(presentation.view().queue().sky_meshes.size(), 1u);
+    EXPECT_EQ(presentation.view().queue().sky_meshes.at(0).geometry, &sphere->parts.at(0).geometry);
+
+    presentation.release();
+    presentation.view().prepare(1280, 720, eye, character);
+    EXPECT_EQ(presentation.view().queue().sky_meshes.size(), 0u);
+    assets.mesh_sky_sphere.reset();
 }
 
 } // namespace
