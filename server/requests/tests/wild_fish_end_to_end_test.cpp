@@ -5,7 +5,9 @@
 // the saved next uid.
 
 #include "engine/core/tests/file_text.h"
+#include "engine/serialise/vx_archive.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
+#include "world/environment/wildlife/c_wildlife_manager.h"
 #include "world/objects/c_object_record.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
@@ -22,7 +25,9 @@ namespace
 {
 
 constexpr std::chrono::milliseconds fish_answer_limit{30000};
+constexpr std::chrono::milliseconds despawn_limit{3000};
 const vx_vec3d sea_spot{1500.0, 0.0, 1500.0};
+const vx_vec3d island_spot{300.0, 1.0, 34.0};
 
 template <typename Event, typename Take>
 void for_each_event(c_server_test_client& client, Take&& take)
@@ -57,6 +62,21 @@ std::vector<std::uint32_t> saved_fish_uids(const std::string& scene)
         std::smatch m;
         uids.push_back(std::regex_search(tag, m, uid) ? static_cast<std::uint32_t>(std::stoul(m[1])) : 0u);
     }
+    return uids;
+}
+
+// The uids of the fish a join snapshot shows.
+std::vector<std::uint32_t> joined_fish_uids(const c_server_to_client_event_load_env_state& e)
+{
+    std::vector<std::uint32_t> uids;
+    vx_archive archive(e_archive_mode::binary, false);
+    if (e.birds_state.size() == 0 || !archive.load_input(e.birds_state))
+        return uids;
+    c_wildlife_manager wildlife;
+    wildlife.serialise(archive, archive.root());
+    for (std::uint32_t i = 0; i < wildlife.fish.size(); ++i)
+        uids.push_back(wildlife.fish.at(i)->uid);
+    wildlife.release(nullptr, nullptr);
     return uids;
 }
 
@@ -154,14 +174,63 @@ TEST_F(ServerWildFish, FishComeAroundAPlayerAtSeaAndTheirUidsGoOnAfterARestart)
         EXPECT_EQ(*std::max_element(uids.begin(), uids.end()), 63u);
     EXPECT_FALSE(server_test::holds_nan(scene));
 
-    // A restart on that save: nobody stands at sea, so the saved fish go; the uid counter goes on.
+    const std::string sea_save = scene;
+
+    // Back on the island nobody anchors the fish: the other player is told of every fish going,
+    // one a tick, and the next save holds none while the uid counter stays. (A character moved by
+    // request 22 is drawn back toward its last claimed place at sea for a few ticks, an anchor
+    // there; the fish spawned in those ticks go with the rest and move the counter on.)
+    const auto despawned = [&]
+    {
+        std::vector<std::uint32_t> gone;
+        for_each_event<c_server_to_client_event_despawn_fish>(
+            visitor, [&](const c_server_to_client_event_despawn_fish& e) { gone.push_back(e.fish_id); });
+        return gone;
+    };
+    ASSERT_EQ(despawned().size(), 0u);
+    ASSERT_TRUE(server_test::stand_until(
+        admin, island_spot,
+        [&]
+        {
+            visitor.pump();
+            return despawned().size() >= 64 && despawned().size() >= spawns();
+        },
+        despawn_limit))
+        << despawned().size() << " of " << spawns();
+    const std::vector<std::uint32_t> gone = despawned();
+    const std::set<std::uint32_t> gone_set(gone.begin(), gone.end());
+    EXPECT_EQ(gone.size(), spawns());
+    EXPECT_EQ(gone_set.size(), gone.size());
+    if (!gone_set.empty())
+    {
+        EXPECT_EQ(*gone_set.begin(), 0u);
+        EXPECT_EQ(*gone_set.rbegin(), spawns() - 1);
+    }
+    EXPECT_EQ(gone.back(), 0u);
+    ASSERT_TRUE(save(admin));
+    EXPECT_TRUE(saved_fish_uids(saved_scene()).empty());
+    EXPECT_NE(saved_scene().find("fish_uid=\"" + std::to_string(spawns()) + "\""), std::string::npos);
+    EXPECT_FALSE(server_test::holds_nan(saved_scene()));
+
+    // A restart on the save made at sea brings the 64 fish back with their uids: a player joining
+    // is shown them. Standing on the island, it anchors none and they go; the uid counter goes on.
     admin.vanish();
     visitor.vanish();
     stop();
+    std::ofstream(m_folder + "saves/autosave_server/scene.xml", std::ios::binary | std::ios::trunc)
+        << sea_save;
     c_server_test_client back;
     write_config(back.player_id());
     start();
     join(back, "Keeper");
+    ASSERT_TRUE(back.pump_until(
+        [&] { return count_events<c_server_to_client_event_load_env_state>(back) > 0; }, fish_answer_limit));
+    std::vector<std::uint32_t> shown;
+    for_each_event<c_server_to_client_event_load_env_state>(
+        back, [&](const c_server_to_client_event_load_env_state& e) { shown = joined_fish_uids(e); });
+    EXPECT_EQ(std::set<std::uint32_t>(shown.begin(), shown.end()).size(), 64u);
+    if (!shown.empty())
+        EXPECT_EQ(*std::max_element(shown.begin(), shown.end()), 63u);
     ASSERT_TRUE(save_until(
         back, [&] { return saved_fish_uids(saved_scene()).empty(); }, 30, fish_answer_limit));
     EXPECT_NE(saved_scene().find("fish_uid=\"64\""), std::string::npos);

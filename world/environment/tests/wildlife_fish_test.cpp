@@ -300,6 +300,34 @@ TEST(FishPopulation, SpawnsDespawnsAndSyncs)
         EXPECT_EQ(world.manager.fish.size(), 5u);
     }
 
+    // With no character in the world (nobody joined, or a peer still joining) the fish wait: a
+    // loaded save keeps them until a player stands somewhere. One on the island then takes them.
+    struct empty_case
+    {
+        const char* what;
+        std::vector<wildlife_peer> peers;
+    };
+    wildlife_peer host_without_character;
+    host_without_character.local = true;
+    for (const empty_case& c :
+         {empty_case{"nobody", {}}, empty_case{"a peer still joining", {wildlife_peer{}}},
+          empty_case{"the host's peer alone", {host_without_character}}})
+    {
+        population world;
+        world.tiles.island_from = 4000.0;
+        world.peers.peers = {player_at({0.0, 0.0, 0.0})};
+        world.run(10);
+        ASSERT_EQ(world.manager.fish.size(), 10u) << c.what;
+        world.peers.peers = c.peers;
+        world.run(600);
+        EXPECT_EQ(world.manager.fish.size(), 10u) << c.what;
+        EXPECT_TRUE(world.peers.despawns.empty()) << c.what;
+        EXPECT_EQ(world.peers.spawns, 10u) << c.what;
+        world.peers.peers.push_back(player_at({5000.0, 0.0, 0.0}));
+        world.run(2);
+        EXPECT_EQ(world.peers.despawns, (std::vector<std::uint32_t>{9, 8})) << c.what;
+    }
+
     // 200 ticks away, an hour near, then 101 ticks away: gone (the count is never reset).
     {
         population world;

@@ -143,7 +143,8 @@ public:
 private:
     void write_log(const char* line);
     void spawn_bird(c_scene_object_perch& perch, float bird_value);
-    void collect_anchors(const wildlife_tick_context& context);
+    // The anchors of the tick; false when no player has a character (an empty world).
+    bool collect_anchors(const wildlife_tick_context& context);
     void spawn_one(const wildlife_tick_context& context);
     void despawn_at(std::uint32_t index, const wildlife_tick_context& context);
     void check_despawns(const wildlife_tick_context& context);

@@ -21,16 +21,20 @@ constexpr std::int32_t capsule_axis_y = 1;
 
 } // namespace
 
-void c_wildlife_manager::collect_anchors(const wildlife_tick_context& context)
+bool c_wildlife_manager::collect_anchors(const wildlife_tick_context& context)
 {
     m_anchors.clear_keeping_storage();
     if (context.peers == nullptr || context.tiles == nullptr)
-        return;
+        return false;
+    bool players = false;
     for (std::uint32_t i = 0; i < context.peers->peer_count(); ++i)
     {
         const wildlife_peer peer = context.peers->peer_at(i);
         const vx_vec3d& at = peer.character_position;
-        if (!peer.has_character || !std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z))
+        if (!peer.has_character)
+            continue;
+        players = true;
+        if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z))
             continue;
         if (at.y >= anchor_height_limit)
             continue;
@@ -41,6 +45,7 @@ void c_wildlife_manager::collect_anchors(const wildlife_tick_context& context)
         if (open_sea || floor <= anchor_floor_limit)
             m_anchors.push_back(at);
     }
+    return players;
 }
 
 void c_wildlife_manager::spawn_one(const wildlife_tick_context& context)
@@ -191,13 +196,15 @@ void c_wildlife_manager::tick_fish(const vx_ring_array<wildlife_scare_source>& s
     if (context.authority)
     {
         max_fish = static_cast<std::int32_t>(std::min(context.fish_spawn_rate, 3u) * fish_per_rate);
-        collect_anchors(context);
-        if (m_anchors.size() == 0)
+        // With nobody in the world the population waits: the fish of a loaded save stay until a
+        // player is there to anchor them or not.
+        const bool players = collect_anchors(context);
+        if (players && m_anchors.size() == 0)
         {
             if (fish.size() > 0)
                 despawn_at(fish.size() - 1, context);
         }
-        else
+        else if (m_anchors.size() > 0)
         {
             if (static_cast<std::int32_t>(fish.size()) < max_fish)
                 spawn_one(context);
