@@ -69,9 +69,9 @@ public:
     mutable std::uint32_t calls = 0;
 };
 
-struct busy_world
+struct rows_world
 {
-    busy_world()
+    rows_world()
     {
         handle.object = &geometry;
         drawing.geometry = &handle;
@@ -92,7 +92,7 @@ struct busy_world
             add_vehicle(placed_at(30.0 * v - 300.0, 0.0, 200.0));
     }
 
-    ~busy_world()
+    ~rows_world()
     {
         for (c_pseudo_data_tile& tile : tiles)
             for (c_sea_floor_cell& cell : tile.data->cells)
@@ -211,7 +211,7 @@ struct busy_world
 
 void collect_world_rows(benchmark::State& state)
 {
-    busy_world world;
+    rows_world world;
     auto queue = std::make_unique<c_render_queue>();
     std::uint64_t allocations = 0;
     std::uint64_t entries = 0;
