@@ -222,7 +222,8 @@ protected:
         {
             c_sea_floor_cell& cell = tile.data->cells[static_cast<std::size_t>(i)];
             cell.build_heights(i % 2 - 2, i / 2 - 2, no_islands);
-            cell.transform = tile_at(250.0 + 500.0 * (i % 2) - 500.0, -150.0, 250.0 + 500.0 * (i / 2) - 500.0);
+            cell.transform =
+                tile_at(250.0 + 500.0 * (i % 2) - 500.0, -150.0, 250.0 + 500.0 * (i / 2) - 500.0);
             cell.render_geometry.object = &floor;
         }
     }
