@@ -78,6 +78,7 @@ int c_client_application::run()
         m_deferred->execute_all(*m_resources);
         m_resources->load_pending(m_file_lock);
         m_resources->release_all(m_file_lock);
+        m_game.update_gpu_resources(m_file_lock);
         report_renderer();
         draw_frame();
         m_game.draw_screens();

@@ -93,6 +93,15 @@ void c_client_game::update()
                                  m_game->game_to_logic_events, simulation->pending_ui_actions);
 }
 
+void c_client_game::update_gpu_resources(vx_fair_mutex& file_lock)
+{
+    if (!m_game)
+        return;
+    vx_resource_manager& resources = m_game->resource_manager();
+    resources.load_pending(file_lock);
+    resources.release_all(file_lock);
+}
+
 void c_client_game::draw_screens()
 {
     if (m_screens != nullptr && in_world() && !m_view_drawn)

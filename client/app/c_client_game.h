@@ -45,6 +45,9 @@ public:
     void update();
     // Draws the simulation state's screens over the frame while it is current.
     void draw_screens();
+    // The game's own GPU objects (the frame records' uploads run on its manager): created and
+    // updated on the GL thread, before the frame that draws them.
+    void update_gpu_resources(vx_fair_mutex& file_lock);
     // The current state's own frame under the status line: the wardrobe's, or the simulation
     // state's game view (the frame pipeline, the debug views and the overlay).
     void draw_state_frame();

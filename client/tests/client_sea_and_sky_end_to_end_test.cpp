@@ -133,7 +133,9 @@ protected:
 
 } // namespace
 
-// Off until the client's picture shows the sea's shading: its bottom rows still read one colour.
+// Off until the sea reads blue: its bottom rows now show moving waves apart from the sky, but the
+// water's deep colour comes out warm grey (red above blue). Two client runs also take over a minute
+// on software GL.
 TEST_F(ClientSeaAndSkyEndToEnd, DISABLED_NoonWithoutWeatherShowsSkyAboveAMovingSea)
 {
     const std::uint16_t port = host_free_port();

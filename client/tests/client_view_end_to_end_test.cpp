@@ -205,7 +205,8 @@ TEST_F(ClientViewEndToEnd, TheGameViewIsTheFramePipelinesAndFTwosPhysicsViewRead
                 continue;
             const rgb pixel = debug_picture.at(x, y);
             shapes += physics_colours.count(pixel) != 0 ? 1 : 0;
-            foreign += !near_sky(x, y, pixel) && physics_colours.count(pixel) == 0 ? 1 : 0;
+            // The sea below the horizon moves between the two runs; the sky above it does not.
+            foreign += y < 340 && !near_sky(x, y, pixel) && physics_colours.count(pixel) == 0 ? 1 : 0;
         }
     EXPECT_EQ(foreign, 0) << "pixels neither the game view's nor a physics colour, in " << debug;
     // The pass's own line: it found the world readable.

@@ -11,6 +11,7 @@ uniform vec3 sky_color_zenith;
 uniform vec3 underwater_color;
 uniform sampler2D texture_color;
 uniform sampler2D texture_depth;
+uniform mat4 mat_proj_to_pixel;
 uniform vec2 screen_size;
 uniform float fog_density;
 uniform float ash_density;
@@ -28,7 +29,10 @@ void main()
 {
     vec2 uv = surface_pixel.xy / surface_pixel.w / screen_size;
     vec3 behind = texture(texture_color, uv).rgb;
-    float scene_depth = texture(texture_depth, uv).r;
+    // The depth chain keeps only the raw depth (one channel): its eye distance through the projection,
+    // whose depth row the pixel matrix keeps as it is.
+    float scene_ndc = texture(texture_depth, uv).r * 2.0 - 1.0;
+    float scene_depth = mat_proj_to_pixel[3][2] / (scene_ndc + mat_proj_to_pixel[2][2]);
     float water_depth = max(scene_depth - view_depth, 0.0);
     vec3 deep = mix(underwater_color, sky_color_horizon * 0.2, 0.3);
     vec3 through = mix(behind, deep, 1.0 - exp(-water_depth * 0.25));

@@ -1,7 +1,8 @@
 // The collected world on a real context: a scene at midday with its ocean started, its patch
 // meshes built through the deferred manager, collected from a camera 5 m above the sea and drawn
 // by render_frame into a 256 x 144 output target. The picture is written as collect_scene_sea.png:
-// sky over the top rows, a moving sea, lit and waved, over the bottom rows.
+// sky over the top rows, a moving sea, lit and waved, over the bottom rows, apart from the same
+// frame drawn with the sea hidden (collect_scene_sea_hidden.png).
 
 #include "engine/core/png_image.h"
 #include "engine/platform/files.h"
@@ -178,6 +179,17 @@ TEST_F(CollectSceneGl, TheCollectedSeaLiesUnderTheSkyAndMovesWithTheOcean)
             sea_colours.insert({first.at(x, y)[0], first.at(x, y)[1], first.at(x, y)[2]});
     EXPECT_GT(sea_colours.size(), 1u) << "waves and light vary the sea";
 
+    // The same frame with the sea hidden: the bottom rows were the sea's, not the sky behind it.
+    renderer->hide_ocean = 1;
+    const picture hidden = draw();
+    renderer->hide_ocean = 0;
+    write_picture("collect_scene_sea_hidden", hidden);
+    const std::array<double, 3> behind = hidden.mean(int(height) - band, int(height) - 1);
+    double covered = 0.0;
+    for (std::size_t c = 0; c < 3; ++c)
+        covered = std::max(covered, std::abs(sea[c] - behind[c]));
+    EXPECT_GE(covered, 15.0) << "the sea covers what lies behind it";
+
     // Sixty ticks on, the sea's patches take the new field and the bottom rows change.
     for (std::uint32_t tick = 1; tick <= 60; ++tick)
         scene->ocean.tick(tick);
@@ -191,9 +203,11 @@ TEST_F(CollectSceneGl, TheCollectedSeaLiesUnderTheSkyAndMovesWithTheOcean)
         for (int x = 0; x < int(width); ++x)
             changed += std::memcmp(first.at(x, y), later.at(x, y), 3) != 0 ? 1 : 0;
     EXPECT_GT(changed, 0) << "the sea moves";
-    std::printf("collect_scene_sea: sky (%.0f, %.0f, %.0f), sea (%.0f, %.0f, %.0f), %zu sea colours, %d "
-                "pixels moved\n",
-                sky[0], sky[1], sky[2], sea[0], sea[1], sea[2], sea_colours.size(), changed);
+    std::printf(
+        "collect_scene_sea: sky (%.0f, %.0f, %.0f), sea (%.0f, %.0f, %.0f), hidden (%.0f, %.0f, %.0f), "
+        "%zu sea colours, %d pixels moved\n",
+        sky[0], sky[1], sky[2], sea[0], sea[1], sea[2], behind[0], behind[1], behind[2], sea_colours.size(),
+        changed);
 }
 
 } // namespace collect_scene_gl
