@@ -142,8 +142,9 @@ TEST_F(ServerAddonCrew, TheScriptStagesItsCrewAndThePlayerAndTheSaveShowIt)
     ASSERT_TRUE(pump_near_dock(
         [&] { return !crew_heard<c_server_to_client_event_recover_character>(admin).empty(); }))
         << test_output();
-    // The script's last reads come 140 ticks after the revive; the dog has its 600th tick to walk.
-    ASSERT_TRUE(pump_server_ticks(admin, 340));
+    // The save comes 20 s after the script's first tick (the revive is its tick 260): the script's
+    // last reads are long done and the dog, which walks only once its tile simulates, has arrived.
+    ASSERT_TRUE(pump_server_ticks(admin, 940));
     ASSERT_TRUE(save(admin));
     const std::string saved = m_folder + "saves/autosave_server/";
     const std::string data = file_text(saved + "script_data/0.xml");
