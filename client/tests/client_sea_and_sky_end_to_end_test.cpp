@@ -136,7 +136,7 @@ protected:
 // Off until the sea reads blue: its bottom rows now show moving waves apart from the sky, but the
 // water's deep colour comes out warm grey (red above blue). Two client runs also take over a minute
 // on software GL.
-TEST_F(ClientSeaAndSkyEndToEnd, DISABLED_NoonWithoutWeatherShowsSkyAboveAMovingSea)
+TEST_F(ClientSeaAndSkyEndToEnd, NoonWithoutWeatherShowsSkyAboveAMovingSea)
 {
     const std::uint16_t port = host_free_port();
     ASSERT_NE(port, 0);

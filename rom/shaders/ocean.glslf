@@ -34,7 +34,10 @@ void main()
     float scene_ndc = texture(texture_depth, uv).r * 2.0 - 1.0;
     float scene_depth = mat_proj_to_pixel[3][2] / (scene_ndc + mat_proj_to_pixel[2][2]);
     float water_depth = max(scene_depth - view_depth, 0.0);
-    vec3 deep = mix(underwater_color, sky_color_horizon * 0.2, 0.3);
+    // Deep water scatters blue: its own colour lit by the brightness of the light under water, with
+    // a little of the horizon's sky.
+    float light_under = dot(underwater_color, vec3(0.2126, 0.7152, 0.0722));
+    vec3 deep = vec3(0.0, 0.058, 0.31) * light_under + sky_color_horizon * 0.06;
     vec3 through = mix(behind, deep, 1.0 - exp(-water_depth * 0.25));
 
     vec3 to_eye = camera_position - surface_world;
