@@ -3,19 +3,15 @@
 // and colour bytes need it: not a number reads `fallback`, anything else is clamped to [low, high]
 // first and then truncated, so no conversion leaves the target range.
 
-#include <cmath>
+#include "engine/core/math/scalar.h"
+
+#include <algorithm>
 #include <cstdint>
 
 [[nodiscard]] constexpr std::int32_t render_checked_int(double value, std::int32_t low, std::int32_t high,
                                                         std::int32_t fallback)
 {
-    if (value != value)
-        return fallback;
-    if (value <= static_cast<double>(low))
-        return low;
-    if (value >= static_cast<double>(high))
-        return high;
-    return static_cast<std::int32_t>(value);
+    return value != value ? fallback : std::clamp(checked_int32(value), low, high);
 }
 
 // A colour channel in 0..1 as a byte: int(value x 255) held to 0..255, not a number 0.

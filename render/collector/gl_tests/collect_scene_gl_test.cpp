@@ -4,18 +4,12 @@
 // sky over the top rows, a moving sea, lit and waved, over the bottom rows, apart from the same
 // frame drawn with the sea hidden (collect_scene_sea_hidden.png).
 
-#include "engine/core/png_image.h"
-#include "engine/platform/files.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
-#include "engine/platform/gpu/c_resource_object.h"
-#include "engine/platform/gpu/gl.h"
 #include "game/states/c_game_render_assets.h"
 #include "render/collector/render_collect_scene.h"
-#include "render/materials/gl_tests/materials_gl_context.h"
 #include "render/pipeline/c_renderer.h"
+#include "render/pipeline/gl_tests/frame_gl_output.h"
 #include "render/pipeline/render_frame.h"
-#include "render/pipeline/render_targets.h"
-#include "settings/c_application_data.h"
 #include "settings/c_game_settings.h"
 #include "world/scene/c_scene.h"
 
@@ -37,38 +31,16 @@ constexpr std::uint32_t width = 256;
 constexpr std::uint32_t height = 144;
 constexpr int band = 14;
 
-struct picture
+// Mean red, green and blue over rows first..last.
+std::array<double, 3> mean_of_rows(const frame_gl_picture& got, int first, int last)
 {
-    std::vector<std::uint8_t> rgba = std::vector<std::uint8_t>(width * height * 4);
-    // (x, y) with y = 0 the top row.
-    [[nodiscard]] const std::uint8_t* at(int x, int y) const
-    {
-        return rgba.data() + (static_cast<std::size_t>(height - 1 - static_cast<std::uint32_t>(y)) * width +
-                              static_cast<std::size_t>(x)) *
-                                 4;
-    }
-    // Mean red, green and blue over rows first..last.
-    [[nodiscard]] std::array<double, 3> mean(int first, int last) const
-    {
-        std::array<double, 3> sum{};
-        for (int y = first; y <= last; ++y)
-            for (int x = 0; x < int(width); ++x)
-                for (std::size_t c = 0; c < 3; ++c)
-                    sum[c] += at(x, y)[c];
-        const double n = double(width) * double(last - first + 1);
-        return {sum[0] / n, sum[1] / n, sum[2] / n};
-    }
-};
-
-void write_picture(const std::string& name, const picture& got)
-{
-    vx_bitmap bitmap;
-    image_buffer_init(bitmap, bitmap_format_rgba, width, height);
-    std::memcpy(bitmap.pixels.data(), got.rgba.data(), got.rgba.size());
-    vx_array<std::uint8_t> encoded;
-    encode_png(bitmap, encoded);
-    const std::string path = std::string(MV_GL_TEST_OUTPUT) + "/" + name + ".png";
-    (void)platform::write_file_atomic(path.c_str(), encoded.data(), encoded.size());
+    std::array<double, 3> sum{};
+    for (int y = first; y <= last; ++y)
+        for (int x = 0; x < int(width); ++x)
+            for (std::size_t c = 0; c < 3; ++c)
+                sum[c] += got.at(x, y)[c];
+    const double n = double(width) * double(last - first + 1);
+    return {sum[0] / n, sum[1] / n, sum[2] / n};
 }
 
 class CollectSceneGl : public ::testing::Test
@@ -76,20 +48,7 @@ class CollectSceneGl : public ::testing::Test
 protected:
     void SetUp() override
     {
-        c_persistent_data_graphics::data graphics;
-        graphics.shadow_resolution = 2;
-        graphics.shadow_quality = 3;
-        graphics.antialiasing_mode = 0;
-        renderer->setup(application, manager(), graphics, width, height);
-        render_target_settings s;
-        s.width = width;
-        s.height = height;
-        s.shadow_resolution = 2;
-        s.shadow_quality = 3;
-        render_targets_create(targets, manager(), s);
-        output_object.resource = manager().create_target(width, height, render_target_format_rgba8,
-                                                         render_target_format_depth, vx_string("output"));
-        output.object = &output_object;
+        frame.set_up(*renderer, width, height);
 
         c_scene& world = *scene;
         world.ocean.set_up(deferred);
@@ -108,16 +67,12 @@ protected:
             deferred.queue_destroy_object(geometry);
         deferred.queue_destroy_object(scene->tiles.island_mask_texture);
         deferred.execute_all(manager());
-        output.object = nullptr;
-        manager().release(e_resource_store::targets, output_object.resource);
-        render_targets_release(targets, manager());
-        renderer->release(manager());
-        materials_gl::process_resources();
+        frame.release(*renderer);
     }
 
-    static vx_resource_manager& manager() { return materials_gl::manager(); }
+    static vx_resource_manager& manager() { return frame_gl_output::manager(); }
 
-    picture draw()
+    frame_gl_picture draw()
     {
         vx_camera_perspective camera;
         camera.transform.set_rotation_x(0.15);
@@ -134,40 +89,31 @@ protected:
         auto queue = std::make_unique<c_render_queue>();
         queue->view_flags = view_flag_world;
         render_collect_scene(*scene, inputs, *queue);
-        queue->output_target = &output;
+        queue->output_target = &frame.output;
         collected_patches = queue->water_surfaces.size();
 
-        render_frame(*renderer, {width, height, float(width) / float(height)}, *queue, assets.get(), targets,
-                     camera, camera, camera);
-        picture got;
-        const vx_gl_table& g = gl();
-        g.bind_framebuffer(gl_const::framebuffer, output_object.resource->framebuffer());
-        g.pixel_storei(gl_const::pack_alignment, 1);
-        g.read_pixels(0, 0, width, height, gl_const::rgba, gl_const::unsigned_byte, got.rgba.data());
-        g.bind_framebuffer(gl_const::framebuffer, 0);
-        return got;
+        render_frame(*renderer, {width, height, float(width) / float(height)}, *queue, assets.get(),
+                     frame.targets, camera, camera, camera);
+        return frame.read();
     }
 
-    c_application_data application;
     std::unique_ptr<c_renderer> renderer = std::make_unique<c_renderer>();
     std::unique_ptr<c_game_render_assets> assets = std::make_unique<c_game_render_assets>();
     std::unique_ptr<c_scene> scene = std::make_unique<c_scene>(c_scene::without_workers);
     c_resource_manager_deferred deferred;
-    c_render_target_set targets;
-    c_resource_object_target output_object;
-    c_resource_handle output;
+    frame_gl_output frame;
     std::uint32_t collected_patches = 0;
 };
 
 TEST_F(CollectSceneGl, TheCollectedSeaLiesUnderTheSkyAndMovesWithTheOcean)
 {
     ASSERT_EQ(renderer->failed_program_count(), 0u);
-    const picture first = draw();
-    write_picture("collect_scene_sea", first);
+    const frame_gl_picture first = draw();
+    write_frame_gl_picture("collect_scene_sea", first);
     EXPECT_GT(collected_patches, 100u);
 
-    const std::array<double, 3> sky = first.mean(0, band - 1);
-    const std::array<double, 3> sea = first.mean(int(height) - band, int(height) - 1);
+    const std::array<double, 3> sky = mean_of_rows(first, 0, band - 1);
+    const std::array<double, 3> sea = mean_of_rows(first, int(height) - band, int(height) - 1);
     EXPECT_GE(sky[2] - sky[0], 20.0) << "the top rows are the sky's blue";
     double apart = 0.0;
     for (std::size_t c = 0; c < 3; ++c)
@@ -181,10 +127,10 @@ TEST_F(CollectSceneGl, TheCollectedSeaLiesUnderTheSkyAndMovesWithTheOcean)
 
     // The same frame with the sea hidden: the bottom rows were the sea's, not the sky behind it.
     renderer->hide_ocean = 1;
-    const picture hidden = draw();
+    const frame_gl_picture hidden = draw();
     renderer->hide_ocean = 0;
-    write_picture("collect_scene_sea_hidden", hidden);
-    const std::array<double, 3> behind = hidden.mean(int(height) - band, int(height) - 1);
+    write_frame_gl_picture("collect_scene_sea_hidden", hidden);
+    const std::array<double, 3> behind = mean_of_rows(hidden, int(height) - band, int(height) - 1);
     double covered = 0.0;
     for (std::size_t c = 0; c < 3; ++c)
         covered = std::max(covered, std::abs(sea[c] - behind[c]));
@@ -196,8 +142,8 @@ TEST_F(CollectSceneGl, TheCollectedSeaLiesUnderTheSkyAndMovesWithTheOcean)
     scene->update_ocean_render_resources(deferred);
     deferred.execute_all(manager());
     materials_gl::process_resources();
-    const picture later = draw();
-    write_picture("collect_scene_sea_later", later);
+    const frame_gl_picture later = draw();
+    write_frame_gl_picture("collect_scene_sea_later", later);
     int changed = 0;
     for (int y = int(height) - band; y < int(height); ++y)
         for (int x = 0; x < int(width); ++x)

@@ -7,20 +7,16 @@
 #include "definitions/text_table.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/png_image.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
-#include "engine/platform/files.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
-#include "engine/platform/gpu/gl.h"
 #include "game/states/c_game_render_assets.h"
 #include "render/collector/collect_vehicles.h"
 #include "render/collector/render_collect_scene.h"
 #include "render/materials/gl_tests/materials_gl_context.h"
 #include "render/pipeline/c_renderer.h"
+#include "render/pipeline/gl_tests/frame_gl_output.h"
 #include "render/pipeline/render_frame.h"
-#include "render/pipeline/render_targets.h"
-#include "settings/c_application_data.h"
 #include "vehicle/bodies/vehicle_body_chunk_seam.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 #include "world/scene/c_scene.h"
@@ -59,30 +55,6 @@ std::string read_rom_vehicle(const char* name)
     return text.str();
 }
 
-// Pixels as GL reads them, bottom row first.
-struct picture
-{
-    std::vector<std::uint8_t> rgba = std::vector<std::uint8_t>(width * height * 4);
-    // (x, y) with y = 0 the top row.
-    [[nodiscard]] const std::uint8_t* at(int x, int y) const
-    {
-        return rgba.data() + (static_cast<std::size_t>(height - 1 - static_cast<std::uint32_t>(y)) * width +
-                              std::size_t(x)) *
-                                 4;
-    }
-};
-
-void write_picture(const std::string& name, const picture& got)
-{
-    vx_bitmap bitmap;
-    image_buffer_init(bitmap, bitmap_format_rgba, width, height);
-    std::memcpy(bitmap.pixels.data(), got.rgba.data(), got.rgba.size());
-    vx_array<std::uint8_t> encoded;
-    encode_png(bitmap, encoded);
-    const std::string path = std::string(MV_GL_TEST_OUTPUT) + "/" + name + ".png";
-    (void)platform::write_file_atomic(path.c_str(), encoded.data(), encoded.size());
-}
-
 class CollectVehicleGl : public ::testing::Test
 {
 protected:
@@ -98,21 +70,8 @@ protected:
     void SetUp() override
     {
         physics.init_world();
-        c_persistent_data_graphics::data graphics;
-        graphics.shadow_resolution = 2;
-        graphics.shadow_quality = 3;
-        graphics.antialiasing_mode = 0;
-        renderer->setup(application, manager(), graphics, width, height);
-        render_target_settings s;
-        s.width = width;
-        s.height = height;
-        s.shadow_resolution = 2;
-        s.shadow_quality = 3;
-        render_targets_create(targets, manager(), s);
-        output_object.resource = manager().create_target(width, height, render_target_format_rgba8,
-                                                         render_target_format_depth, vx_string("output"));
+        frame.set_up(*renderer, width, height);
         materials_gl::process_resources();
-        output.object = &output_object;
     }
 
     void TearDown() override
@@ -126,14 +85,10 @@ protected:
             deferred.execute_all(manager());
             vehicle.reset();
         }
-        output.object = nullptr;
-        manager().release(e_resource_store::targets, output_object.resource);
-        render_targets_release(targets, manager());
-        renderer->release(manager());
-        materials_gl::process_resources();
+        frame.release(*renderer);
     }
 
-    static vx_resource_manager& manager() { return materials_gl::manager(); }
+    static vx_resource_manager& manager() { return frame_gl_output::manager(); }
 
     void load_raft()
     {
@@ -181,20 +136,14 @@ protected:
         queue.fog_factor = 1.0f;
         queue.sun_color = {1.2f, 1.15f, 1.1f};
         queue.sun_rotation = vx_mat3_rotation_x(std::numbers::pi_v<float> * 0.5f + 0.3f);
-        queue.output_target = &output;
+        queue.output_target = &frame.output;
     }
 
-    picture draw(c_render_queue& queue)
+    frame_gl_picture draw(c_render_queue& queue)
     {
-        render_frame(*renderer, {width, height, float(width) / float(height)}, queue, &assets, targets,
+        render_frame(*renderer, {width, height, float(width) / float(height)}, queue, &assets, frame.targets,
                      camera, camera, camera);
-        picture got;
-        const vx_gl_table& g = gl();
-        g.bind_framebuffer(gl_const::framebuffer, output_object.resource->framebuffer());
-        g.pixel_storei(gl_const::pack_alignment, 1);
-        g.read_pixels(0, 0, width, height, gl_const::rgba, gl_const::unsigned_byte, got.rgba.data());
-        g.bind_framebuffer(gl_const::framebuffer, 0);
-        return got;
+        return frame.read();
     }
 
     static inline vx_fair_mutex s_file_lock;
@@ -208,12 +157,9 @@ protected:
     vx_ring_array<vx_owned_ptr<vehicle_body_load_data>> builds;
     vehicle_scene_links links;
     std::unique_ptr<c_scene_vehicle> vehicle;
-    c_application_data application;
     std::unique_ptr<c_renderer> renderer = std::make_unique<c_renderer>();
     c_game_render_assets assets;
-    c_render_target_set targets;
-    c_resource_object_target output_object;
-    c_resource_handle output;
+    frame_gl_output frame;
     vx_camera_perspective camera;
 };
 
@@ -240,22 +186,22 @@ TEST_F(CollectVehicleGl, TheMarkerRaftShowsRedInTheMiddleOfTheFrame)
     ASSERT_GE(queue->opaque_meshes_late.size(), 1u) << "the raft's hull pieces";
     EXPECT_EQ(queue->opaque_meshes_late.size(), queue->shadow_casters.size());
 
-    const picture frame = draw(*queue);
-    write_picture("collect_marker_raft", frame);
+    const frame_gl_picture drawn = draw(*queue);
+    write_frame_gl_picture("collect_marker_raft", drawn);
 
     // The raft's paint: red at least 60 above green and blue, in the middle third of the frame.
     int red = 0;
     for (int y = int(height) / 3; y < 2 * int(height) / 3; ++y)
         for (int x = int(width) / 3; x < 2 * int(width) / 3; ++x)
         {
-            const std::uint8_t* p = frame.at(x, y);
+            const std::uint8_t* p = drawn.at(x, y);
             red += int(p[0]) >= int(p[1]) + 60 && int(p[0]) >= int(p[2]) + 60 ? 1 : 0;
         }
     int grey = 0;
     for (int y = 0; y < int(height); ++y)
         for (int x = 0; x < int(width); ++x)
         {
-            const std::uint8_t* p = frame.at(x, y);
+            const std::uint8_t* p = drawn.at(x, y);
             grey += p[0] == 170 && p[1] == 170 && p[2] == 170 ? 1 : 0;
         }
     std::printf("collect_marker_raft: %d red pixels in the middle third, %d grey\n", red, grey);

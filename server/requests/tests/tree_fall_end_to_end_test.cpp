@@ -11,13 +11,13 @@
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/tests/admin_vehicle_end_to_end_server.h"
+#include "server/requests/tests/tree_stream_states.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <set>
 #include <string>
@@ -83,39 +83,6 @@ std::vector<heard_spin> spins_heard(c_server_test_client& client)
     return spins;
 }
 
-std::string tree_stream_heard(c_server_test_client& client)
-{
-    for (const auto& update : client.rings().server_updates)
-    {
-        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
-        {
-            if (event->type_id != c_server_to_client_event_load_tree_states::kind_id)
-                continue;
-            const auto& e = static_cast<const c_server_to_client_event_load_tree_states&>(*event);
-            return std::string(e.tree_states.begin(), e.tree_states.end());
-        }
-    }
-    return {};
-}
-
-// The states of the one group of a stream; empty when the stream is not that.
-std::vector<std::uint16_t> one_group_states(const std::string& stream)
-{
-    std::uint32_t groups = 0;
-    std::uint64_t key = 1;
-    std::uint32_t count = 0;
-    if (stream.size() < 16)
-        return {};
-    std::memcpy(&groups, stream.data(), 4);
-    std::memcpy(&key, stream.data() + 4, 8);
-    std::memcpy(&count, stream.data() + 12, 4);
-    if (groups != 1 || key != 0 || stream.size() != 16 + 2 * std::size_t{count})
-        return {};
-    std::vector<std::uint16_t> states(count);
-    std::memcpy(states.data(), stream.data() + 16, 2 * std::size_t{count});
-    return states;
-}
-
 class ServerTreeFall : public server_test::admin_vehicle_end_to_end_server
 {
 protected:
@@ -141,7 +108,7 @@ TEST_F(ServerTreeFall, AWeightFellsAGroveTreeEveryPlayerSeesItAndTheSaveKeepsItF
     ASSERT_TRUE(pump_all([&] { return admin().own_character() != 0 && m_watcher->own_character() != 0; }))
         << m_server->output();
     ASSERT_TRUE(save_all()) << m_server->output();
-    const std::vector<std::uint16_t> fresh = one_group_states(saved_trees());
+    const std::vector<std::uint16_t> fresh = server_test::island_tree_states(saved_trees());
     EXPECT_EQ(saved_trees().size(), tree_stream_bytes);
     ASSERT_EQ(fresh.size(), island_trees);
     for (const std::uint16_t state : fresh)
@@ -206,7 +173,7 @@ TEST_F(ServerTreeFall, AWeightFellsAGroveTreeEveryPlayerSeesItAndTheSaveKeepsItF
     std::set<std::uint32_t> felled;
     for (const heard_fall& heard : falls_heard(*m_watcher))
         felled.insert(heard.tree_index);
-    const std::vector<std::uint16_t> saved = one_group_states(saved_trees());
+    const std::vector<std::uint16_t> saved = server_test::island_tree_states(saved_trees());
     ASSERT_EQ(saved.size(), island_trees);
     for (std::uint32_t i = 0; i < island_trees; ++i)
         EXPECT_EQ(saved[i], felled.contains(i) ? 0x0200 : 0) << i;
@@ -217,11 +184,12 @@ TEST_F(ServerTreeFall, AWeightFellsAGroveTreeEveryPlayerSeesItAndTheSaveKeepsItF
     m_admin = std::make_unique<c_server_test_client>(m_folder + "admin.key");
     start();
     join(admin(), "Keeper");
-    ASSERT_TRUE(pump_all([&] { return !tree_stream_heard(admin()).empty(); })) << m_server->output();
-    EXPECT_EQ(tree_stream_heard(admin()).size(), tree_stream_bytes);
-    EXPECT_EQ(one_group_states(tree_stream_heard(admin())), saved);
+    ASSERT_TRUE(pump_all([&] { return !server_test::tree_stream_sent(admin()).empty(); }))
+        << m_server->output();
+    EXPECT_EQ(server_test::tree_stream_sent(admin()).size(), tree_stream_bytes);
+    EXPECT_EQ(server_test::island_tree_states(server_test::tree_stream_sent(admin())), saved);
     ASSERT_TRUE(save_all()) << m_server->output();
-    EXPECT_EQ(one_group_states(saved_trees()), saved);
+    EXPECT_EQ(server_test::island_tree_states(saved_trees()), saved);
     EXPECT_FALSE(server_test::holds_nan(saved_scene()));
     // Fallen bodies are not saved: id 0 has none to answer for.
     admin().queue_requests([](c_client_to_server_request_queue& requests)
