@@ -13,13 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -94,23 +97,85 @@ inline void write_expected(const std::string& path, const std::set<std::pair<int
     (void)platform::write_file_atomic(path.c_str(), encoded.data(), encoded.size());
 }
 
+// A screenshot read back: (x, y) with y from the top.
+struct client_picture
+{
+    vx_array<std::uint8_t> pixels;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+
+    [[nodiscard]] rgb at(int x, int top_y) const
+    {
+        const std::uint8_t* p = pixels.data() + ((height - 1 - top_y) * width + x) * 4;
+        return rgb{p[0], p[1], p[2]};
+    }
+};
+
+// The 1280 x 720 screenshot at the path.
+inline void load_client_picture(const std::string& path, client_picture& out)
+{
+    vx_fair_mutex lock;
+    ASSERT_TRUE(
+        load_png_rgba(lock, vx_string(path.c_str()), out.pixels, out.width, out.height, data_location_path))
+        << path;
+    ASSERT_EQ(out.width, 1280u);
+    ASSERT_EQ(out.height, 720u);
+}
+
+// The status line's box: the text's pixels grown by 2 on every side.
+struct text_box
+{
+    int left = 1 << 20;
+    int top = 1 << 20;
+    int right = -1;
+    int bottom = -1;
+
+    [[nodiscard]] bool contains(int x, int y) const
+    {
+        return x >= left && x <= right && y >= top && y <= bottom;
+    }
+};
+
+inline text_box box_of(const std::set<std::pair<int, int>>& mask)
+{
+    text_box box;
+    for (const auto& [x, y] : mask)
+    {
+        box.left = std::min(box.left, x - 2);
+        box.top = std::min(box.top, y - 2);
+        box.right = std::max(box.right, x + 2);
+        box.bottom = std::max(box.bottom, y + 2);
+    }
+    return box;
+}
+
+// The console's lines that speak of an error, in any case.
+inline std::string error_lines(const std::string& console)
+{
+    std::string found;
+    std::istringstream lines(console);
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::string lower = line;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (lower.find("error") != std::string::npos)
+            found += line + "\n";
+    }
+    return found;
+}
+
 // The screenshot is 1280 x 720, its corners are the clear colour, the text's pixels are white and
 // every other pixel is the clear colour.
 inline void expect_status_picture(const std::string& picture, const std::string& text,
                                   const rgb background = clear_colour)
 {
-    vx_fair_mutex lock;
-    vx_array<std::uint8_t> pixels;
-    std::uint32_t width = 0, height = 0;
-    ASSERT_TRUE(load_png_rgba(lock, vx_string(picture.c_str()), pixels, width, height, data_location_path))
-        << picture;
-    ASSERT_EQ(width, 1280u);
-    ASSERT_EQ(height, 720u);
-    const auto at = [&](int x, int top_y)
-    {
-        const std::uint8_t* p = pixels.data() + ((height - 1 - top_y) * width + x) * 4;
-        return rgb{p[0], p[1], p[2]};
-    };
+    client_picture got;
+    load_client_picture(picture, got);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const std::uint32_t width = got.width;
+    const std::uint32_t height = got.height;
+    const auto at = [&](int x, int top_y) { return got.at(x, top_y); };
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{1279, 0}, std::pair{0, 719}, std::pair{1279, 719}})
         EXPECT_EQ(at(x, y), background) << x << ", " << y;
     const std::set<std::pair<int, int>> mask = text_mask(text);
@@ -131,18 +196,12 @@ inline void expect_status_picture(const std::string& picture, const std::string&
 // pixel of the old stand-in colour game_view_colour or of the clear grey.
 inline void expect_game_view_picture(const std::string& picture, const std::string& text)
 {
-    vx_fair_mutex lock;
-    vx_array<std::uint8_t> pixels;
-    std::uint32_t width = 0, height = 0;
-    ASSERT_TRUE(load_png_rgba(lock, vx_string(picture.c_str()), pixels, width, height, data_location_path))
-        << picture;
-    ASSERT_EQ(width, 1280u);
-    ASSERT_EQ(height, 720u);
-    const auto at = [&](int x, int top_y)
-    {
-        const std::uint8_t* p = pixels.data() + ((height - 1 - top_y) * width + x) * 4;
-        return rgb{p[0], p[1], p[2]};
-    };
+    client_picture got;
+    load_client_picture(picture, got);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const std::uint32_t width = got.width;
+    const std::uint32_t height = got.height;
+    const auto at = [&](int x, int top_y) { return got.at(x, top_y); };
     const rgb clear_grey{170, 170, 170};
     const std::set<std::pair<int, int>> mask = text_mask(text);
     EXPECT_GE(mask.size(), 150u);
@@ -213,6 +272,13 @@ protected:
             m_root + "/server.log");
         EXPECT_TRUE(server->wait_for_output("Server created.", 60s)) << server->output();
         return server;
+    }
+
+    // What the server wrote to its console so far.
+    [[nodiscard]] std::string server_console() const
+    {
+        std::ifstream in(m_root + "/server.log");
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     // The client; a joining client that lands in the wardrobe (a fresh player) leaves it with

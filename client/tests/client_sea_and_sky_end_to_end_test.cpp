@@ -30,49 +30,8 @@ using namespace client_end_to_end;
 
 constexpr int sea_band_rows = 72;
 
-struct sea_picture
-{
-    vx_array<std::uint8_t> pixels;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-
-    // (x, y) with y from the top.
-    [[nodiscard]] rgb at(int x, int top_y) const
-    {
-        const std::uint8_t* p = pixels.data() + ((height - 1 - top_y) * width + x) * 4;
-        return rgb{p[0], p[1], p[2]};
-    }
-};
-
-// The status line's box: the text's pixels grown by 2 on every side.
-struct sea_status_box
-{
-    int left = 1 << 20;
-    int top = 1 << 20;
-    int right = -1;
-    int bottom = -1;
-
-    [[nodiscard]] bool contains(int x, int y) const
-    {
-        return x >= left && x <= right && y >= top && y <= bottom;
-    }
-};
-
-sea_status_box sea_box_of(const std::set<std::pair<int, int>>& mask)
-{
-    sea_status_box box;
-    for (const auto& [x, y] : mask)
-    {
-        box.left = std::min(box.left, x - 2);
-        box.top = std::min(box.top, y - 2);
-        box.right = std::max(box.right, x + 2);
-        box.bottom = std::max(box.bottom, y + 2);
-    }
-    return box;
-}
-
 // Mean red, green and blue of rows first..last outside the box.
-std::array<double, 3> sea_mean_of(const sea_picture& picture, const sea_status_box& box, int first, int last)
+std::array<double, 3> sea_mean_of(const client_picture& picture, const text_box& box, int first, int last)
 {
     std::array<double, 3> sum{};
     double count = 0.0;
@@ -89,31 +48,11 @@ std::array<double, 3> sea_mean_of(const sea_picture& picture, const sea_status_b
     return {sum[0] / count, sum[1] / count, sum[2] / count};
 }
 
-std::string sea_error_lines(const std::string& console)
-{
-    std::string found;
-    std::istringstream lines(console);
-    for (std::string line; std::getline(lines, line);)
-    {
-        std::string lower = line;
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (lower.find("error") != std::string::npos)
-            found += line + "\n";
-    }
-    return found;
-}
-
 class ClientSeaAndSkyEndToEnd : public client_fixture
 {
 protected:
-    [[nodiscard]] std::string server_console() const
-    {
-        std::ifstream in(m_root + "/server.log");
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
     void run_and_load(const std::string& address, const char* frames, const std::string& path,
-                      const std::string& log, sea_picture& out)
+                      const std::string& log, client_picture& out)
     {
         std::filesystem::remove(path);
         {
@@ -122,20 +61,12 @@ protected:
             ASSERT_TRUE(exit.has_value()) << client->output();
             EXPECT_EQ(*exit, 0) << client->output();
         }
-        vx_fair_mutex lock;
-        ASSERT_TRUE(load_png_rgba(lock, vx_string(path.c_str()), out.pixels, out.width, out.height,
-                                  data_location_path))
-            << path;
-        ASSERT_EQ(out.width, 1280u);
-        ASSERT_EQ(out.height, 720u);
+        load_client_picture(path, out);
     }
 };
 
 } // namespace
 
-// Off until the sea reads blue: its bottom rows now show moving waves apart from the sky, but the
-// water's deep colour comes out warm grey (red above blue). Two client runs also take over a minute
-// on software GL.
 TEST_F(ClientSeaAndSkyEndToEnd, NoonWithoutWeatherShowsSkyAboveAMovingSea)
 {
     const std::uint16_t port = host_free_port();
@@ -163,10 +94,10 @@ TEST_F(ClientSeaAndSkyEndToEnd, NoonWithoutWeatherShowsSkyAboveAMovingSea)
     admin.reset();
 
     const std::string address = "127.0.0.1:" + std::to_string(port);
-    const sea_status_box status = sea_box_of(text_mask("In world " + address));
+    const text_box status = box_of(text_mask("In world " + address));
     const std::string first_path = std::string(MV_CLIENT_OUTPUT) + "/sea_and_sky.png";
     const std::string later_path = std::string(MV_CLIENT_OUTPUT) + "/sea_and_sky_later.png";
-    sea_picture first;
+    client_picture first;
     run_and_load(address, "120", first_path, "client_sea.log", first);
     ASSERT_FALSE(HasFailure());
 
@@ -202,7 +133,7 @@ TEST_F(ClientSeaAndSkyEndToEnd, NoonWithoutWeatherShowsSkyAboveAMovingSea)
     EXPECT_GT(sea_colours.size(), 1u) << first_path;
 
     // Sixty frames later the sea has moved.
-    sea_picture later;
+    client_picture later;
     run_and_load(address, "180", later_path, "client_sea_later.log", later);
     ASSERT_FALSE(HasFailure());
     int moved = 0;
@@ -219,5 +150,5 @@ TEST_F(ClientSeaAndSkyEndToEnd, NoonWithoutWeatherShowsSkyAboveAMovingSea)
     EXPECT_TRUE(server->stop(30s).has_value());
     const std::string console = server_console();
     EXPECT_EQ(count_of(console, "joined as peer "), 3u) << console;
-    EXPECT_EQ(sea_error_lines(console), "") << console;
+    EXPECT_EQ(error_lines(console), "") << console;
 }

@@ -27,62 +27,6 @@ namespace
 using namespace std::chrono_literals;
 using namespace client_end_to_end;
 
-struct view_picture
-{
-    vx_array<std::uint8_t> pixels;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-
-    [[nodiscard]] rgb at(int x, int top_y) const
-    {
-        const std::uint8_t* p = pixels.data() + ((height - 1 - top_y) * width + x) * 4;
-        return rgb{p[0], p[1], p[2]};
-    }
-};
-
-// The status line's box: the text's pixels grown by 2 on every side.
-struct text_box
-{
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-
-    [[nodiscard]] bool contains(int x, int y) const
-    {
-        return x >= left && x <= right && y >= top && y <= bottom;
-    }
-};
-
-text_box box_of(const std::set<std::pair<int, int>>& mask)
-{
-    text_box box{1 << 20, 1 << 20, -1, -1};
-    for (const auto& [x, y] : mask)
-    {
-        box.left = std::min(box.left, x - 2);
-        box.top = std::min(box.top, y - 2);
-        box.right = std::max(box.right, x + 2);
-        box.bottom = std::max(box.bottom, y + 2);
-    }
-    return box;
-}
-
-// The console's lines that speak of an error, in any case.
-std::string error_lines(const std::string& console)
-{
-    std::string found;
-    std::istringstream lines(console);
-    for (std::string line; std::getline(lines, line);)
-    {
-        std::string lower = line;
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (lower.find("error") != std::string::npos)
-            found += line + "\n";
-    }
-    return found;
-}
-
 // The colours of the physics shapes by activation state.
 const std::set<rgb> physics_colours = {
     {255, 255, 255}, {0, 255, 0}, {0, 255, 255}, {255, 0, 0}, {255, 255, 0}};
@@ -98,20 +42,6 @@ protected:
     static std::size_t client_output_count(const std::string& text, const std::string& part)
     {
         return count_of(text, part);
-    }
-    [[nodiscard]] std::string server_console() const
-    {
-        std::ifstream in(m_root + "/server.log");
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    static void load(const std::string& path, view_picture& out)
-    {
-        vx_fair_mutex lock;
-        ASSERT_TRUE(load_png_rgba(lock, vx_string(path.c_str()), out.pixels, out.width, out.height,
-                                  data_location_path))
-            << path;
-        ASSERT_EQ(out.width, 1280u);
-        ASSERT_EQ(out.height, 720u);
     }
 };
 
@@ -136,8 +66,8 @@ TEST_F(ClientViewEndToEnd, TheGameViewIsTheFramePipelinesAndFTwosPhysicsViewRead
         ASSERT_TRUE(exit.has_value()) << client->output();
         EXPECT_EQ(*exit, 0) << client->output();
     }
-    view_picture picture;
-    load(plain, picture);
+    client_picture picture;
+    load_client_picture(plain, picture);
     ASSERT_FALSE(HasFailure());
     // The frame of the collected world: the sky's light over the top rows (blue above red by 20 in
     // each), never the old flat stand-in colour nor the clear grey.
@@ -169,7 +99,7 @@ TEST_F(ClientViewEndToEnd, TheGameViewIsTheFramePipelinesAndFTwosPhysicsViewRead
         }
     EXPECT_EQ(stand_in, 0) << "pixels of the old stand-in colour or the clear grey, in " << plain;
     // The debug run's picture is read against this one: the same view of the same world.
-    const view_picture& plain_picture = picture;
+    const client_picture& plain_picture = picture;
     const auto near_sky = [&](int x, int y, const rgb& c)
     {
         const rgb sky = plain_picture.at(x, y);
@@ -193,8 +123,8 @@ TEST_F(ClientViewEndToEnd, TheGameViewIsTheFramePipelinesAndFTwosPhysicsViewRead
         ASSERT_TRUE(exit.has_value()) << client->output();
         EXPECT_EQ(*exit, 0) << client->output();
     }
-    view_picture debug_picture;
-    load(debug, debug_picture);
+    client_picture debug_picture;
+    load_client_picture(debug, debug_picture);
     ASSERT_FALSE(HasFailure());
     int shapes = 0;
     int foreign = 0;

@@ -212,8 +212,9 @@ void collect_components(render_collect_context& ctx, c_scene_vehicle& vehicle, c
     const double d2 = squared_distance(ctx.frame.view_position, transform.translation());
     if (!(d2 < component_reach_squared))
         return;
-    render_batch_arrays arrays;
-    render_batch_arrays_init(arrays);
+    // One set of arrays for every body on the collecting thread, emptied after each body but keeping
+    // its storage.
+    thread_local render_batch_arrays arrays;
     arrays.flag = ctx.flags.night_vision() ? 1 : 0;
     drawing.draw_components(body, arrays, transform, transform_prev, d2 < near_reach_squared,
                             render_no_color);
@@ -223,7 +224,10 @@ void collect_components(render_collect_context& ctx, c_scene_vehicle& vehicle, c
         drawing.add_link_draw_items(vehicle, arrays, transform, transform_prev);
     }
     submit_batch_arrays(ctx, arrays);
-    render_batch_arrays_free(arrays);
+    arrays.draw_items.clear_keeping_storage();
+    arrays.omni_lights.clear_keeping_storage();
+    arrays.monitors.clear_keeping_storage();
+    arrays.lasers.clear_keeping_storage();
 }
 
 float supply_level(const render_collect_context& ctx, const c_vehicle_electric_slot& port)
