@@ -258,17 +258,21 @@ protected:
     }
 
     // A server on loopback whose configuration file holds the port, these attributes and these
-    // child elements (every other setting at its default); started and announced.
+    // child elements (every other setting at its default); started and announced. Its world is the
+    // same every run: a fixed seed (so the same weather) unless the attributes give one, and the
+    // calendar's seasons off (no holiday snow by the date).
     std::unique_ptr<client_test_process> start_server(std::uint16_t port, const std::string& attributes = "",
                                                       const std::string& children = "")
     {
         std::filesystem::create_directories(m_root + "/server");
+        const std::string seed = attributes.find("seed=") == std::string::npos ? "seed=\"7\" " : "";
         std::ofstream(m_root + "/server/server_config.xml")
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<server_data port=\"" << port << "\" "
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<server_data port=\"" << port << "\" " << seed
             << attributes << (children.empty() ? "/>\n" : ">" + children + "</server_data>\n");
         auto server = std::make_unique<client_test_process>(
             MV_SERVER_BINARY,
-            std::vector<std::string>{"+server_dir", m_root + "/server", "+bind_ip", "127.0.0.1"},
+            std::vector<std::string>{"+server_dir", m_root + "/server", "+bind_ip", "127.0.0.1",
+                                     "+test_no_season"},
             m_root + "/server.log");
         EXPECT_TRUE(server->wait_for_output("Server created.", 60s)) << server->output();
         return server;
