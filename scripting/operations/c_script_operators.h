@@ -4,8 +4,10 @@
 // in the world and changes them there. The server owns it for its whole run and plugs it into the
 // game logic (logic_script_operations), which binds its links and world through that view.
 //
-// The bodies are split by domain (c_script_operators_<domain>.cpp). Where a domain is not built
-// yet its operations do nothing and give their not-found value.
+// It implements every group interface of world/script_operators/, each in its own source file
+// (c_script_operators_<group>.cpp; seats beside objects, notify for the notifications), and
+// hands them out together as one script_operations. Where a domain is not built yet its
+// operations do nothing and give their not-found value.
 
 #include "game/logic/logic_script_operations.h"
 #include "scripting/operations/addon_spawn_census.h"
@@ -13,7 +15,7 @@
 #include "scripting/operations/addon_zone_index.h"
 #include "settings/addon_spawn_caps.h"
 #include "world/scene/vehicle_placement.h"
-#include "world/script_operators/c_script_operators_base.h"
+#include "world/script_operators/script_operations.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -47,7 +49,15 @@ struct script_time_of_day
 // The day number of a date whose day and month count from 0 (getDateValue, get_date).
 [[nodiscard]] std::int32_t script_day_value(std::int32_t day, std::int32_t month, std::int32_t year);
 
-class c_script_operators final : public c_script_operators_base, public logic_script_operations
+class c_script_operators final : public script_object_operations,
+                                 public script_vehicle_operations,
+                                 public script_component_operations,
+                                 public script_environment_operations,
+                                 public script_world_operations,
+                                 public script_addon_operations,
+                                 public script_http_operations,
+                                 public script_notification_operations,
+                                 public logic_script_operations
 {
 public:
     c_script_operators() = default;
@@ -55,6 +65,8 @@ public:
     c_script_operators& operator=(const c_script_operators&) = delete;
     ~c_script_operators() = default;
 
+    // The API's own state (the tutorial flag, the caller, the settings owed).
+    script_api_state api;
     // The running game's world; null until the session starts.
     c_scene* world = nullptr;
     // Tags and names of the world's add-on zones to their list positions (zone queries).
@@ -113,7 +125,7 @@ public:
     bool spread_addon_spawn(vx_mat4d& transform, float size) const;
 
     // ---- the game logic's view (logic_script_operations)
-    c_script_operators_base& operations() override { return *this; }
+    script_operations& operations() override { return m_operations; }
     void bind_logic_links(std::function<c_addon_notifications*()> addons,
                           std::function<void(std::uint32_t vehicle_id)> eject_characters) override;
     void bind_world(c_scene* scene, c_resource_manager_deferred* resources) override;
@@ -370,4 +382,7 @@ public:
     [[nodiscard]] bool is_deep_water(const vx_vec3d& point) const;
     void send_meteor(const vx_vec3d& start, const vx_vec3& velocity, float size, bool large_impact);
     [[nodiscard]] c_pseudo_data_tile* volcano_tile(const volcano_record& volcano) const;
+
+private:
+    script_operations m_operations{*this, api};
 };

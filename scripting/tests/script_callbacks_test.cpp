@@ -336,7 +336,7 @@ class AddonScriptPhase : public ::testing::Test
 protected:
     void phase(std::int64_t rate = 1)
     {
-        const addon_script_context context{lock, nullptr, &operations, &log, &chat};
+        const addon_script_context context{lock, nullptr, &operations.operations(), &log, &chat};
         fixture.list.run_script_phase(context, rate);
     }
 

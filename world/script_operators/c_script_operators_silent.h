@@ -2,19 +2,31 @@
 // c_script_operators_silent: every script operation does nothing and gives its not-found value.
 // For worlds and tests without add-on scripts; a test overrides the operations it watches.
 
-#include "world/script_operators/c_script_operators_base.h"
+#include "world/script_operators/script_operations.h"
 
 // The start tile when none is known: a table {name, x, y, z} of "data/tiles/island12.xml" at
 // (0, 8, 0), its position also in `out_position`.
 vx_vec3d push_fallback_start_tile(vx_vec3d& out_position, lua_State* state);
 
-class c_script_operators_silent : public c_script_operators_base
+class c_script_operators_silent : public script_object_operations,
+                                  public script_vehicle_operations,
+                                  public script_component_operations,
+                                  public script_environment_operations,
+                                  public script_world_operations,
+                                  public script_addon_operations,
+                                  public script_http_operations,
+                                  public script_notification_operations
 {
 public:
     c_script_operators_silent() = default;
     virtual ~c_script_operators_silent() = default;
     c_script_operators_silent(const c_script_operators_silent&) = delete;
     c_script_operators_silent& operator=(const c_script_operators_silent&) = delete;
+
+    // Every group, bound to this object, as the world and the scripts hold them.
+    [[nodiscard]] script_operations& operations() { return m_operations; }
+    // The API's own state (the tutorial flag, the caller, the settings owed).
+    script_api_state api;
 
     std::uint32_t next_map_id() override;
     void run_custom_command(const vx_string& command) override;
@@ -234,4 +246,7 @@ public:
                                  const vx_ring_array<vx_string>& required_tags,
                                  const vx_ring_array<vx_string>& excluded_tags) override;
     std::uint32_t vehicle_record_id(const vehicle_registry_record& record) override;
+
+private:
+    script_operations m_operations{*this, api};
 };

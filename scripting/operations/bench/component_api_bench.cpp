@@ -72,7 +72,7 @@ public:
         ready = script.host.create_state(addons.scripts.pool()) &&
                 script.host.run_script(vx_string(bench_script)) &&
                 script.host.run_script(vx_string(ids.c_str()));
-        script.host.host.operations = &ops;
+        script.host.host.operations = &ops.operations();
         script.host.host.script_index = 0;
     }
     ~bench_world() { addons.scripts.release(); }

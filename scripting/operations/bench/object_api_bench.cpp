@@ -90,7 +90,7 @@ public:
                 script.host.run_script(vx_string(object_bench_script)) &&
                 script.host.run_script(vx_string(ids.c_str())) &&
                 (!reads_only || script.host.run_script(vx_string("function onTick() read_all() end")));
-        script.host.host.operations = &ops;
+        script.host.host.operations = &ops.operations();
         script.host.host.script_index = 0;
     }
     ~object_bench_world() { addons.scripts.release(); }

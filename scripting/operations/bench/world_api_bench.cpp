@@ -70,7 +70,7 @@ public:
         scene->oil.set_at({1200.0, 0.0, -3400.0}, 4.0f);
         playlist_script& script = *addons.scripts.scripts.push_back(vx_make_owned<playlist_script>());
         script.host.host.path = vx_string("data/missions/bench");
-        script.host.host.operations = &ops;
+        script.host.host.operations = &ops.operations();
         script.host.host.script_index = 0;
         ready = script.host.create_state(addons.scripts.pool()) &&
                 script.host.run_script(vx_string(world_bench_script));
