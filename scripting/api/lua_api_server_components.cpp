@@ -31,6 +31,13 @@ struct component_address
     vx_string name;
     // The stack index of the first value after the address.
     int values = 3;
+
+    // The operations' form of it, pointing at this one's voxel or name.
+    [[nodiscard]] script_component_address operand() const
+    {
+        return by_voxel ? script_component_address::at_voxel(vehicle_id, voxel)
+                        : script_component_address::by_name(vehicle_id, name);
+    }
 };
 
 std::optional<std::int32_t> int32_argument(lua_State* state, int index)
@@ -67,20 +74,16 @@ component_address read_address(lua_State* state, int by_name, int by_voxel)
 }
 
 // Getters: 2 arguments (id, name) or 4 (id, x, y, z); (table, true) or (nil, false).
-using push_at_voxel = int (script_component_operations::*)(lua_State*, std::uint32_t, const vx_vec3i&);
-using push_by_name = int (script_component_operations::*)(lua_State*, std::uint32_t, const vx_string&);
+using push_at_address = int (script_component_operations::*)(lua_State*, const script_component_address&);
 
-int get_component(lua_State* state, push_at_voxel at_voxel, push_by_name by_name)
+int get_component(lua_State* state, push_at_address push)
 {
     const component_address address = read_address(state, 2, 4);
     script_operations* operations = lua_api_operations(state);
     if (operations == nullptr || !address.voxel_valid)
         return lua_api_push_table_result(state, false);
     const int top = lua_gettop(state);
-    if (address.by_voxel)
-        (void)(operations->components.*at_voxel)(state, address.vehicle_id, address.voxel);
-    else
-        (void)(operations->components.*by_name)(state, address.vehicle_id, address.name);
+    (void)(operations->components.*push)(state, address.operand());
     return lua_gettop(state) - top;
 }
 
@@ -159,56 +162,47 @@ int queue_change(lua_State* state, const component_address& address, bool valid,
 
 int lua_api_get_vehicle_seat(lua_State* state)
 {
-    return get_component(state, &script_component_operations::push_vehicle_seat_at_voxel,
-                         &script_component_operations::push_vehicle_seat_by_name);
+    return get_component(state, &script_component_operations::push_vehicle_seat);
 }
 
 int lua_api_get_vehicle_button(lua_State* state)
 {
-    return get_component(state, &script_component_operations::push_vehicle_button_at_voxel,
-                         &script_component_operations::push_vehicle_button_by_name);
+    return get_component(state, &script_component_operations::push_vehicle_button);
 }
 
 int lua_api_get_vehicle_sign(lua_State* state)
 {
-    return get_component(state, &script_component_operations::push_vehicle_sign_at_voxel,
-                         &script_component_operations::push_vehicle_sign_by_name);
+    return get_component(state, &script_component_operations::push_vehicle_sign);
 }
 
 int lua_api_get_vehicle_dial(lua_State* state)
 {
-    return get_component(state, &script_component_operations::push_vehicle_dial_at_voxel,
-                         &script_component_operations::push_vehicle_dial_by_name);
+    return get_component(state, &script_component_operations::push_vehicle_dial);
 }
 
 int lua_api_get_vehicle_tank(lua_State* state)
 {
-    return get_component(state, &script_component_operations::push_vehicle_tank_at_voxel,
-                         &script_component_operations::push_vehicle_tank_by_name);
+    return get_component(state, &script_component_operations::push_vehicle_tank);
 }
 
 int lua_api_get_vehicle_battery(lua_State* state)
 {
-    return get_component(state, &script_component_operations::push_vehicle_battery_at_voxel,
-                         &script_component_operations::push_vehicle_battery_by_name);
+    return get_component(state, &script_component_operations::push_vehicle_battery);
 }
 
 int lua_api_get_vehicle_hopper(lua_State* state)
 {
-    return get_component(state, &script_component_operations::push_vehicle_hopper_at_voxel,
-                         &script_component_operations::push_vehicle_hopper_by_name);
+    return get_component(state, &script_component_operations::push_vehicle_hopper);
 }
 
 int lua_api_get_vehicle_weapon(lua_State* state)
 {
-    return get_component(state, &script_component_operations::push_vehicle_weapon_at_voxel,
-                         &script_component_operations::push_vehicle_weapon_by_name);
+    return get_component(state, &script_component_operations::push_vehicle_weapon);
 }
 
 int lua_api_get_vehicle_rope_hook(lua_State* state)
 {
-    return get_component(state, &script_component_operations::push_vehicle_rope_hook_at_voxel,
-                         &script_component_operations::push_vehicle_rope_hook_by_name);
+    return get_component(state, &script_component_operations::push_vehicle_rope_hook);
 }
 
 // server.pressVehicleButton(id, name)
@@ -330,10 +324,7 @@ int lua_api_set_vehicle_seat(lua_State* state)
     script_operations* operations = lua_api_operations(state);
     if (operations == nullptr || !address.voxel_valid)
         return 0;
-    if (address.by_voxel)
-        operations->components.set_vehicle_seat_at_voxel(address.vehicle_id, address.voxel, controls);
-    else
-        operations->components.set_vehicle_seat_by_name(address.vehicle_id, address.name, controls);
+    operations->components.set_vehicle_seat(address.operand(), controls);
     return 0;
 }
 

@@ -236,12 +236,30 @@ public:
     void http_get(std::int32_t port, const vx_string& request) override;
     void dispatch_http_reply(const vx_string& callback_name, const vx_string& reply, std::int32_t port,
                              const vx_string& request) override;
-    vx_string set_seated_at_voxel(vx_string& out_message, script_request_queue& requests,
-                                  std::uint32_t object_id, std::uint32_t vehicle_id,
-                                  const vx_vec3i& voxel) override;
-    vx_string set_seated_by_name(vx_string& out_message, script_request_queue& requests,
-                                 std::uint32_t object_id, std::uint32_t vehicle_id,
-                                 const vx_string& seat_name) override;
+    vx_string set_seated(vx_string& out_message, script_request_queue& requests, std::uint32_t object_id,
+                         const script_component_address& seat) override;
+    void set_vehicle_seat(const script_component_address& address,
+                          const script_seat_controls& controls) override;
+    int push_vehicle_sign(lua_State* state, const script_component_address& address) override;
+    int push_vehicle_button(lua_State* state, const script_component_address& address) override;
+    int push_vehicle_dial(lua_State* state, const script_component_address& address) override;
+    int push_vehicle_tank(lua_State* state, const script_component_address& address) override;
+    int push_vehicle_battery(lua_State* state, const script_component_address& address) override;
+    int push_vehicle_hopper(lua_State* state, const script_component_address& address) override;
+    int push_vehicle_weapon(lua_State* state, const script_component_address& address) override;
+    int push_vehicle_seat(lua_State* state, const script_component_address& address) override;
+    int push_vehicle_rope_hook(lua_State* state, const script_component_address& address) override;
+    bool apply_button(vx_network_api* peers, const script_component_address& address,
+                      bool is_pressed) override;
+    bool apply_keypad(vx_network_api* peers, const script_component_address& address, float value,
+                      float second_value) override;
+    bool apply_tank(vx_network_api* peers, const script_component_address& address, float amount,
+                    std::int32_t fluid_type) override;
+    bool apply_battery(vx_network_api* peers, const script_component_address& address, float charge) override;
+    bool apply_hopper(vx_network_api* peers, const script_component_address& address, std::int32_t amount,
+                      std::int32_t resource_type) override;
+    bool apply_weapon(vx_network_api* peers, const script_component_address& address,
+                      std::int32_t ammunition) override;
     // The seat request of both: the texts of the failures, "" when one was queued. A voxel of null
     // finds the seat by name.
     vx_string seat_request(script_request_queue& requests, std::uint32_t object_id, std::uint32_t vehicle_id,
@@ -265,66 +283,6 @@ public:
     bool set_tile_inventory(const vx_mat4d& position, std::uint32_t first_count, std::uint32_t second_count,
                             float first_amount, float second_amount, vx_network_api* peers) override;
     bool push_oil_deposits(lua_State* state) override;
-    void set_vehicle_seat_at_voxel(std::uint32_t vehicle_id, const vx_vec3i& voxel,
-                                   const script_seat_controls& controls) override;
-    void set_vehicle_seat_by_name(std::uint32_t vehicle_id, const vx_string& seat_name,
-                                  const script_seat_controls& controls) override;
-    int push_vehicle_sign_at_voxel(lua_State* state, std::uint32_t vehicle_id,
-                                   const vx_vec3i& voxel) override;
-    int push_vehicle_sign_by_name(lua_State* state, std::uint32_t vehicle_id, const vx_string& name) override;
-    int push_vehicle_button_at_voxel(lua_State* state, std::uint32_t vehicle_id,
-                                     const vx_vec3i& voxel) override;
-    int push_vehicle_button_by_name(lua_State* state, std::uint32_t vehicle_id,
-                                    const vx_string& name) override;
-    int push_vehicle_dial_at_voxel(lua_State* state, std::uint32_t vehicle_id,
-                                   const vx_vec3i& voxel) override;
-    int push_vehicle_dial_by_name(lua_State* state, std::uint32_t vehicle_id, const vx_string& name) override;
-    int push_vehicle_tank_at_voxel(lua_State* state, std::uint32_t vehicle_id,
-                                   const vx_vec3i& voxel) override;
-    int push_vehicle_tank_by_name(lua_State* state, std::uint32_t vehicle_id, const vx_string& name) override;
-    int push_vehicle_battery_at_voxel(lua_State* state, std::uint32_t vehicle_id,
-                                      const vx_vec3i& voxel) override;
-    int push_vehicle_battery_by_name(lua_State* state, std::uint32_t vehicle_id,
-                                     const vx_string& name) override;
-    int push_vehicle_hopper_at_voxel(lua_State* state, std::uint32_t vehicle_id,
-                                     const vx_vec3i& voxel) override;
-    int push_vehicle_hopper_by_name(lua_State* state, std::uint32_t vehicle_id,
-                                    const vx_string& name) override;
-    int push_vehicle_weapon_at_voxel(lua_State* state, std::uint32_t vehicle_id,
-                                     const vx_vec3i& voxel) override;
-    int push_vehicle_weapon_by_name(lua_State* state, std::uint32_t vehicle_id,
-                                    const vx_string& name) override;
-    int push_vehicle_seat_at_voxel(lua_State* state, std::uint32_t vehicle_id,
-                                   const vx_vec3i& voxel) override;
-    int push_vehicle_seat_by_name(lua_State* state, std::uint32_t vehicle_id, const vx_string& name) override;
-    int push_vehicle_rope_hook_at_voxel(lua_State* state, std::uint32_t vehicle_id,
-                                        const vx_vec3i& voxel) override;
-    int push_vehicle_rope_hook_by_name(lua_State* state, std::uint32_t vehicle_id,
-                                       const vx_string& name) override;
-    bool apply_button_at_voxel(vx_network_api* peers, std::uint32_t vehicle_id, const vx_vec3i& voxel,
-                               bool is_pressed) override;
-    bool apply_button_by_name(vx_network_api* peers, std::uint32_t vehicle_id, const vx_string& name,
-                              bool is_pressed) override;
-    bool apply_keypad_at_voxel(vx_network_api* peers, std::uint32_t vehicle_id, const vx_vec3i& voxel,
-                               float value, float second_value) override;
-    bool apply_keypad_by_name(vx_network_api* peers, std::uint32_t vehicle_id, const vx_string& name,
-                              float value, float second_value) override;
-    bool apply_tank_at_voxel(vx_network_api* peers, std::uint32_t vehicle_id, const vx_vec3i& voxel,
-                             float amount, std::int32_t fluid_type) override;
-    bool apply_tank_by_name(vx_network_api* peers, std::uint32_t vehicle_id, const vx_string& name,
-                            float amount, std::int32_t fluid_type) override;
-    bool apply_battery_at_voxel(vx_network_api* peers, std::uint32_t vehicle_id, const vx_vec3i& voxel,
-                                float charge) override;
-    bool apply_battery_by_name(vx_network_api* peers, std::uint32_t vehicle_id, const vx_string& name,
-                               float charge) override;
-    bool apply_hopper_at_voxel(vx_network_api* peers, std::uint32_t vehicle_id, const vx_vec3i& voxel,
-                               std::int32_t amount, std::int32_t resource_type) override;
-    bool apply_hopper_by_name(vx_network_api* peers, std::uint32_t vehicle_id, const vx_string& name,
-                              std::int32_t amount, std::int32_t resource_type) override;
-    bool apply_weapon_at_voxel(vx_network_api* peers, std::uint32_t vehicle_id, const vx_vec3i& voxel,
-                               std::int32_t ammunition) override;
-    bool apply_weapon_by_name(vx_network_api* peers, std::uint32_t vehicle_id, const vx_string& name,
-                              std::int32_t ammunition) override;
     bool spawn_vehicle_rope(vx_network_api* peers, std::uint32_t vehicle_id, const vx_vec3i& voxel,
                             std::uint32_t second_vehicle_id, const vx_vec3i& second_voxel, float rope_length,
                             std::int32_t rope_kind) override;

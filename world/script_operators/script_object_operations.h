@@ -45,13 +45,23 @@ public:
     virtual bool get_fire_data(std::uint32_t object_id, bool& out_is_lit) = 0;
     // 56.
     virtual bool get_character_vehicle(std::uint32_t object_id, std::uint32_t& out_vehicle_id) = 0;
-    // 61-62. An error text, or "" when a seat request was queued (also written to the out).
-    virtual vx_string set_seated_at_voxel(vx_string& out_message, script_request_queue& requests,
-                                          std::uint32_t object_id, std::uint32_t vehicle_id,
-                                          const vx_vec3i& voxel) = 0;
-    virtual vx_string set_seated_by_name(vx_string& out_message, script_request_queue& requests,
-                                         std::uint32_t object_id, std::uint32_t vehicle_id,
-                                         const vx_string& seat_name) = 0;
+    // 61-62. An error text, or "" when a seat request was queued (also written to the out); the two
+    // forms, at a voxel and by name, call the one that takes the seat's address.
+    virtual vx_string set_seated(vx_string& out_message, script_request_queue& requests,
+                                 std::uint32_t object_id, const script_component_address& seat) = 0;
+    vx_string set_seated_at_voxel(vx_string& out_message, script_request_queue& requests,
+                                  std::uint32_t object_id, std::uint32_t vehicle_id, const vx_vec3i& voxel)
+    {
+        return set_seated(out_message, requests, object_id,
+                          script_component_address::at_voxel(vehicle_id, voxel));
+    }
+    vx_string set_seated_by_name(vx_string& out_message, script_request_queue& requests,
+                                 std::uint32_t object_id, std::uint32_t vehicle_id,
+                                 const vx_string& seat_name)
+    {
+        return set_seated(out_message, requests, object_id,
+                          script_component_address::by_name(vehicle_id, seat_name));
+    }
     // 118.
     virtual void set_object_transform(vx_network_api* peers, std::uint32_t object_id,
                                       const vx_vec3d& position, bool teleport) = 0;

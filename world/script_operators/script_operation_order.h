@@ -2,8 +2,9 @@
 // script_operation_order: the script operations in their contract order, each registered with its
 // group interface. A row names the operation's member, so that renaming an operation or moving it
 // to another group does not build until its row follows; the group interfaces declare their
-// operations in this order too. The operations beside the contract (addon_spawns_spent,
-// notify_player_killed, vehicle_record_id) have no row.
+// operations in this order too. An operation in two forms, at a voxel and by name (61-62, 73-104),
+// keeps both names as rows; both call the one overridden form that takes the component's address. The
+// operations beside the contract (addon_spawns_spent, notify_player_killed, vehicle_record_id) have no row.
 
 #include "world/script_operators/script_operations.h"
 

@@ -2,10 +2,12 @@
 // The values the script operations share across their groups: the request queue a seat request
 // goes to, what the calling script's host holds, and a seat's inputs as a script sets them.
 
+#include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_event_queue.h"
 #include "engine/core/vx_string.h"
 
 #include <array>
+#include <cstdint>
 
 class c_application_data;
 class c_client_to_server_request;
@@ -28,4 +30,23 @@ struct script_seat_controls
     std::array<float, 4> axes{};
     std::array<bool, 6> hotkeys{};
     bool trigger = false;
+};
+
+// A vehicle's component as a script names it: at a voxel of the vehicle, or by its display name
+// (the first byte-wise match). It points at the caller's values for the length of one call.
+struct script_component_address
+{
+    std::uint32_t vehicle_id = 0;
+    // Null: by name.
+    const vx_vec3i* voxel = nullptr;
+    const vx_string* name = nullptr;
+
+    [[nodiscard]] static script_component_address at_voxel(std::uint32_t vehicle_id, const vx_vec3i& voxel)
+    {
+        return {vehicle_id, &voxel, nullptr};
+    }
+    [[nodiscard]] static script_component_address by_name(std::uint32_t vehicle_id, const vx_string& name)
+    {
+        return {vehicle_id, nullptr, &name};
+    }
 };
