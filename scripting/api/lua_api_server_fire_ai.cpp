@@ -61,7 +61,7 @@ int lua_api_spawn_fire(lua_State* state)
         magnitude = 0.0f;
         ignition = static_cast<float>(random_next() % 32768u) / 32767.0f * 0.4f + 0.4f;
     }
-    const placement_caller_scope caller(state, *operations, "server.spawnFire");
+    const placement_caller_scope caller(state, operations->api, "server.spawnFire");
     const c_object_record* record = operations->objects.spawn_fire(transform, size, magnitude, lit, explosive,
                                                                    parent, ignition, explosion_magnitude);
     return record != nullptr ? lua_api_push_id_result(state, record->id, true)

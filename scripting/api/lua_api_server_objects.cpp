@@ -83,7 +83,7 @@ int lua_api_spawn_character(lua_State* state)
     script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
         return lua_api_push_id_result(state, -1, false);
-    const placement_caller_scope caller(state, *operations, "server.spawnCharacter");
+    const placement_caller_scope caller(state, operations->api, "server.spawnCharacter");
     return push_record(state, operations->objects.spawn_character(transform, outfit));
 }
 
@@ -102,7 +102,7 @@ int lua_api_spawn_animal(lua_State* state)
     script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
         return lua_api_push_id_result(state, -1, false);
-    const placement_caller_scope caller(state, *operations, "server.spawnAnimal");
+    const placement_caller_scope caller(state, operations->api, "server.spawnAnimal");
     return push_record(state, operations->objects.spawn_animal(transform, kind, size));
 }
 
@@ -121,7 +121,7 @@ int lua_api_spawn_creature(lua_State* state)
     script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
         return lua_api_push_id_result(state, -1, false);
-    const placement_caller_scope caller(state, *operations, "server.spawnCreature");
+    const placement_caller_scope caller(state, operations->api, "server.spawnCreature");
     return push_record(state, operations->objects.spawn_creature(transform, kind, size));
 }
 
@@ -140,7 +140,7 @@ int lua_api_spawn_equipment(lua_State* state)
     script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
         return lua_api_push_id_result(state, -1, false);
-    const placement_caller_scope caller(state, *operations, "server.spawnEquipment");
+    const placement_caller_scope caller(state, operations->api, "server.spawnEquipment");
     return push_record(state,
                        operations->objects.spawn_equipment(transform, type, integer_value, float_value));
 }
@@ -156,7 +156,7 @@ int lua_api_spawn_object(lua_State* state)
     script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
         return lua_api_push_id_result(state, -1, false);
-    const placement_caller_scope caller(state, *operations, "server.spawnObject");
+    const placement_caller_scope caller(state, operations->api, "server.spawnObject");
     return push_record(state, operations->objects.spawn_object(transform, type));
 }
 
@@ -456,7 +456,7 @@ int lua_api_set_seated(lua_State* state)
         host != nullptr && host->session != nullptr ? host->session->own_requests() : nullptr;
     if (operations == nullptr || requests == nullptr)
         return 0;
-    const placement_caller_scope caller(state, *operations, "server.setSeated");
+    const placement_caller_scope caller(state, operations->api, "server.setSeated");
     vx_string message;
     if (count == 3)
     {

@@ -61,25 +61,24 @@ int lua_api_server_save(lua_State* state)
     c_client_to_server_request_queue* requests = host->session->own_requests();
     // At most one save from the world's scripts in the configured interval; a call within it is
     // dropped, with a console line at most every interval.
-    script_operations& operations = *host->operations;
+    script_api_state& api = host->operations->api;
     const std::uint64_t now = time_now_ms();
     const std::uint64_t interval_ms =
         static_cast<std::uint64_t>(host->application->script_save_interval_s) * 1000u;
-    if (operations.api.script_saved && now - operations.api.script_save_ms < interval_ms)
+    if (api.script_saved && now - api.script_save_ms < interval_ms)
     {
-        if (!operations.api.script_save_refusal_written ||
-            now - operations.api.script_save_refusal_line_ms >= interval_ms)
+        if (!api.script_save_refusal_written || now - api.script_save_refusal_line_ms >= interval_ms)
         {
-            operations.api.script_save_refusal_written = true;
-            operations.api.script_save_refusal_line_ms = now;
+            api.script_save_refusal_written = true;
+            api.script_save_refusal_line_ms = now;
             host->session->console_line("[WARNING] Add-on \"" + std::string(host->path.view()) +
                                         "\": server.save dropped: scripts may save once every " +
                                         std::to_string(host->application->script_save_interval_s) + " s");
         }
         return 0;
     }
-    operations.api.script_saved = true;
-    operations.api.script_save_ms = now;
+    api.script_saved = true;
+    api.script_save_ms = now;
     if (host->session->queue_script_save(name))
         return 0;
     if (requests == nullptr)

@@ -69,7 +69,7 @@ int lua_api_spawn_addon_vehicle(lua_State* state)
     if (operations == nullptr || !addon || !component)
         return lua_api_push_id_result(state, -1, false);
     // The placement rule (finite, within the map) is the operation's, with its line.
-    const placement_caller_scope caller(state, *operations, "server.spawnAddonVehicle");
+    const placement_caller_scope caller(state, operations->api, "server.spawnAddonVehicle");
     return push_spawn_result(
         state, *operations,
         operations->vehicles.spawn_addon_vehicle(nullptr, static_cast<std::uint32_t>(*addon),
@@ -88,7 +88,7 @@ int lua_api_spawn_vehicle(lua_State* state)
     script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
         return lua_api_push_id_result(state, -1, false);
-    const placement_caller_scope caller(state, *operations, "server.spawnVehicle");
+    const placement_caller_scope caller(state, operations->api, "server.spawnVehicle");
     // The joined path then meets the registry's own check of vehicle files and placements.
     const vehicle_registry_record* record = operations->vehicles.spawn_vehicle_file(
         nullptr, vx_string("data/vehicles/" + std::string(name) + ".xml"), transform, user_data_store,
@@ -158,7 +158,7 @@ int set_vehicle_pos(lua_State* state, bool is_safe)
     bool moved = false;
     if (operations != nullptr)
     {
-        const placement_caller_scope caller(state, *operations,
+        const placement_caller_scope caller(state, operations->api,
                                             is_safe ? "server.setVehiclePosSafe" : "server.setVehiclePos");
         moved = operations->vehicles.set_vehicle_transform(id, transform, 0xFFFF, used, is_safe);
     }
