@@ -134,7 +134,7 @@ void BM_ComponentApiScriptPhase(benchmark::State& state)
         return;
     }
     vx_fair_mutex lock;
-    const addon_script_context context{lock, nullptr, &world.ops, nullptr, nullptr};
+    const addon_script_context context{lock, nullptr, &world.ops.operations(), nullptr, nullptr};
     for (auto _ : state)
         world.addons.scripts.run_script_phase(context, 1);
 }

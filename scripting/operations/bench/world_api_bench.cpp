@@ -115,7 +115,7 @@ void BM_WorldApiScriptPhase(benchmark::State& state)
         return;
     }
     vx_fair_mutex lock;
-    const addon_script_context context{lock, nullptr, &world.ops, nullptr, nullptr};
+    const addon_script_context context{lock, nullptr, &world.ops.operations(), nullptr, nullptr};
     std::uint64_t allocations = 0;
     std::uint64_t phases = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -165,7 +165,7 @@ void BM_ShowerFloodScriptPhase(benchmark::State& state)
         return;
     }
     vx_fair_mutex lock;
-    const addon_script_context context{lock, nullptr, &world.ops, nullptr, nullptr};
+    const addon_script_context context{lock, nullptr, &world.ops.operations(), nullptr, nullptr};
     std::uint64_t phases = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
