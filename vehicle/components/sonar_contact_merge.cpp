@@ -68,11 +68,11 @@ std::size_t sonar_contact_merge::run(std::vector<sonar_contact>& contacts, float
     for (std::uint32_t i = 0; i < n; ++i)
     {
         // A contact is never taken once its own turn has come.
-        m_free[i / 64] &= ~(std::uint64_t{1} << (i % 64));
+        take_off(i);
         for (std::uint32_t j = find_close(i, i + 1); j != none; j = find_close(i, j + 1))
         {
             fold(contacts, i, j);
-            m_free[j / 64] &= ~(std::uint64_t{1} << (j % 64));
+            take_off(j);
         }
     }
     for (std::size_t i = 0; i < n; ++i)
@@ -107,6 +107,16 @@ void sonar_contact_merge::fill_runs(std::size_t count)
         m_slabs[(1 * merge_slabs + merge_slab(m_dy[k])) * m_words + word] |= bit;
         m_slabs[(2 * merge_slabs + merge_slab(m_dz[k])) * m_words + word] |= bit;
     }
+    m_last_free = none;
+    for (std::size_t word = m_words; word-- > 0;)
+    {
+        if (m_free[word] != 0)
+        {
+            m_last_free = static_cast<std::uint32_t>(
+                word * 64 + 63 - static_cast<std::size_t>(std::countl_zero(m_free[word])));
+            break;
+        }
+    }
     m_runs.resize(3 * merge_runs * m_words);
     for (std::size_t axis = 0; axis < 3; ++axis)
     {
@@ -120,8 +130,28 @@ void sonar_contact_merge::fill_runs(std::size_t count)
     }
 }
 
+void sonar_contact_merge::take_off(std::uint32_t k)
+{
+    m_free[k / 64] &= ~(std::uint64_t{1} << (k % 64));
+    if (k != m_last_free)
+        return;
+    for (std::size_t word = k / 64 + 1; word-- > 0;)
+    {
+        if (m_free[word] != 0)
+        {
+            m_last_free = static_cast<std::uint32_t>(
+                word * 64 + 63 - static_cast<std::size_t>(std::countl_zero(m_free[word])));
+            return;
+        }
+    }
+    m_last_free = none;
+}
+
 std::uint32_t sonar_contact_merge::find_close(std::uint32_t taker, std::uint32_t from) const
 {
+    // Nothing free from here on: no later contact can be taken.
+    if (m_last_free == none || from > m_last_free)
+        return none;
     const float ax = m_dx[taker];
     const float ay = m_dy[taker];
     const float az = m_dz[taker];

@@ -39,6 +39,8 @@ private:
     static constexpr std::uint32_t none = 0xffffffffu;
 
     void fill_runs(std::size_t count);
+    // Clears contact k from the free set.
+    void take_off(std::uint32_t k);
     [[nodiscard]] std::uint32_t find_close(std::uint32_t taker, std::uint32_t from) const;
     void fold(std::vector<sonar_contact>& contacts, std::uint32_t into, std::uint32_t taken);
 
@@ -51,6 +53,8 @@ private:
     // The contacts that may still be taken: non-zero strength, a finite direction, not yet taken and
     // whose own turn has not come.
     std::vector<std::uint64_t> m_free;
+    // The highest index in `m_free`, or `none` when it is empty.
+    std::uint32_t m_last_free = none;
     // Per axis and slab, the contacts whose direction lies in it: [axis][slab][word].
     std::vector<std::uint64_t> m_slabs;
     // Per axis and run of three slabs (by its first slab), the contacts whose direction lies in
