@@ -69,6 +69,8 @@ public:
     [[nodiscard]] vx_mat4d mount_transform(const c_vehicle_tick_context& context) const;
     // The echoes of the last ping, nearest first.
     [[nodiscard]] const std::vector<sonar_echo>& echoes() const { return m_echoes; }
+    // Contacts heard in the last tick past the merge's cap.
+    [[nodiscard]] std::uint64_t last_tick_dropped() const { return m_dropped; }
 
     // ---- ports, in registration order
     c_vehicle_electric_slot electric;
