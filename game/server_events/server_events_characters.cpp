@@ -149,9 +149,30 @@ void apply_set_input(server_event_context& context, const c_server_to_client_eve
     }
 }
 
+// On the authority: the peer's character was moved there and its client has not answered yet.
+// A transform queued before the move (in the same update, after the teleport) is stale.
+bool peer_awaits_teleport_answer(const server_event_context& context, std::uint16_t peer_id)
+{
+    c_logic_peer_session* peers = context.state.logic_peers;
+    if (peers == nullptr)
+    {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < peers->peer_count(); ++i)
+    {
+        const c_logic_peer& peer = peers->peer_at(i);
+        if (peer.peer_id() == peer_id)
+        {
+            return peer.is_teleported();
+        }
+    }
+    return false;
+}
+
 void apply_peer_transform(server_event_context& context, const c_server_to_client_event_set_peer_transform& e)
 {
-    if (!std::isfinite(e.position.x) || !std::isfinite(e.position.y) || !std::isfinite(e.position.z))
+    if (!std::isfinite(e.position.x) || !std::isfinite(e.position.y) || !std::isfinite(e.position.z) ||
+        peer_awaits_teleport_answer(context, e.peer_id))
     {
         return;
     }

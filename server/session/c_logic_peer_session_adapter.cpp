@@ -15,6 +15,7 @@ c_logic_peer& c_logic_peer_session_adapter::peer_at(std::uint32_t index)
         m_views.emplace_back();
     }
     m_views[index].peer = m_host->joined().at(index);
+    m_views[index].network_tick = m_session.network_tick;
     return m_views[index];
 }
 
@@ -31,4 +32,18 @@ bool c_logic_peer_session_adapter::peer_view::ride(logic_peer_ride& ride) const
 c_server_to_client_event_list* c_logic_peer_session_adapter::peer_view::update_events()
 {
     return peer->update_message != nullptr ? &peer->update_message->events : nullptr;
+}
+
+void c_logic_peer_session_adapter::peer_view::set_teleported(const vx_vec3d& position)
+{
+    // What it reported before is stale: the peer's transform is the new place, sent to the others
+    // and measured by the claims, until its client answers from there.
+    peer->is_teleported = true;
+    peer->teleport_position = position;
+    peer->teleport_tick = network_tick;
+    peer->local_position = position;
+    peer->reported_world_position = position;
+    peer->world_position = position;
+    peer->vehicle_id = 0;
+    peer->body_id = 0;
 }

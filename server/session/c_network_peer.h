@@ -54,8 +54,11 @@ public:
     bool removal_queued = false;
     // A refusal waits in the outgoing list: the connection is let go once it is sent.
     bool refusal_sent = false;
-    // Set when the authority teleported the peer's character.
+    // Set when the authority teleported the peer's character, until the client answers from the
+    // new place (or the wait for it ends); the place and the network tick of the move.
     bool is_teleported = false;
+    vx_vec3d teleport_position;
+    std::uint32_t teleport_tick = 0;
     // The bound of the peer's movement claims.
     movement_claim_state movement_claims;
     // The peer's newest relayed repairs (request 9).

@@ -242,6 +242,33 @@ TEST(ServerCharacterEvents, APeerTransformMovesTheTargetAndKeepsThePreviousOne)
     EXPECT_EQ(stored.character.interpolation_step, 4u);
 }
 
+// The authority moved the player and its client has not answered: a transform queued before the
+// move (behind the teleport in the same update) would ease the server's copy back.
+TEST(ServerCharacterEvents, APeerTransformOfAPlayerAwaitingItsTeleportAnswerIsStale)
+{
+    player_rig player(remote_peer);
+    player.rig.state.transform_period = 10;
+    fake_peer& peer = player.rig.characters.session.peers.front();
+    ASSERT_EQ(peer.id, remote_peer);
+    peer.set_teleported({50.0, 1.0, 60.0});
+    player.character.replicated_position = {{50.0, 1.0, 60.0}, 0, 0};
+    player.character.replicated_position_previous = player.character.replicated_position;
+    const auto send_transform = [&](double x)
+    {
+        auto& e = player.rig.add<c_server_to_client_event_set_peer_transform>();
+        e.peer_id = remote_peer;
+        e.position = {x, 0.0, 1500.0};
+        player.rig.apply();
+    };
+    send_transform(1500.0);
+    EXPECT_EQ(player.character.replicated_position.position, vx_vec3d(50.0, 1.0, 60.0));
+    EXPECT_EQ(player.character.replicated_position_previous.position, vx_vec3d(50.0, 1.0, 60.0));
+    // Answered: transforms move it again.
+    peer.teleported = false;
+    send_transform(1400.0);
+    EXPECT_EQ(player.character.replicated_position.position.x, 1400.0);
+}
+
 TEST(ServerCharacterEvents, AnimationStateReachesTheControllerThroughItsSetters)
 {
     player_rig player(remote_peer);
