@@ -36,14 +36,5 @@ c_server_to_client_event_list* c_logic_peer_session_adapter::peer_view::update_e
 
 void c_logic_peer_session_adapter::peer_view::set_teleported(const vx_vec3d& position)
 {
-    // What it reported before is stale: the peer's transform is the new place, sent to the others
-    // and measured by the claims, until its client answers from there.
-    peer->is_teleported = true;
-    peer->teleport_position = position;
-    peer->teleport_tick = network_tick;
-    peer->local_position = position;
-    peer->reported_world_position = position;
-    peer->world_position = position;
-    peer->vehicle_id = 0;
-    peer->body_id = 0;
+    peer->take_server_move(position, network_tick);
 }

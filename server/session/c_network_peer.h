@@ -59,6 +59,19 @@ public:
     bool is_teleported = false;
     vx_vec3d teleport_position;
     std::uint32_t teleport_tick = 0;
+    // The authority moved the character at `tick`: what the peer reported before is stale, and its
+    // transform is the new place (sent to the others, the measure of its claims) until it answers.
+    void take_server_move(const vx_vec3d& position, std::uint32_t tick)
+    {
+        is_teleported = true;
+        teleport_position = position;
+        teleport_tick = tick;
+        local_position = position;
+        reported_world_position = position;
+        world_position = position;
+        vehicle_id = 0;
+        body_id = 0;
+    }
     // The bound of the peer's movement claims.
     movement_claim_state movement_claims;
     // The peer's newest relayed repairs (request 9).
