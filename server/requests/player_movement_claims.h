@@ -126,7 +126,8 @@ enum class e_teleport_claim : std::uint8_t
     wait_over,
 };
 
-// A claim (its world position, already bounded) at `tick`, the move to `placement` at `placed_tick`.
+// A claim (its world position as the client sent it) at `tick`; the move to `placement` at
+// `placed_tick`.
 [[nodiscard]] e_teleport_claim judge_claim_after_teleport(const vx_vec3d& placement,
                                                           std::uint64_t placed_tick, const vx_vec3d& claimed,
                                                           std::uint64_t tick);
