@@ -41,9 +41,6 @@ public:
     // The authority moved the peer's character to the position: the peer's reported transform is
     // that place until its client answers from there.
     virtual void set_teleported(const vx_vec3d& /*position*/) {}
-    // A move of the authority's waits for the client's answer: what the peer reported before it
-    // is stale.
-    [[nodiscard]] virtual bool is_teleported() const { return false; }
     // The player's rights as the session holds them.
     [[nodiscard]] virtual bool is_admin() const { return false; }
     [[nodiscard]] virtual bool is_authorised() const { return false; }

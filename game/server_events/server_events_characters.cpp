@@ -14,6 +14,7 @@
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <span>
@@ -149,30 +150,11 @@ void apply_set_input(server_event_context& context, const c_server_to_client_eve
     }
 }
 
-// On the authority: the peer's character was moved there and its client has not answered yet.
-// A transform queued before the move (in the same update, after the teleport) is stale.
-bool peer_awaits_teleport_answer(const server_event_context& context, std::uint16_t peer_id)
-{
-    c_logic_peer_session* peers = context.state.logic_peers;
-    if (peers == nullptr)
-    {
-        return false;
-    }
-    for (std::uint32_t i = 0; i < peers->peer_count(); ++i)
-    {
-        const c_logic_peer& peer = peers->peer_at(i);
-        if (peer.peer_id() == peer_id)
-        {
-            return peer.is_teleported();
-        }
-    }
-    return false;
-}
-
 void apply_peer_transform(server_event_context& context, const c_server_to_client_event_set_peer_transform& e)
 {
+    // Behind a teleport of the same peer it would ease the character back to where it was.
     if (!std::isfinite(e.position.x) || !std::isfinite(e.position.y) || !std::isfinite(e.position.z) ||
-        peer_awaits_teleport_answer(context, e.peer_id))
+        std::ranges::find(context.teleported_peers, e.peer_id) != context.teleported_peers.end())
     {
         return;
     }
@@ -447,6 +429,7 @@ void apply_logic_inventory_event(server_event_context& context, c_game_logic& lo
         {
             const auto& e = server_event_as<c_server_to_client_event_teleport_player>(event);
             logic.apply_teleport_player(*peers, *events, e.peer_id, e.position, e.flag ? 1 : 0);
+            context.teleported_peers.push_back(e.peer_id);
         }
         break;
     case c_server_to_client_event_fast_travel::kind_id:

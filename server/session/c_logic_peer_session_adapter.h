@@ -39,7 +39,6 @@ private:
         [[nodiscard]] c_server_to_client_event_list* update_events() override;
         [[nodiscard]] c_object_record* character_record() override { return peer->character; }
         void set_teleported(const vx_vec3d& position) override;
-        [[nodiscard]] bool is_teleported() const override { return peer->is_teleported; }
         [[nodiscard]] bool is_admin() const override { return peer->admin_flag != 0; }
         [[nodiscard]] bool is_authorised() const override { return peer->authorised_flag != 0; }
         [[nodiscard]] vx_string name() const override { return peer->name(); }

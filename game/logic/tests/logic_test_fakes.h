@@ -63,7 +63,6 @@ public:
         teleported = true;
         position = at;
     }
-    bool is_teleported() const override { return teleported; }
     bool teleported = false;
     bool is_admin() const override { return admin; }
     bool is_authorised() const override { return authorised; }
