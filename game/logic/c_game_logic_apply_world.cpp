@@ -130,7 +130,7 @@ void c_game_logic::apply_teleport_player(c_logic_peer_session& session, logic_to
     move_character(events, *record, *character, position, value);
     record->time_alive = 0;
     if (m_role.is_authority)
-        peer->set_teleported();
+        peer->set_teleported(position);
 }
 
 void c_game_logic::apply_teleport_dynamic_object(logic_to_game_queue& events, std::uint32_t object_id,

@@ -14,6 +14,7 @@
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <span>
@@ -151,7 +152,9 @@ void apply_set_input(server_event_context& context, const c_server_to_client_eve
 
 void apply_peer_transform(server_event_context& context, const c_server_to_client_event_set_peer_transform& e)
 {
-    if (!std::isfinite(e.position.x) || !std::isfinite(e.position.y) || !std::isfinite(e.position.z))
+    // Behind a teleport of the same peer it would ease the character back to where it was.
+    if (!std::isfinite(e.position.x) || !std::isfinite(e.position.y) || !std::isfinite(e.position.z) ||
+        std::ranges::find(context.teleported_peers, e.peer_id) != context.teleported_peers.end())
     {
         return;
     }
@@ -426,6 +429,7 @@ void apply_logic_inventory_event(server_event_context& context, c_game_logic& lo
         {
             const auto& e = server_event_as<c_server_to_client_event_teleport_player>(event);
             logic.apply_teleport_player(*peers, *events, e.peer_id, e.position, e.flag ? 1 : 0);
+            context.teleported_peers.push_back(e.peer_id);
         }
         break;
     case c_server_to_client_event_fast_travel::kind_id:

@@ -138,6 +138,7 @@ TEST_F(WorldAppliersOnTheAuthority, ATeleportedPlayerIsFreedPlacedAndItsPeerMark
     EXPECT_EQ(player.replicated_position_previous.position, target);
     EXPECT_EQ(rig.record_of(player).time_alive, 0);
     EXPECT_TRUE(rig.session.peers.front().teleported);
+    EXPECT_EQ(rig.session.peers.front().position, target);
     // Another peer's player: no transform request from the authority.
     EXPECT_TRUE(rig.request_types().empty());
     rig.logic.apply_teleport_player(rig.session, rig.events, 3, target, 1);
