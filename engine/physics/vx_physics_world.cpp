@@ -80,11 +80,11 @@ public:
     }
 
 private:
-    void solve(btCollisionObject** bodies, int body_count, btPersistentManifold** manifolds, int manifold_count,
-               btTypedConstraint** joints, int joint_count)
+    void solve(btCollisionObject** bodies, int body_count, btPersistentManifold** manifolds,
+               int manifold_count, btTypedConstraint** joints, int joint_count)
     {
-        m_solver.solveGroup(bodies, body_count, manifolds, manifold_count, joints, joint_count, m_info, m_draw,
-                            m_dispatcher);
+        m_solver.solveGroup(bodies, body_count, manifolds, manifold_count, joints, joint_count, m_info,
+                            m_draw, m_dispatcher);
     }
 
     btConstraintSolver& m_solver;

@@ -86,8 +86,8 @@ struct island_solve_world
 };
 
 // The body's transform and velocities as raw bytes.
-std::array<unsigned char, sizeof(btTransform) + 2 * sizeof(btVector3)> island_body_bytes(
-    const vx_physics_scene_object& object)
+std::array<unsigned char, sizeof(btTransform) + 2 * sizeof(btVector3)>
+island_body_bytes(const vx_physics_scene_object& object)
 {
     std::array<unsigned char, sizeof(btTransform) + 2 * sizeof(btVector3)> bytes{};
     const btRigidBody& body = *object.body;
