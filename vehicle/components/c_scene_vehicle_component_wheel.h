@@ -71,6 +71,7 @@ public:
     void bind_ports() override;
     [[nodiscard]] bool query_definition_flag() const override { return true; }
     [[nodiscard]] e_vehicle_component_type get_type() const override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::wheel};
     void serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element) override;
     void create_physics(vx_physics_scene& scene, vx_physics_scene_object* body_object,
                         const vx_vec3& body_centre) override;
@@ -145,6 +146,8 @@ private:
     float m_sent_steering = 0.0f;
     float m_last_slip = 0.0f;
 };
+
+static_assert(component_types_nest<c_scene_vehicle_component_wheel, c_scene_vehicle_component_extended_base>);
 
 // How many wheel definitions were refused a wheel body for their radius (one warning each).
 [[nodiscard]] std::uint32_t wheel_radius_warning_count();

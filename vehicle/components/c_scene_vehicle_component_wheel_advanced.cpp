@@ -86,11 +86,6 @@ e_vehicle_component_type c_scene_vehicle_component_wheel_advanced::get_type() co
     return e_vehicle_component_type::wheel_advanced;
 }
 
-c_scene_vehicle_component_wheel_advanced* c_scene_vehicle_component_wheel_advanced::as_wheel_advanced()
-{
-    return this;
-}
-
 void c_scene_vehicle_component_wheel_advanced::bind_ports()
 {
     // The ranges the component reads its number inputs in.

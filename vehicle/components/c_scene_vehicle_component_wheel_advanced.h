@@ -74,7 +74,7 @@ public:
     ~c_scene_vehicle_component_wheel_advanced() override;
 
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_wheel_advanced* as_wheel_advanced() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::wheel_advanced};
     // Binds the four ports, the spin and steering signs from the mirror bits and whether the axle
     // lies level.
     void bind_ports() override;
@@ -167,3 +167,11 @@ private:
     // The hinge frame last sent, to send again only on a change.
     vx_mat4d m_sent_frame;
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_wheel_advanced, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_wheel_advanced* c_scene_vehicle_component_base::as_wheel_advanced()
+{
+    return component_cast<c_scene_vehicle_component_wheel_advanced>(this);
+}
