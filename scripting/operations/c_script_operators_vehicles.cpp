@@ -15,6 +15,7 @@
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
+#include "vehicle/components/c_scene_vehicle_component_rope_hook.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "world/events/script_event.h"
 #include "world/scene/c_scene.h"

@@ -117,11 +117,6 @@ e_vehicle_component_type c_scene_vehicle_component_sonar::get_type() const
     return e_vehicle_component_type::sonar;
 }
 
-c_scene_vehicle_component_sonar* c_scene_vehicle_component_sonar::as_sonar()
-{
-    return this;
-}
-
 float c_scene_vehicle_component_sonar::definition_range() const
 {
     const float range = definition != nullptr ? definition->radar_range : 20000.0f;
