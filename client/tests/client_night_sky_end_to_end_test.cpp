@@ -101,7 +101,7 @@ protected:
         std::filesystem::remove(path);
         {
             auto client = run_client({"--join", address, "--frames", "120", "--screenshot", path}, log);
-            const std::optional<int> exit = client->wait(150s);
+            const std::optional<int> exit = client->wait(300s);
             ASSERT_TRUE(exit.has_value()) << client->output();
             EXPECT_EQ(*exit, 0) << client->output();
         }

@@ -66,6 +66,8 @@ TEST_F(ServerRainSoak, TenMinutesOfForcedRainShowNoErrorLine)
     join(plain, "Diver");
     ASSERT_TRUE(pump_all([&] { return admin.own_character() != 0 && plain.own_character() != 0; }));
 
+    using weather_event = c_server_to_client_event_set_weather_parameters;
+    const std::size_t told = server_test::received<weather_event>(plain).size();
     send<c_client_to_server_request_set_weather_parameters>(admin,
                                                             [](auto& r)
                                                             {
@@ -73,7 +75,9 @@ TEST_F(ServerRainSoak, TenMinutesOfForcedRainShowNoErrorLine)
                                                                 r.value_b = 0.0f;
                                                                 r.value_c = 0.5f;
                                                             });
-    ASSERT_TRUE(both_received<c_server_to_client_event_set_weather_parameters>(1));
+    ASSERT_TRUE(both_received<weather_event>(told + 1));
+    EXPECT_EQ(server_test::received<weather_event>(plain).back()->value_a, 1.0f);
+    EXPECT_EQ(server_test::received<weather_event>(plain).back()->value_c, 0.5f);
     const std::uint32_t from = heard_tick(admin);
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(
