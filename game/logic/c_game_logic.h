@@ -22,6 +22,7 @@
 #include "game/logic/creature_logic.h"
 #include "game/logic/handheld_equipment.h"
 #include "game/logic/interaction_segments.h"
+#include "game/logic/inventory/inventory_logic.h"
 #include "game/logic/logic_role.h"
 #include "game/logic/logic_script_operations.h"
 #include "game/logic/mineral_drilling.h"
@@ -329,39 +330,6 @@ public:
                                               const vx_vec3i& voxel, bool flag);
     void apply_remove_drill_rod_data(std::uint32_t rod_id);
 
-    // ---- server events applied to inventories, money and research (c_game_logic_apply_inventory.cpp)
-    // With the sound flag the equip sound is asked for by the process that simulates the character.
-    void apply_set_inventory_item(logic_to_game_queue& events, std::uint32_t object_id,
-                                  std::uint32_t slot_index, const c_inventory_slot& slot, bool with_sound);
-    void apply_set_active_inventory_slot(logic_to_game_queue& events, std::uint32_t object_id,
-                                         std::uint32_t slot_index);
-    void apply_on_use_inventory_equipment(logic_to_game_queue& events, std::uint32_t object_id,
-                                          std::uint32_t slot_index, const c_inventory_slot& slot);
-    // The sound named in the item's sound set plays on the character's equipment channel; a name
-    // the set lacks plays nothing.
-    void apply_play_equipment_sfx(std::uint32_t object_id, std::int32_t item_type,
-                                  const vx_string& sound_name, bool is_start, float volume, float pitch);
-    void apply_use_wardrobe(c_logic_peer_session& session, std::uint16_t peer_id);
-    // The outfit bytes are read into a copy first: bytes cut short keep the old look.
-    void apply_leave_wardrobe(c_logic_peer_session& session, std::uint16_t peer_id,
-                              std::span<const std::uint8_t> outfit);
-    // The authority owns the balance: there the echo changes nothing.
-    void apply_set_currency(std::int32_t currency, std::int32_t research_points);
-    // Each listed name takes its unlocked flag; the game data's list gains each unlocked name once.
-    struct inventory_unlock
-    {
-        vx_string name;
-        bool is_unlocked = false;
-    };
-    void apply_set_inventory(std::span<const inventory_unlock> unlocks);
-    // On the authority an entry already there keeps its progress: the research tick owns it.
-    void apply_add_local_research(logic_to_game_queue& events, std::int32_t kind, std::int32_t tech_id,
-                                  const vx_string& name, std::int32_t progress);
-    void apply_remove_local_research(logic_to_game_queue& events, std::int32_t kind, std::int32_t tech_id,
-                                     const vx_string& name);
-    void apply_unlock_research(logic_to_game_queue& events, std::int32_t kind, std::int32_t tech_id,
-                               const vx_string& name);
-
     // ---- server events applied to the world (c_game_logic_apply_world.cpp)
     void apply_fast_travel(logic_to_game_queue& events, const vx_vec3d& position, std::int32_t value);
     void apply_teleport_player(c_logic_peer_session& session, logic_to_game_queue& events,
@@ -393,17 +361,10 @@ public:
     // Counts the interaction timers of one tick.
     void count_interaction_timers();
 
-    // ---- inventory slots (c_game_logic_inventory_slots.cpp)
-    void select_inventory_slot(logic_to_game_queue& events, c_object_record* record, std::uint32_t new_index);
-    void discard_inventory_slot(c_object_record* record, std::uint32_t slot_index,
-                                const c_inventory_slot& slot);
-    void apply_item_use_state(logic_to_game_queue& events, c_object_record* record, std::uint32_t slot_index,
-                              const c_inventory_slot& slot);
-    // The authority's radio state of a radio or remote control slot, in the character's endpoint:
-    // transmitting while in use, the slot's uses as channel, charge over capacity as power.
-    void set_radio_state(c_scene_object_character& character, const c_inventory_slot& slot);
-    void fire_handheld_weapon(logic_to_game_queue& events, c_scene_object_character& character,
-                              const vx_vec3& muzzle_offset, float speed, float spread, std::int32_t kind);
+    // ---- inventories, money, research and the slot operations (inventory_logic)
+    [[nodiscard]] inventory_logic& inventory() { return m_inventory; }
+    [[nodiscard]] const inventory_logic& inventory() const { return m_inventory; }
+    using inventory_unlock = inventory_logic::inventory_unlock;
 
     // ---- handheld equipment (handheld_equipment.cpp, handheld_equipment_tick.cpp)
     // The local player's primary or secondary input, pressed or released, on the slot (the active
@@ -434,7 +395,6 @@ public:
     {
         return hovered_object.record_id != 0 ? m_world.find_object_record(hovered_object.record_id) : nullptr;
     }
-    float night_vision_level = 0.0f;
     std::uint8_t saved_third_person_view = 0;
     float locator_accumulator = 0.0f;
     float geiger_accumulator = 0.0f;
@@ -464,16 +424,10 @@ public:
     bool hold_left_grabbed = false;
     // The keypad the local player pressed last (by place).
     logic_held_button keypad_button;
-    bool is_zoomed = false;
-    bool is_zoom_overlay = false;
-    float zoom_rate = 0.0f;
-    bool is_night_vision = false;
-    float night_vision_time = 0.0f;
     // The local peer is an administrator or authorised: with "vehicle_spawning" it may edit.
     bool is_local_editor = false;
-    // The spawn menu's state and the wardrobe mode the wardrobe events set.
+    // The spawn menu's state.
     std::int32_t spawn_menu_state = 0;
-    std::int32_t wardrobe_mode = 0;
     // The vehicle editor's workbench: the inflated vehicle bytes, the edit grid it belongs to and
     // the request to open the editor.
     vx_array<std::uint8_t> workbench_vehicle_bytes;
@@ -692,6 +646,7 @@ private:
     c_logic_world& m_world;
     logic_role m_role;
     // The parts; each reads the world and the role above.
+    inventory_logic m_inventory{m_world, m_role};
     creature_logic m_creatures{m_world, m_role, {character_dt, sync_countdown, equipment_random}};
     world_event_appliers m_world_events{
         m_world,

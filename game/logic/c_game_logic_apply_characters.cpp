@@ -541,7 +541,7 @@ void c_game_logic::apply_kill_character(std::uint32_t object_id)
     const applier_character local = applier_find_local_player(m_world);
     if (record->char_type == 0 && local && local.record == record &&
         (spawn_menu_state == 1 || spawn_menu_state == 2))
-        wardrobe_mode = 0;
+        m_inventory.set_wardrobe_mode(0);
 }
 
 void c_game_logic::apply_respawn_character(c_logic_peer_session& session, logic_to_game_queue& events,

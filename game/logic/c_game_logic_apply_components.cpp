@@ -134,7 +134,7 @@ void c_game_logic::apply_use_vehicle_inventory(c_logic_peer_session& session, lo
             own = held;
             held = emptied_slot();
             if (is_local)
-                select_inventory_slot(events, &record, slot_index);
+                m_inventory.select_inventory_slot(events, &record, slot_index);
         }
         else if (own.item == held.item)
         {
@@ -156,7 +156,7 @@ void c_game_logic::apply_use_vehicle_inventory(c_logic_peer_session& session, lo
         moved_item = own.item;
         c_inventory_slot stored = own;
         stored.is_active = false;
-        apply_item_use_state(events, &record, slot_index, stored);
+        m_inventory.apply_item_use_state(events, &record, slot_index, stored);
         held = stored;
         record.inventory_data.get_slot(slot_index) = emptied_slot();
     }
@@ -271,7 +271,7 @@ void c_game_logic::apply_reload_ammo_belt(c_logic_peer_session& session, logic_t
     const bool moved =
         is_unload ? weapon->unload_ammo_to_item(changed, true) : weapon->load_ammo_from_item(changed, true);
     if (moved)
-        apply_set_inventory_item(events, found.record->id, slot_index, changed, true);
+        m_inventory.apply_set_inventory_item(events, found.record->id, slot_index, changed, true);
 }
 
 void c_game_logic::apply_load_coal(c_logic_peer_session& session, logic_to_game_queue& events,
@@ -313,7 +313,7 @@ void c_game_logic::apply_load_coal(c_logic_peer_session& session, logic_to_game_
         }
     }
     // The hand is sent again in every case.
-    apply_set_inventory_item(events, found.record->id, slot_index, result, true);
+    m_inventory.apply_set_inventory_item(events, found.record->id, slot_index, result, true);
 }
 
 void c_game_logic::apply_purchase_fuel_from_vehicle(std::uint32_t vehicle_id, std::uint32_t body_index,

@@ -134,5 +134,5 @@ void c_game_logic::apply_use_rope_hook(c_logic_peer_session& session, logic_to_g
         m_world.push_request(std::move(sync));
         refresh_inventory_view(events, inventory);
     }
-    apply_play_equipment_sfx(record.id, resulting_item, vx_string("primary"), true, 1.0f, 1.0f);
+    m_inventory.apply_play_equipment_sfx(record.id, resulting_item, vx_string("primary"), true, 1.0f, 1.0f);
 }

@@ -9,6 +9,7 @@
 
 #include "definitions/c_component_definition.h"
 #include "game/application/c_addon_notifications.h"
+#include "game/logic/applier_lookups.h"
 #include "game/logic/character_vital_reports.h"
 #include "game/logic/character_vitals.h"
 #include "net/messages/client_to_server_requests.h"
@@ -95,7 +96,7 @@ bool counts_in_zone(const presence_zone& zone, const c_scene_object_character& c
 
 bool c_game_logic::is_simulated_here(const c_scene_object_character& character) const
 {
-    return character.is_local_player || (m_role.is_authority && character.kind() != 0);
+    return logic_simulates_character(m_role, character);
 }
 
 void c_game_logic::tick_characters(c_logic_peer_session& session, logic_to_game_queue& events)

@@ -118,7 +118,7 @@ void c_game_logic::handle_key_action(logic_to_game_queue& events, std::int32_t a
         if (slot.item != 0)
         {
             interaction_cooldown = interaction_cooldown_ticks;
-            discard_inventory_slot(&record, index, slot);
+            m_inventory.discard_inventory_slot(&record, index, slot);
         }
     }
 
@@ -126,7 +126,7 @@ void c_game_logic::handle_key_action(logic_to_game_queue& events, std::int32_t a
     if (action == action_equipment_cycle_next || action == action_equipment_cycle_prev)
     {
         const std::uint32_t step = action == action_equipment_cycle_next ? 1 : 10;
-        select_inventory_slot(
+        m_inventory.select_inventory_slot(
             events, &record,
             (record.inventory_data.active_index % c_character_inventory::slot_count + step) %
                 c_character_inventory::slot_count);
@@ -151,7 +151,7 @@ void c_game_logic::handle_key_action(logic_to_game_queue& events, std::int32_t a
         const c_difficulty_settings& difficulty = game_settings_difficulty();
         const bool allowed =
             character.seat != nullptr ? difficulty.third_person_vehicle : difficulty.third_person;
-        if (!allowed || is_zoomed || is_night_vision)
+        if (!allowed || m_inventory.zoom().is_zoomed || m_inventory.zoom().is_night_vision)
         {
             character.logic_state.third_person_view = 0;
         }

@@ -599,7 +599,7 @@ void fire_single(item_use& u, float speed, float spread, std::int32_t kind)
 {
     u.slot.uses -= 1;
     set_in_use(u);
-    u.logic.fire_handheld_weapon(u.events, u.character, {0.0f, 0.0f, 0.25f}, speed, spread, kind);
+    u.logic.inventory().fire_handheld_weapon(u.events, u.character, {0.0f, 0.0f, 0.25f}, speed, spread, kind);
 }
 void speargun_fire(item_use& u)
 {
@@ -773,7 +773,7 @@ void c_game_logic::use_held_item(logic_to_game_queue& events, c_object_record* r
     if (slot.is_active != was_in_use || use.force_epilogue)
     {
         const c_inventory_slot state = slot;
-        apply_item_use_state(events, record, slot_index, state);
+        m_inventory.apply_item_use_state(events, record, slot_index, state);
         auto request = vx_make_owned<c_client_to_server_request_on_use_inventory_equipment>();
         request->slot_index = slot_index;
         request->item = state;
@@ -801,4 +801,17 @@ void c_game_logic::use_held_item(logic_to_game_queue& events, c_object_record* r
         m_world.push_request(std::move(request));
     }
     refresh_inventory_view(events, record->inventory_data);
+}
+
+// The server's reload of a handheld weapon.
+void c_game_logic::apply_reload_handheld_equipment(std::uint32_t object_id, std::uint32_t value)
+{
+    c_scene_object_character* character = m_world.find_live_character(object_id);
+    if (character == nullptr)
+        return;
+    character->logic_state.handheld_loaded_amount = value;
+    character->logic_state.weapon_reload_ticks =
+        static_cast<std::int32_t>(std::min(value, weapon_reload_ticks_limit));
+    // The blend restarts from its current weight when it was more than 0.1 away from 1.
+    character->logic_state.reload_blend.set_target(1.0f);
 }

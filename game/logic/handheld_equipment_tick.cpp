@@ -344,7 +344,7 @@ void c_game_logic::tick_held_item_slot(held_item_pass& pass, std::uint32_t i)
         if (local && slot.is_active)
         {
             const float target = std::clamp(slot.oxygen / 10.0f, 0.0f, 1.0f);
-            night_vision_level += (target - night_vision_level) * 0.01f;
+            m_inventory.zoom().night_vision_level += (target - m_inventory.zoom().night_vision_level) * 0.01f;
             drain(slot, d);
         }
         break;
@@ -377,7 +377,7 @@ void c_game_logic::tick_held_item_slot(held_item_pass& pass, std::uint32_t i)
     {
         // The owner reports the change; every process applies it to its own record.
         const c_inventory_slot now = slot;
-        apply_item_use_state(events, &record, i, now);
+        m_inventory.apply_item_use_state(events, &record, i, now);
         if (local)
         {
             auto request = vx_make_owned<c_client_to_server_request_on_use_inventory_equipment>();
@@ -525,8 +525,9 @@ void c_game_logic::tick_held_work_item(held_item_pass& pass, std::uint32_t i, c_
             const bool is_smg = slot.item == smg;
             state.weapon_fire_cooldown_ticks = is_smg ? smg_cooldown_ticks : rifle_cooldown_ticks;
             slot.uses -= 1;
-            fire_handheld_weapon(events, character, {0.0f, 0.0f, is_smg ? 0.35f : 0.45f},
-                                 is_smg ? 650.0f : 800.0f, is_smg ? 0.005f : 0.0025f, is_smg ? 4 : 5);
+            m_inventory.fire_handheld_weapon(events, character, {0.0f, 0.0f, is_smg ? 0.35f : 0.45f},
+                                             is_smg ? 650.0f : 800.0f, is_smg ? 0.005f : 0.0025f,
+                                             is_smg ? 4 : 5);
             const float r1 = kick_draw(character.kick_seed);
             const float r2 = kick_draw(character.kick_seed);
             character.kick_offset.y += (r1 * 0.015f + 0.015f) * -0.5f;

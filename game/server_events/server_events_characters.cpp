@@ -394,14 +394,14 @@ void apply_logic_inventory_event(server_event_context& context, c_game_logic& lo
         if (events != nullptr)
         {
             const auto& e = server_event_as<c_server_to_client_event_set_inventory_item>(event);
-            logic.apply_set_inventory_item(*events, e.character_id, e.slot_index, e.slot, e.flag);
+            logic.inventory().apply_set_inventory_item(*events, e.character_id, e.slot_index, e.slot, e.flag);
         }
         break;
     case c_server_to_client_event_set_active_inventory_slot::kind_id:
         if (events != nullptr)
         {
             const auto& e = server_event_as<c_server_to_client_event_set_active_inventory_slot>(event);
-            logic.apply_set_active_inventory_slot(*events, e.character_id, e.slot_index);
+            logic.inventory().apply_set_active_inventory_slot(*events, e.character_id, e.slot_index);
         }
         break;
     case c_server_to_client_event_on_use_inventory_equipment::kind_id:
@@ -411,14 +411,15 @@ void apply_logic_inventory_event(server_event_context& context, c_game_logic& lo
             const auto& e = server_event_as<c_server_to_client_event_on_use_inventory_equipment>(event);
             const c_object_record* record = applier_find_record(*state.logic_world, e.character_id);
             if (record != nullptr && record->live_object)
-                logic.apply_on_use_inventory_equipment(*events, e.character_id, e.slot_index, e.slot);
+                logic.inventory().apply_on_use_inventory_equipment(*events, e.character_id, e.slot_index,
+                                                                   e.slot);
         }
         break;
     case c_server_to_client_event_play_equipment_sfx::kind_id:
     {
         const auto& e = server_event_as<c_server_to_client_event_play_equipment_sfx>(event);
-        logic.apply_play_equipment_sfx(e.character_id, static_cast<std::int32_t>(e.value), e.sound_name,
-                                       e.flag, e.value_a, e.value_b);
+        logic.inventory().apply_play_equipment_sfx(e.character_id, static_cast<std::int32_t>(e.value),
+                                                   e.sound_name, e.flag, e.value_a, e.value_b);
         break;
     }
     case c_server_to_client_event_teleport_player::kind_id:
@@ -440,7 +441,7 @@ void apply_logic_inventory_event(server_event_context& context, c_game_logic& lo
         {
             const std::uint16_t peer_id =
                 server_event_as<c_server_to_client_event_use_wardrobe>(event).peer_id;
-            logic.apply_use_wardrobe(*peers, peer_id);
+            logic.inventory().apply_use_wardrobe(*peers, peer_id);
             // The local player's wardrobe opens.
             if (peer_id == context.network.local_peer_id() && state.state_switch != nullptr)
                 state.state_switch->request(e_game_state_index::character_editor);
@@ -451,8 +452,8 @@ void apply_logic_inventory_event(server_event_context& context, c_game_logic& lo
         {
             const auto& e = server_event_as<c_server_to_client_event_leave_wardrobe>(event);
             const bool local = e.peer_id == context.network.local_peer_id();
-            logic.apply_leave_wardrobe(*peers, e.peer_id,
-                                       std::span<const std::uint8_t>(e.data.data(), e.data.size()));
+            logic.inventory().apply_leave_wardrobe(
+                *peers, e.peer_id, std::span<const std::uint8_t>(e.data.data(), e.data.size()));
             // The local player leaves the wardrobe for the world.
             if (local && state.state_switch != nullptr &&
                 state.state_switch->current ==
@@ -468,7 +469,7 @@ void apply_logic_inventory_event(server_event_context& context, c_game_logic& lo
         unlocks.reserve(e.items.size());
         for (std::uint32_t i = 0; i < e.items.size(); ++i)
             unlocks.push_back({e.items.at(i).name, e.items.at(i).flag});
-        logic.apply_set_inventory(unlocks);
+        logic.inventory().apply_set_inventory(unlocks);
         break;
     }
     default:

@@ -8,7 +8,7 @@
 std::uint32_t simulation_view_flags(const c_game_logic& logic)
 {
     std::uint32_t flags = view_flag_world | view_flag_vehicles;
-    if (logic.is_night_vision)
+    if (logic.inventory().zoom().is_night_vision)
         flags |= view_flag_night_vision;
     return flags;
 }

@@ -373,12 +373,12 @@ TEST(CharacterDataAppliers, DataKillHandlesPickupAndThrow)
     EXPECT_EQ(ai.attach_mode, e_character_attach_mode::attach_none);
 
     rig.logic.spawn_menu_state = 2;
-    rig.logic.wardrobe_mode = 3;
+    rig.logic.inventory().set_wardrobe_mode(3);
     rig.logic.apply_kill_character(player.logic_state.object_id);
     EXPECT_EQ(player.ragdoll_started, 1);
     EXPECT_FLOAT_EQ(rig.record_of(player).pseudo_health, 0.0f);
     // Not the local player's: the wardrobe stays.
-    EXPECT_EQ(rig.logic.wardrobe_mode, 3);
+    EXPECT_EQ(rig.logic.inventory().wardrobe_mode(), 3);
 
     // A held grab of a coupling connector keeps it trying for 120 ticks.
     auto& connector = rig.place<c_scene_vehicle_component_connector>({2, 0, 0});

@@ -419,19 +419,19 @@ TEST(HandheldUse, TheAuthorityKeepsTheRadioStateInTheCharactersEndpoint)
     equipment_rig rig(radio, true, false);
     c_inventory_slot talking{radio, 25.0f, 6};
     talking.is_active = true;
-    rig.logic.apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, talking);
+    rig.logic.inventory().apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, talking);
     EXPECT_EQ(rig.player.radio_link.transmitting, 1);
     EXPECT_EQ(rig.player.radio_link.channel, 6);
     EXPECT_FLOAT_EQ(rig.player.radio_link.power, 0.25f);
     talking.is_active = false;
     talking.oxygen = 0.0f;
-    rig.logic.apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, talking);
+    rig.logic.inventory().apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, talking);
     EXPECT_EQ(rig.player.radio_link.transmitting, 0);
     EXPECT_EQ(rig.player.radio_link.power, 0.0f);
     // A client keeps no radio state of its own.
     equipment_rig client(radio, false, false);
-    client.logic.apply_on_use_inventory_equipment(client.events, client.record.id, 2,
-                                                  c_inventory_slot{radio, 50.0f, 3});
+    client.logic.inventory().apply_on_use_inventory_equipment(client.events, client.record.id, 2,
+                                                              c_inventory_slot{radio, 50.0f, 3});
     EXPECT_EQ(client.player.radio_link.channel, -1);
 }
 
@@ -521,10 +521,10 @@ void blow(equipment_rig& rig, std::uint32_t ticks)
 {
     c_inventory_slot slot = rig.slot();
     slot.is_active = true;
-    rig.logic.apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, slot);
+    rig.logic.inventory().apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, slot);
     rig.tick(ticks);
     slot.is_active = false;
-    rig.logic.apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, slot);
+    rig.logic.inventory().apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, slot);
 }
 
 TEST(HandheldTick, WhistleBlowsCallTrainedCreaturesOnceTheGapEnds)
@@ -572,12 +572,12 @@ TEST(HandheldTick, TheServerCountsNoBlowFromAUseNamingAnItemItsRecordLacks)
     equipment_rig rig(binoculars, true, false);
     c_inventory_slot claimed{dog_whistle, 0.0f, 0};
     claimed.is_active = true;
-    rig.logic.apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, claimed);
+    rig.logic.inventory().apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, claimed);
     EXPECT_EQ(rig.slot().item, binoculars) << "the record keeps its item";
     rig.tick(20);
     claimed.is_active = false;
-    rig.logic.apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, claimed);
-    rig.logic.apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, claimed);
+    rig.logic.inventory().apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, claimed);
+    rig.logic.inventory().apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, claimed);
     EXPECT_EQ(rig.player.whistle_blows.size(), 0u);
     rig.tick(60);
     EXPECT_EQ(rig.handheld.calls.size(), 0u);

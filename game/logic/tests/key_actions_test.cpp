@@ -296,7 +296,7 @@ TEST(KeyActions, EdgeCasesGiveExactlyTheirRequests)
          [](key_rig& rig)
          {
              rig.local.logic_state.third_person_view = 1;
-             rig.logic.is_zoomed = true;
+             rig.logic.inventory().zoom().is_zoomed = true;
              rig.key(c_game_logic::action_camera_mode, 1);
          },
          {},
@@ -356,7 +356,7 @@ TEST(InventorySlotOperations, SelectingPutsAwayWhatIsNotKeptActive)
         key_rig rig;
         rig.record.inventory_data.active_index = 3;
         rig.record.inventory_data.slots[3] = {item, 0.0f, 1, true};
-        rig.logic.select_inventory_slot(rig.events, &rig.record, 4);
+        rig.logic.inventory().select_inventory_slot(rig.events, &rig.record, 4);
         EXPECT_EQ(rig.request_types(), requests) << item;
         EXPECT_EQ(rig.record.inventory_data.slots[3].is_active, item == kept) << item;
         EXPECT_EQ(rig.record.inventory_data.active_index, 4u);
@@ -374,9 +374,9 @@ TEST(InventorySlotOperations, TheTwoDropTransforms)
     rig.record.inventory_data.active_index = 2;
     c_inventory_slot outfit = c_inventory_slot::construct_item(74);
     ASSERT_EQ(inventory_item_get_definition(74).category, 3u);
-    rig.logic.discard_inventory_slot(&rig.record, 10, outfit);
+    rig.logic.inventory().discard_inventory_slot(&rig.record, 10, outfit);
     c_inventory_slot held = c_inventory_slot::construct_item(6);
-    rig.logic.discard_inventory_slot(&rig.record, 2, held);
+    rig.logic.inventory().discard_inventory_slot(&rig.record, 2, held);
     ASSERT_EQ(rig.world.requests.size(), 2u);
     const auto& feet =
         static_cast<const c_client_to_server_request_discard_inventory_item&>(*rig.world.requests[0]);
@@ -404,15 +404,15 @@ TEST(InventorySlotOperations, ItemUseStates)
         {6,
          [](key_rig& rig)
          {
-             EXPECT_TRUE(rig.logic.is_zoomed);
-             EXPECT_FLOAT_EQ(rig.logic.zoom_rate, 0.1f);
-             EXPECT_FALSE(rig.logic.is_night_vision);
+             EXPECT_TRUE(rig.logic.inventory().zoom().is_zoomed);
+             EXPECT_FLOAT_EQ(rig.logic.inventory().zoom().zoom_rate, 0.1f);
+             EXPECT_FALSE(rig.logic.inventory().zoom().is_night_vision);
          }},
         {17,
          [](key_rig& rig)
          {
-             EXPECT_TRUE(rig.logic.is_night_vision);
-             EXPECT_FLOAT_EQ(rig.logic.zoom_rate, 0.2f);
+             EXPECT_TRUE(rig.logic.inventory().zoom().is_night_vision);
+             EXPECT_FLOAT_EQ(rig.logic.inventory().zoom().zoom_rate, 0.2f);
          }},
         {15, [](key_rig& rig) { EXPECT_TRUE(rig.record.is_flashlight); }},
         {19,
@@ -444,7 +444,7 @@ TEST(InventorySlotOperations, ItemUseStates)
         rig.local.kick_seed = 7;
         c_inventory_slot slot = c_inventory_slot::construct_item(test.item);
         slot.is_active = true;
-        rig.logic.apply_item_use_state(rig.events, &rig.record, 4, slot);
+        rig.logic.inventory().apply_item_use_state(rig.events, &rig.record, 4, slot);
         EXPECT_EQ(rig.record.inventory_data.slots[4], slot);
         test.check(rig);
     }
@@ -453,8 +453,8 @@ TEST(InventorySlotOperations, ItemUseStates)
     c_scene_object_character& other = rig.add_character(0, 6);
     c_inventory_slot binoculars = c_inventory_slot::construct_item(6);
     binoculars.is_active = true;
-    rig.logic.apply_item_use_state(rig.events, &rig.record_of(other), 4, binoculars);
-    EXPECT_FALSE(rig.logic.is_zoomed);
+    rig.logic.inventory().apply_item_use_state(rig.events, &rig.record_of(other), 4, binoculars);
+    EXPECT_FALSE(rig.logic.inventory().zoom().is_zoomed);
 }
 
 TEST(InventorySlotOperations, FiringSpreadsByTheSeed)
@@ -462,7 +462,7 @@ TEST(InventorySlotOperations, FiringSpreadsByTheSeed)
     key_rig rig;
     rig.local.kick_seed = 7;
     rig.local.char_network_peer_id = 2;
-    rig.logic.fire_handheld_weapon(rig.events, rig.local, {0.0f, 0.0f, 1.0f}, 100.0f, 0.1f, 3);
+    rig.logic.inventory().fire_handheld_weapon(rig.events, rig.local, {0.0f, 0.0f, 1.0f}, 100.0f, 0.1f, 3);
     ASSERT_EQ(rig.request_types(), (request_list{91}));
     const auto& shot =
         static_cast<const c_client_to_server_request_spawn_projectile&>(*rig.world.requests[0]);
