@@ -19,6 +19,7 @@
 #include "game/logic/c_logic_motion_view.h"
 #include "game/logic/c_logic_peer_session.h"
 #include "game/logic/c_logic_world.h"
+#include "game/logic/components/component_event_appliers.h"
 #include "game/logic/creature_logic.h"
 #include "game/logic/handheld_equipment.h"
 #include "game/logic/interaction_segments.h"
@@ -57,8 +58,6 @@ struct drill_rod_joint;
 struct vital_step_result;
 struct held_item_pass;
 struct c_vehicle_attachment;
-class c_server_to_client_event_use_vehicle_button;
-class c_server_to_client_event_set_vehicle_button_float_input;
 
 // What the tick reads besides the world and the session.
 struct logic_tick_settings
@@ -220,15 +219,6 @@ public:
     void set_in_bed(bool in_bed, c_scene_object_character* character, logic_to_game_queue& events);
     void unlock_all_component_definitions() { m_world.unlock_all_component_definitions(); }
 
-    // ---- relayed uses of vehicle controls (c_game_logic_vehicle_controls.cpp)
-    // Event 24 on the component at its place (a ready vehicle, the body, the voxel): with the
-    // release flag release_press; otherwise press when the component accepts_press. Nothing when
-    // any of them is missing.
-    void apply_use_vehicle_button(const c_server_to_client_event_use_vehicle_button& event);
-    // Event 25: a keypad (button kind 5 or 6) takes the value on channel 0 or 1. The server opens
-    // no keypad panel, so no panel refresh is raised.
-    void apply_set_vehicle_keypad_input(const c_server_to_client_event_set_vehicle_button_float_input& event);
-
     // ---- server events applied to characters (c_game_logic_apply_characters.cpp). Each looks
     // its targets up again and does nothing when one is missing or a value is not finite; the
     // assigning ones leave the world as it was when applied a second time.
@@ -272,63 +262,9 @@ public:
                                      const vx_vec3d& position, std::uint32_t edit_grid_id,
                                      std::span<const std::uint8_t> compressed);
 
-    // ---- server events applied to vehicle components (c_game_logic_apply_components.cpp)
-    void apply_set_vehicle_tank_level(std::uint32_t vehicle_id, std::uint32_t body_index,
-                                      const vx_vec3i& voxel, float level, std::uint32_t fluid_index);
-    void apply_set_vehicle_battery_level(std::uint32_t vehicle_id, std::uint32_t body_index,
-                                         const vx_vec3i& voxel, float value);
-    void apply_set_manual_door(std::uint32_t vehicle_id, std::uint32_t body_index, const vx_vec3i& voxel,
-                               bool is_open, bool is_sliding);
-    // Moves an item between the peer's character slot and the vehicle inventory component.
-    void apply_use_vehicle_inventory(c_logic_peer_session& session, logic_to_game_queue& events,
-                                     std::uint16_t peer_id, std::uint32_t vehicle_id,
-                                     std::uint32_t body_index, const vx_vec3i& voxel,
-                                     std::uint32_t slot_index, const c_inventory_slot& slot);
-    // A store's counter of its damage type takes min(count, store capacity) (a type outside 0 to 4
-    // changes nothing); a gun's or feed piece's round count min(count, 1); a launcher's min(count,
-    // its capacity); other weapon kinds are unchanged.
-    void apply_set_vehicle_gun(std::uint32_t vehicle_id, std::uint32_t body_index, const vx_vec3i& voxel,
-                               std::int32_t count);
-    // The locator pulse changes nothing in the local world.
-    void apply_transponder_locator_pulse(std::uint16_t /*peer_id*/) {}
-    // The furnace's coal store at the index takes the count, within 0 and the store's capacity.
-    void apply_set_vehicle_hopper_level(std::uint32_t vehicle_id, std::uint32_t body_index,
-                                        const vx_vec3i& voxel, std::int32_t count, std::uint32_t store_index);
-    // The body's repair at the component's voxel, radius 0.5.
-    void apply_repair_vehicle(std::uint16_t peer_id, std::uint32_t vehicle_id, std::uint32_t body_index,
-                              const vx_vec3i& voxel, const vx_vec3d& position, std::uint32_t amount);
-    // The character's slot as this process holds it loads the weapon (with the unload flag, takes
-    // from it); the slot as it then is goes to the character with the sound flag. The event's own
-    // copy of the item is not used. A weapon that takes no interaction changes nothing.
-    void apply_reload_ammo_belt(c_logic_peer_session& session, logic_to_game_queue& events,
-                                std::uint16_t peer_id, std::uint32_t vehicle_id, std::uint32_t body_index,
-                                const vx_vec3i& voxel, std::uint32_t slot_index, const c_inventory_slot& slot,
-                                bool is_unload);
-    // On a firebox, hopper or storage bin, with the slot as this process holds it. Put: an ore
-    // piece of type 0..11 joins its amount while the store has room. Take: into an empty hand, one
-    // piece of the type `pick_ore_type` gives. The slot is written back in every case.
-    void apply_load_coal(c_logic_peer_session& session, logic_to_game_queue& events, std::uint16_t peer_id,
-                         std::uint32_t vehicle_id, std::uint32_t body_index, const vx_vec3i& voxel,
-                         std::uint32_t slot_index, const c_inventory_slot& slot, bool is_take);
-    // A change applied once on every process (the authority through its own client): the balance
-    // takes the cost (saturating) unless money is infinite, the body's compartment the fluid.
-    void apply_purchase_fuel_from_vehicle(std::uint32_t vehicle_id, std::uint32_t body_index,
-                                          std::uint32_t container_index, float amount, std::int32_t cost,
-                                          std::uint32_t fluid_slot);
-    // Attach: the active rope item joins the hand's rope end (or a new one from the hook to the
-    // hand) and leaves the slot; detach: the hook's rope goes to the hand or is removed and its
-    // item comes back into the free slot.
-    void apply_use_rope_hook(c_logic_peer_session& session, logic_to_game_queue& events,
-                             std::uint16_t peer_id, std::uint32_t vehicle_id, std::uint32_t body_index,
-                             const vx_vec3i& voxel, std::uint32_t slot_index, const c_inventory_slot& slot,
-                             bool is_attach);
-    // Drill rods: the rod's joint list (and every rig holding the rod takes it), one joint of
-    // kind 0 (weld), 1 or 2 (unweld), and the rod's data going with its world entry.
-    void apply_update_drill_rod_constraints(std::uint32_t rod_id, std::span<const drill_rod_joint> joints);
-    void apply_component_drill_rod_constraint(std::uint32_t kind, std::uint32_t rod_id,
-                                              std::uint32_t vehicle_id, std::uint32_t body_index,
-                                              const vx_vec3i& voxel, bool flag);
-    void apply_remove_drill_rod_data(std::uint32_t rod_id);
+    // ---- server events applied to vehicle components, relayed uses of controls
+    // (component_event_appliers)
+    [[nodiscard]] component_event_appliers& components() { return m_components; }
 
     // ---- server events applied to the world (c_game_logic_apply_world.cpp)
     void apply_fast_travel(logic_to_game_queue& events, const vx_vec3d& position, std::int32_t value);
@@ -624,9 +560,6 @@ private:
     // lets go either way.
     void release_button(logic_held_button& button, const logic_held_button& other_hand);
 
-    // Wakes the physics body of the component's body through the physics command queue.
-    void wake_component_body(const c_scene_vehicle_component_base& component);
-
     // A forced move of a character (fast travel, teleports).
     void move_character(logic_to_game_queue& events, c_object_record& record,
                         c_scene_object_character& character, const vx_vec3d& position, std::int32_t value);
@@ -647,6 +580,7 @@ private:
     logic_role m_role;
     // The parts; each reads the world and the role above.
     inventory_logic m_inventory{m_world, m_role};
+    component_event_appliers m_components{m_world, m_role, {applier_log, m_inventory}};
     creature_logic m_creatures{m_world, m_role, {character_dt, sync_countdown, equipment_random}};
     world_event_appliers m_world_events{
         m_world,
