@@ -33,6 +33,10 @@ void refresh_inventory_view(logic_to_game_queue& events, const c_character_inven
 [[nodiscard]] bool logic_simulates_character(const logic_role& role,
                                              const c_scene_object_character& character);
 
+// The character goes limp or recovers through the physics scene; a world without one keeps only
+// the state.
+void applier_set_character_limp(c_logic_world& world, c_scene_object_character& character, bool limp);
+
 // The record with the id (0 is never an id).
 [[nodiscard]] c_object_record* applier_find_record(c_logic_world& world, std::uint32_t object_id);
 // A character record that is live, with its live character.

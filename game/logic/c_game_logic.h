@@ -19,6 +19,7 @@
 #include "game/logic/c_logic_motion_view.h"
 #include "game/logic/c_logic_peer_session.h"
 #include "game/logic/c_logic_world.h"
+#include "game/logic/character_event_appliers.h"
 #include "game/logic/components/component_event_appliers.h"
 #include "game/logic/creature_logic.h"
 #include "game/logic/handheld_equipment.h"
@@ -219,48 +220,10 @@ public:
     void set_in_bed(bool in_bed, c_scene_object_character* character, logic_to_game_queue& events);
     void unlock_all_component_definitions() { m_world.unlock_all_component_definitions(); }
 
-    // ---- server events applied to characters (c_game_logic_apply_characters.cpp). Each looks
-    // its targets up again and does nothing when one is missing or a value is not finite; the
-    // assigning ones leave the world as it was when applied a second time.
-    void apply_character_follow_character(logic_to_game_queue& events, std::uint32_t leader_id,
-                                          std::uint32_t follower_id);
-    void apply_attach_character_to_character(logic_to_game_queue& events, std::uint32_t carrier_id,
-                                             std::uint32_t carried_id);
-    // A tile ladder id of -1 names the vehicle ladder at the place.
-    void apply_attach_character_to_ladder(std::uint32_t object_id, std::uint32_t vehicle_id,
-                                          std::uint32_t body_index, const vx_vec3i& voxel,
-                                          std::int32_t tile_ladder_id);
-    void apply_detach_character_from_ladder(std::uint32_t object_id, const vx_vec3& exit_offset);
-    void apply_attach_to_handle(c_logic_peer_session& session, std::uint16_t peer_id,
-                                std::uint32_t vehicle_id, std::uint32_t body_index, const vx_vec3i& voxel,
-                                bool is_secondary, bool is_attach, bool is_hold);
-    void apply_attach_character_to_seat(logic_to_game_queue& events, std::uint32_t object_id,
-                                        std::uint32_t vehicle_id, std::uint32_t body_index,
-                                        const vx_vec3i& voxel);
-    void apply_detach_character_from_seat(logic_to_game_queue& events, std::uint32_t object_id);
-    void apply_use_interactable(c_logic_peer_session& session, std::uint16_t peer_id,
-                                std::uint32_t interactable_id, std::int32_t value);
-    void apply_pickup_movable_object(std::uint32_t carrier_id, std::uint32_t movable_id, bool is_pickup);
-    void apply_set_throwing(c_logic_peer_session& session, std::uint16_t peer_id, bool is_throwing);
-    void apply_set_parachute_open(c_logic_peer_session& session, std::uint16_t peer_id, bool is_open);
-    void apply_set_character_data(std::uint32_t object_id, float health, bool is_ai_flag, bool is_ai_value);
-    void apply_play_emote_index(c_logic_peer_session& session, std::uint16_t peer_id,
-                                std::int32_t emote_index);
-    void apply_respawn_character(c_logic_peer_session& session, logic_to_game_queue& events,
-                                 std::uint16_t peer_id, const vx_vec3d& position);
-    void apply_kill_character(std::uint32_t object_id);
-    void apply_recover_character(logic_to_game_queue& events, std::uint32_t object_id, float amount,
-                                 bool is_revive);
-    void apply_damage_character(std::uint32_t object_id, float amount, bool is_direct, bool flag_1,
-                                bool flag_2, const vx_vec3& local_hit_position, const vx_vec3& hit_direction);
-    void apply_sync_character_health(std::uint32_t object_id, bool is_damaged, float health,
-                                     std::int32_t incapacitated_ticks, float oxygen, float temperature);
-    void apply_set_animal_dragging(std::uint32_t object_id, std::uint32_t other_id, bool is_dragging);
-    // The client's workbench message: [u32 size][deflate] vehicle bytes for this client's own peer.
-    // False (the old buffer kept) when the message is refused.
-    bool apply_use_workbench_message(c_logic_peer_session& session, std::uint16_t peer_id,
-                                     const vx_vec3d& position, std::uint32_t edit_grid_id,
-                                     std::span<const std::uint8_t> compressed);
+    // ---- server events applied to characters, with the workbench and spawn-menu state they keep
+    // (character_event_appliers)
+    [[nodiscard]] character_event_appliers& character_events() { return m_character_events; }
+    [[nodiscard]] const character_event_appliers& character_events() const { return m_character_events; }
 
     // ---- server events applied to vehicle components, relayed uses of controls
     // (component_event_appliers)
@@ -362,13 +325,6 @@ public:
     logic_held_button keypad_button;
     // The local peer is an administrator or authorised: with "vehicle_spawning" it may edit.
     bool is_local_editor = false;
-    // The spawn menu's state.
-    std::int32_t spawn_menu_state = 0;
-    // The vehicle editor's workbench: the inflated vehicle bytes, the edit grid it belongs to and
-    // the request to open the editor.
-    vx_array<std::uint8_t> workbench_vehicle_bytes;
-    std::uint32_t workbench_edit_grid_id = 0;
-    bool is_editor_open_requested = false;
 
     // Set while the creative menu's changed settings wait for the server's answer, which clears it.
     bool creative_settings_changed = false;
@@ -443,8 +399,6 @@ public:
     bool is_mission_test = false;
     // Shared by every character simulated here: oxygen and warmth sync when it is 0 (60 .. 0).
     std::int32_t sync_countdown = 60;
-    // Set when the logic has asked for the local player's respawn.
-    bool is_respawn_requested = false;
     // The hurt indicator: its countdown (ticks) and intensity.
     std::int32_t hurt_countdown = 0;
     float hurt_intensity = 0.0f;
@@ -581,6 +535,7 @@ private:
     // The parts; each reads the world and the role above.
     inventory_logic m_inventory{m_world, m_role};
     component_event_appliers m_components{m_world, m_role, {applier_log, m_inventory}};
+    character_event_appliers m_character_events{m_world, m_role, {*this, m_inventory}};
     creature_logic m_creatures{m_world, m_role, {character_dt, sync_countdown, equipment_random}};
     world_event_appliers m_world_events{
         m_world,

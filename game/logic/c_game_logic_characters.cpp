@@ -256,10 +256,7 @@ void c_game_logic::leave_ladder_at_end(c_scene_object_character& character)
 
 void c_game_logic::set_character_limp(c_scene_object_character& character, bool limp)
 {
-    if (c_scene* scene = m_world.scene())
-        character_set_limp(scene->physics, character, limp);
-    else
-        character.ragdoll_started = limp ? 1 : 0;
+    applier_set_character_limp(m_world, character, limp);
 }
 
 void c_game_logic::take_position_claims(c_logic_peer_session& session)
@@ -462,7 +459,7 @@ void c_game_logic::tick_bleed_out(c_object_record& record, c_scene_object_charac
     {
         --timer;
     }
-    if (before > 0 && timer == 0 && simulated && !is_respawn_requested)
+    if (before > 0 && timer == 0 && simulated && !m_character_events.is_respawn_requested())
     {
         for (std::uint32_t slot = 0; slot < bleed_out_dropped_slots; ++slot)
         {

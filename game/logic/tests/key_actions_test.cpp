@@ -488,16 +488,16 @@ TEST(WorkbenchMessage, OnlyAWholeBlockForThisClientReplacesTheBuffer)
     const std::vector<std::uint8_t> block(compressed.begin(), compressed.end());
     const auto buffer = [](const c_game_logic& logic)
     {
-        return std::vector<std::uint8_t>(logic.workbench_vehicle_bytes.begin(),
-                                         logic.workbench_vehicle_bytes.end());
+        return std::vector<std::uint8_t>(logic.character_events().workbench_vehicle_bytes().begin(),
+                                         logic.character_events().workbench_vehicle_bytes().end());
     };
 
     key_rig rig;
     rig.world.edit_grid = 31;
-    EXPECT_TRUE(rig.logic.apply_use_workbench_message(rig.session, 2, {}, 31, block));
+    EXPECT_TRUE(rig.logic.character_events().apply_use_workbench_message(rig.session, 2, {}, 31, block));
     EXPECT_EQ(buffer(rig.logic), vehicle);
-    EXPECT_EQ(rig.logic.workbench_edit_grid_id, 31u);
-    EXPECT_TRUE(rig.logic.is_editor_open_requested);
+    EXPECT_EQ(rig.logic.character_events().workbench_edit_grid_id(), 31u);
+    EXPECT_TRUE(rig.logic.character_events().is_editor_open_requested());
     EXPECT_EQ(rig.local.logic_state.input_clears, 1u);
 
     // Declared far over the limit: refused before anything is allocated.
@@ -524,8 +524,8 @@ TEST(WorkbenchMessage, OnlyAWholeBlockForThisClientReplacesTheBuffer)
     for (const auto& test : refused)
     {
         SCOPED_TRACE(test.name);
-        EXPECT_FALSE(
-            rig.logic.apply_use_workbench_message(rig.session, test.peer, {}, test.grid, *test.bytes));
+        EXPECT_FALSE(rig.logic.character_events().apply_use_workbench_message(rig.session, test.peer, {},
+                                                                              test.grid, *test.bytes));
         EXPECT_EQ(buffer(rig.logic), vehicle);
         EXPECT_EQ(rig.local.logic_state.input_clears, 1u);
     }
