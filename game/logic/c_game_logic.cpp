@@ -88,7 +88,7 @@ void c_game_logic::tick(c_logic_peer_session& session, logic_to_game_queue& even
     }
     release_distant_controls(events);
     count_use_hold();
-    count_interaction_timers();
+    m_interaction.count_interaction_timers();
     shake_volcano(events);
     update_listener();
     if (world_steps())

@@ -25,6 +25,7 @@
 #include "game/logic/handheld_equipment.h"
 #include "game/logic/interaction_segments.h"
 #include "game/logic/inventory/inventory_logic.h"
+#include "game/logic/local_interaction.h"
 #include "game/logic/logic_role.h"
 #include "game/logic/logic_script_operations.h"
 #include "game/logic/mineral_drilling.h"
@@ -78,53 +79,6 @@ struct view_limits
     float yaw_max = 0.0f;
     float pitch_min = 0.0f;
     float pitch_max = 0.0f;
-};
-
-// What the view target search found of a vehicle component under the player's view. The
-// component is named by its place; the pointer is valid for the tick that set it.
-struct logic_hovered_component
-{
-    c_scene_vehicle_component_base* component = nullptr;
-    std::uint32_t vehicle_id = 0;
-    // The body's index in its vehicle's list (0 when it is not found there).
-    std::uint32_t body_index = 0;
-    vx_vec3i voxel;
-    // Voxel centre less the body's centre offset, in the world.
-    vx_vec3d world_position;
-    // The component's two hit tests at the aimed point.
-    bool is_interactable = false;
-    bool is_pressable = false;
-    bool vehicle_has_occupants = false;
-    bool vehicle_is_static = false;
-};
-
-// What the view target search found of a scene object: a tile object (ladder, interactable) or
-// an object record (character, creature, movable object) by id.
-struct logic_hovered_object
-{
-    c_scene_object* tile_object = nullptr;
-    std::uint32_t record_id = 0;
-    // Kind of a movable record (its object type) and, for kind 163, its length count.
-    std::int32_t movable_kind = 0;
-    std::int32_t movable_length = 0;
-    // The item a movable item object holds.
-    std::int32_t item_type = 0;
-    [[nodiscard]] bool exists() const { return tile_object != nullptr || record_id != 0; }
-};
-
-// A button a hand is pressing, by its place.
-struct logic_held_button
-{
-    bool is_held = false;
-    std::uint32_t vehicle_id = 0;
-    std::uint32_t body_index = 0;
-    vx_vec3i voxel;
-    vx_vec3 point;
-    [[nodiscard]] bool same_place(const logic_held_button& other) const
-    {
-        return is_held && other.is_held && vehicle_id == other.vehicle_id && body_index == other.body_index &&
-               voxel == other.voxel;
-    }
 };
 
 // True when the translation moved more than 0.002 x interval, or any of the three rotation axes
@@ -241,24 +195,9 @@ public:
     // Where appliers report events they drop at a limit; none: the drop is only counted.
     rate_limited_log* applier_log = nullptr;
 
-    // ---- the local player's keys (c_game_logic_interaction.cpp)
-    // Input actions it handles.
-    static constexpr std::int32_t action_interact_left = 19;
-    static constexpr std::int32_t action_interact_right = 20;
-    static constexpr std::int32_t action_equipment_use = 21;
-    static constexpr std::int32_t action_equipment_secondary = 22;
-    static constexpr std::int32_t action_equipment_drop = 23;
-    static constexpr std::int32_t action_equipment_cycle_next = 24;
-    static constexpr std::int32_t action_equipment_cycle_prev = 25;
-    static constexpr std::int32_t action_use_seat = 26;
-    static constexpr std::int32_t action_return_to_workbench = 27;
-    static constexpr std::int32_t action_camera_mode = 96;
-    static constexpr std::int32_t action_map = 111;
-    // A press (state 1) or release (0) of an input action, turned into requests. Ignored without
-    // a live local character (always on a dedicated server).
-    void handle_key_action(logic_to_game_queue& events, std::int32_t action, std::int32_t state);
-    // Counts the interaction timers of one tick.
-    void count_interaction_timers();
+    // ---- the local player's keys, the interaction timers and state (local_interaction)
+    [[nodiscard]] local_interaction& interaction() { return m_interaction; }
+    [[nodiscard]] const local_interaction& interaction() const { return m_interaction; }
 
     // ---- inventories, money, research and the slot operations (inventory_logic)
     [[nodiscard]] inventory_logic& inventory() { return m_inventory; }
@@ -289,11 +228,6 @@ public:
     [[nodiscard]] creature_logic& creatures() { return m_creatures; }
     // Onto the outgoing request queue (peer 0's on the server).
     void push_world_request(vx_owned_ptr<c_client_to_server_request> request);
-    // The record of the hovered character or creature; null without one.
-    [[nodiscard]] c_object_record* hovered_record()
-    {
-        return hovered_object.record_id != 0 ? m_world.find_object_record(hovered_object.record_id) : nullptr;
-    }
     std::uint8_t saved_third_person_view = 0;
     float locator_accumulator = 0.0f;
     float geiger_accumulator = 0.0f;
@@ -301,30 +235,6 @@ public:
     std::uint32_t equipment_random = handheld_random_seed_offset;
     // Stand-in for the projectile manager's placement preview of a C4 charge.
     bomb_placement_preview bomb_preview;
-
-    // ---- interaction state
-    logic_hovered_component hovered_component;
-    vx_vec3 hovered_component_point;
-    logic_hovered_object hovered_object;
-    vx_vec3 hovered_object_point;
-    // A tile interactable waiting for the release (its runtime id; 0 none).
-    std::uint32_t pending_interactable = 0;
-    logic_held_button held_button_right;
-    logic_held_button held_button_left;
-    std::int32_t interaction_cooldown = 0;
-    bool interact_right_held = false;
-    bool interact_left_held = false;
-    std::uint32_t interact_right_ticks = 0;
-    std::uint32_t interact_left_ticks = 0;
-    bool is_throwing = false;
-    std::uint32_t throw_ticks = 0;
-    bool attach_requested = false;
-    bool hold_right_grabbed = false;
-    bool hold_left_grabbed = false;
-    // The keypad the local player pressed last (by place).
-    logic_held_button keypad_button;
-    // The local peer is an administrator or authorised: with "vehicle_spawning" it may edit.
-    bool is_local_editor = false;
 
     // Set while the creative menu's changed settings wait for the server's answer, which clears it.
     bool creative_settings_changed = false;
@@ -375,8 +285,6 @@ public:
     bool is_flying = false;
     // Photo mode runs with a live local character.
     bool is_photo_mode_character = false;
-    // A keypad button takes the typed keys.
-    bool has_keypad_button = false;
     bool is_death_screen = false;
     bool is_in_bed = false;
     bool is_fading = false;
@@ -497,23 +405,6 @@ private:
     // Fall drag, the local player's parachute pull and the parachute's opening.
     void tick_parachute(c_object_record& record, c_scene_object_character& character);
 
-    // ---- parts of the key handling (c_game_logic_interaction.cpp)
-    void use_seat_key(c_object_record& record, c_scene_object_character& character);
-    // Asks to seat the object in the hovered seat.
-    void request_seat(std::uint32_t object_id);
-    void interact_press(logic_to_game_queue& events, c_object_record& record,
-                        c_scene_object_character& character, bool is_right, bool may_edit);
-    void interact_release(c_object_record& record, c_scene_object_character& character, bool is_right);
-    void use_vehicle_inventory(c_object_record& record, c_scene_vehicle_component_inventory& inventory);
-    void interact_with_object(logic_to_game_queue& events, c_object_record& record,
-                              c_scene_object_character& character, bool may_edit);
-    void request_put_down(std::uint32_t own_id);
-    void request_handle(std::uint32_t vehicle_id, std::uint32_t body_index, const vx_vec3i& voxel, bool grab,
-                        bool is_right);
-    // Sends the button's release unless the other hand presses the same plain button; the hand
-    // lets go either way.
-    void release_button(logic_held_button& button, const logic_held_button& other_hand);
-
     // A forced move of a character (fast travel, teleports).
     void move_character(logic_to_game_queue& events, c_object_record& record,
                         c_scene_object_character& character, const vx_vec3d& position, std::int32_t value);
@@ -536,6 +427,8 @@ private:
     inventory_logic m_inventory{m_world, m_role};
     component_event_appliers m_components{m_world, m_role, {applier_log, m_inventory}};
     character_event_appliers m_character_events{m_world, m_role, {*this, m_inventory}};
+    local_interaction m_interaction{
+        m_world, m_role, {m_inventory, is_photo_mode, is_in_bed, is_cinematic_camera}};
     creature_logic m_creatures{m_world, m_role, {character_dt, sync_countdown, equipment_random}};
     world_event_appliers m_world_events{
         m_world,

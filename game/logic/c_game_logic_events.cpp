@@ -189,14 +189,14 @@ struct c_game_logic::game_event_handlers
     static void on_key_action(c_game_logic& l, c_logic_world&, logic_to_game_queue& q,
                               const c_event_game_to_logic_key_action& e)
     {
-        l.handle_key_action(q, e.action, e.state);
+        l.interaction().handle_key_action(q, e.action, e.state);
     }
 
     static void on_clear_keypad_button(c_game_logic& l, c_logic_world&, logic_to_game_queue&,
                                        const c_event_game_to_logic_clear_keypad_button&)
     {
-        l.has_keypad_button = false;
-        l.keypad_button = {};
+        l.interaction().has_keypad_button() = false;
+        l.interaction().keypad_button() = {};
     }
 
     static void on_set_map_minimised(c_game_logic& l, c_logic_world&, logic_to_game_queue&,

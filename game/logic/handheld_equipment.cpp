@@ -313,7 +313,7 @@ bool creature_alive(const c_object_record& creature)
 // (a creature only with its alive flag clear).
 const c_object_record* down_target(item_use& u)
 {
-    const c_object_record* target = u.logic.hovered_record();
+    const c_object_record* target = u.logic.interaction().hovered_record();
     if (target == nullptr || !target->has_health() || target->type == dynamic_object_type_animal)
         return nullptr;
     if (target->type == dynamic_object_type_creature && creature_alive(*target))
@@ -329,7 +329,7 @@ bool defibrillator_ready(item_use& u)
 // The first aid target: the hovered character, the hovered creature while alive, else the user.
 const c_object_record* first_aid_target(item_use& u)
 {
-    const c_object_record* hovered = u.logic.hovered_record();
+    const c_object_record* hovered = u.logic.interaction().hovered_record();
     if (hovered != nullptr && hovered->type == dynamic_object_type_character)
         return hovered;
     if (hovered != nullptr && hovered->type == dynamic_object_type_creature && creature_alive(*hovered))
@@ -406,7 +406,7 @@ bool grenade_ready(item_use& u)
 
 bool can_hook(item_use& u)
 {
-    const logic_hovered_component& hovered = u.logic.hovered_component;
+    const logic_hovered_component& hovered = u.logic.interaction().hovered_component();
     return hovered.component != nullptr && hovered.component->as_rope_hook() != nullptr;
 }
 
@@ -444,7 +444,7 @@ void binoculars_on(item_use& u)
 
 void hook_rope(item_use& u)
 {
-    const logic_hovered_component& hovered = u.logic.hovered_component;
+    const logic_hovered_component& hovered = u.logic.interaction().hovered_component();
     auto request = vx_make_owned<c_client_to_server_request_use_rope_hook>();
     request->vehicle_id = hovered.vehicle_id;
     request->body_index = hovered.body_index;

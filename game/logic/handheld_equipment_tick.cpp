@@ -489,13 +489,14 @@ void c_game_logic::tick_held_work_item(held_item_pass& pass, std::uint32_t i, c_
             break;
         }
         drain(slot, d);
-        if (std::floor(before.oxygen) != std::floor(slot.oxygen) && hovered_component.component != nullptr)
+        if (std::floor(before.oxygen) != std::floor(slot.oxygen) &&
+            m_interaction.hovered_component().component != nullptr)
         {
             auto request = vx_make_owned<c_client_to_server_request_repair_vehicle>();
-            request->vehicle_id = hovered_component.vehicle_id;
-            request->body_index = hovered_component.body_index;
-            request->voxel = hovered_component.voxel;
-            request->position = hovered_component.world_position;
+            request->vehicle_id = m_interaction.hovered_component().vehicle_id;
+            request->body_index = m_interaction.hovered_component().body_index;
+            request->voxel = m_interaction.hovered_component().voxel;
+            request->position = m_interaction.hovered_component().world_position;
             request->value = 2;
             m_world.push_request(std::move(request));
         }

@@ -758,19 +758,20 @@ void queue_request_get_vehicle_state(c_client_to_server_request_queue& queue, st
 
 bool vehicle_release_logic_references(c_game_logic& logic, std::uint32_t vehicle_id)
 {
-    if (logic.hovered_component.vehicle_id == vehicle_id)
+    if (logic.interaction().hovered_component().vehicle_id == vehicle_id)
     {
-        logic.hovered_component = {};
+        logic.interaction().hovered_component() = {};
     }
-    for (logic_held_button* button : {&logic.held_button_right, &logic.held_button_left})
+    for (logic_held_button* button :
+         {&logic.interaction().held_button_right(), &logic.interaction().held_button_left()})
     {
         if (button->is_held && button->vehicle_id == vehicle_id)
         {
             *button = {};
         }
     }
-    return logic.has_keypad_button && logic.keypad_button.is_held &&
-           logic.keypad_button.vehicle_id == vehicle_id;
+    return logic.interaction().has_keypad_button() && logic.interaction().keypad_button().is_held &&
+           logic.interaction().keypad_button().vehicle_id == vehicle_id;
 }
 
 void apply_vehicle_event(server_event_context& context, c_server_to_client_event& event)

@@ -94,7 +94,7 @@ std::vector<std::pair<std::string, std::string>> state_of(const c_game_logic& l,
             {"is_roll_with_player", b(l.is_roll_with_player)},
             {"is_render_player", b(l.is_render_player)},
             {"is_cinematic_camera", b(l.is_cinematic_camera)},
-            {"has_keypad_button", b(l.has_keypad_button)},
+            {"has_keypad_button", b(l.interaction().has_keypad_button())},
             {"is_map_minimised", b(l.is_map_minimised)},
             {"view_yaw", f(l.view_yaw)},
             {"vehicle_render_mode", std::to_string(l.vehicle_render_mode)},
@@ -126,7 +126,7 @@ struct event_rig
         world.local = &character;
         world.records.push_back(&record);
         logic.view_position = {100.0, 50.0, 200.0};
-        logic.has_keypad_button = true;
+        logic.interaction().has_keypad_button() = true;
     }
     event_rig(const event_rig&) = delete;
     event_rig& operator=(const event_rig&) = delete;
@@ -247,7 +247,7 @@ std::vector<dispatch_row> dispatch_rows()
          make<c_event_game_to_logic_key_action>(
              [](auto& x)
              {
-                 x.action = c_game_logic::action_map;
+                 x.action = local_interaction::action_map;
                  x.state = 1;
              }),
          {"event " + std::to_string(c_event_logic_to_game_toggle_map::type_id)}},

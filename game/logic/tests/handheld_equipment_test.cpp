@@ -262,14 +262,14 @@ TEST(HandheldUse, EachItemsRowDoesWhatItsConditionAllows)
              rig.hold(first_aid, 2);
              c_object_record& hurt = rig.record_of(rig.add_character(1));
              hurt.pseudo_health = 40.0f;
-             rig.logic.hovered_object.record_id = hurt.id;
+             rig.logic.interaction().hovered_object().record_id = hurt.id;
              rig.press();
          },
          [](equipment_rig& rig)
          {
              const auto* recover = rig.last<c_client_to_server_request_recover_character>();
              ASSERT_NE(recover, nullptr);
-             EXPECT_EQ(recover->character_id, rig.logic.hovered_object.record_id);
+             EXPECT_EQ(recover->character_id, rig.logic.interaction().hovered_object().record_id);
              EXPECT_EQ(recover->amount, 50.0f);
              EXPECT_EQ(rig.slot().uses, 1);
          }},
