@@ -323,7 +323,7 @@ void c_game_logic::after_step(logic_to_game_queue& events)
 {
     m_world.after_step_updates(m_world.local_character(), events);
     // Held items after every character's step, then the loose items.
-    tick_equipment(events);
+    m_handheld.tick_equipment(events);
     // Handle forces of every live character; vehicle impulses and their events on the authority.
     if (held_things_world* held = m_world.held_things())
     {

@@ -22,7 +22,7 @@
 #include "game/logic/character_event_appliers.h"
 #include "game/logic/components/component_event_appliers.h"
 #include "game/logic/creature_logic.h"
-#include "game/logic/handheld_equipment.h"
+#include "game/logic/handheld/handheld_logic.h"
 #include "game/logic/interaction_segments.h"
 #include "game/logic/inventory/inventory_logic.h"
 #include "game/logic/local_interaction.h"
@@ -189,7 +189,6 @@ public:
                                std::uint16_t peer_id, const vx_vec3d& position, std::int32_t value);
     void apply_teleport_dynamic_object(logic_to_game_queue& events, std::uint32_t object_id,
                                        const vx_vec3d& position, std::int32_t value);
-    void apply_reload_handheld_equipment(std::uint32_t object_id, std::uint32_t value);
     // The other events applied to the world.
     [[nodiscard]] world_event_appliers& world_events() { return m_world_events; }
     // Where appliers report events they drop at a limit; none: the drop is only counted.
@@ -204,37 +203,12 @@ public:
     [[nodiscard]] const inventory_logic& inventory() const { return m_inventory; }
     using inventory_unlock = inventory_logic::inventory_unlock;
 
-    // ---- handheld equipment (handheld_equipment.cpp, handheld_equipment_tick.cpp)
-    // The local player's primary or secondary input, pressed or released, on the slot (the active
-    // slot, 0 while the item is put away). Nothing without a live character, for an empty slot,
-    // or for the primary input on a suppressed slot.
-    void use_held_item(logic_to_game_queue& events, c_object_record* record, std::uint32_t slot_index,
-                       bool pressed, bool primary, const vx_vec3& view_direction);
-    // One live character's slots for this tick: whistle calls first, then each slot 0 to 10, then
-    // its transponder handle.
-    void tick_held_items(logic_to_game_queue& events, c_object_record& record,
-                         c_scene_object_character& character);
-    // Steps of tick_held_items: one slot, and its item's step by kind.
-    void tick_held_item_slot(held_item_pass& pass, std::uint32_t index);
-    void tick_held_signal_item(held_item_pass& pass, c_inventory_slot& slot, float drain_per_tick);
-    void tick_held_work_item(held_item_pass& pass, std::uint32_t index, c_inventory_slot& slot,
-                             const c_inventory_slot& before, float drain_per_tick);
-    // A loose strobe or transponder lying in the world (record types 65 and 66).
-    void tick_loose_item(c_object_record& record);
-    // Every live character's held items, then every loose item.
-    void tick_equipment(logic_to_game_queue& events);
+    // ---- handheld equipment (handheld_logic)
+    [[nodiscard]] handheld_logic& handheld() { return m_handheld; }
+    [[nodiscard]] const handheld_logic& handheld() const { return m_handheld; }
 
     // ---- creatures (creature_logic)
     [[nodiscard]] creature_logic& creatures() { return m_creatures; }
-    // Onto the outgoing request queue (peer 0's on the server).
-    void push_world_request(vx_owned_ptr<c_client_to_server_request> request);
-    std::uint8_t saved_third_person_view = 0;
-    float locator_accumulator = 0.0f;
-    float geiger_accumulator = 0.0f;
-    // The generator of the equipment's draws; seeded from the world seed at session start.
-    std::uint32_t equipment_random = handheld_random_seed_offset;
-    // Stand-in for the projectile manager's placement preview of a C4 charge.
-    bomb_placement_preview bomb_preview;
 
     // Set while the creative menu's changed settings wait for the server's answer, which clears it.
     bool creative_settings_changed = false;
@@ -429,7 +403,9 @@ private:
     character_event_appliers m_character_events{m_world, m_role, {*this, m_inventory}};
     local_interaction m_interaction{
         m_world, m_role, {m_inventory, is_photo_mode, is_in_bed, is_cinematic_camera}};
-    creature_logic m_creatures{m_world, m_role, {character_dt, sync_countdown, equipment_random}};
+    handheld_logic m_handheld{m_world, m_role, {m_inventory, m_interaction, view_rotation}};
+    creature_logic m_creatures{
+        m_world, m_role, {character_dt, sync_countdown, m_handheld.equipment_random()}};
     world_event_appliers m_world_events{
         m_world,
         m_role,

@@ -608,7 +608,7 @@ bool apply_logic_vehicle_event(server_event_context& context, c_game_logic& logi
     {
         // The character's object id and the loaded amount.
         const auto& e = vehicle_as<c_server_to_client_event_reload_handheld_equipment>(event);
-        logic.apply_reload_handheld_equipment(e.value_a, e.value_b);
+        logic.handheld().apply_reload_handheld_equipment(e.value_a, e.value_b);
         return true;
     }
     case c_server_to_client_event_component_drill_rod_constraint::kind_id:

@@ -29,7 +29,7 @@ render_collect_inputs simulation_collect_inputs(const c_game_logic& logic, const
     if (assets != nullptr)
         inputs.movable_models = assets->meshes_movables;
     // The logic keeps a placement only while a charge may go there.
-    const bomb_placement_preview& preview = logic.bomb_preview;
+    const bomb_placement_preview& preview = logic.handheld().bomb_preview();
     if (preview.is_valid)
     {
         placement.transform = preview.world_transform;

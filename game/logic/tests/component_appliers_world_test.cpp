@@ -143,7 +143,7 @@ TEST(ComponentAppliersInTheWorld, TheActiveRopeSlotTakesTheRopeWaitingForItsHand
     (void)wait(99, player_peer);
     rope_record& mine = wait(10, player_peer);
 
-    w.logic.tick_held_items(w.events, player, *w.character);
+    w.logic.handheld().tick_held_items(w.events, player, *w.character);
     ASSERT_EQ(w.character->held_rope(), &mine);
     EXPECT_EQ(mine.held_by, w.character);
     EXPECT_EQ(mine.anchor_a.component, &hook);
@@ -156,14 +156,14 @@ TEST(ComponentAppliersInTheWorld, TheActiveRopeSlotTakesTheRopeWaitingForItsHand
 
     // Another slot made active leaves the rope slot out of use.
     inventory.active_index = 2;
-    w.logic.tick_held_items(w.events, player, *w.character);
+    w.logic.handheld().tick_held_items(w.events, player, *w.character);
     EXPECT_FALSE(inventory.get_slot(3).is_active);
     // The new active rope slot has the rope end in the hand already.
     EXPECT_TRUE(inventory.get_slot(2).is_active);
     // Losing the rope end takes it out of use.
     w.character->let_go_of_rope();
     w.character->set_held_rope(nullptr);
-    w.logic.tick_held_items(w.events, player, *w.character);
+    w.logic.handheld().tick_held_items(w.events, player, *w.character);
     EXPECT_FALSE(inventory.get_slot(2).is_active);
 }
 

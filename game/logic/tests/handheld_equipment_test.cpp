@@ -5,7 +5,7 @@
 #include "definitions/inventory_item_table.h"
 #include "definitions/testing/source_definitions.h"
 #include "effects_audio/records/sfx_data.h"
-#include "game/logic/handheld_equipment.h"
+#include "game/logic/handheld/handheld_equipment.h"
 #include "game/logic/tests/character_applier_rig.h"
 #include "net/messages/client_to_server_requests.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
@@ -158,16 +158,18 @@ struct equipment_rig : applier_rig
     }
     void press(bool primary = true)
     {
-        logic.use_held_item(events, &record, record.inventory_data.active_index, true, primary, {});
+        logic.handheld().use_held_item(events, &record, record.inventory_data.active_index, true, primary,
+                                       {});
     }
     void release(bool primary = true)
     {
-        logic.use_held_item(events, &record, record.inventory_data.active_index, false, primary, {});
+        logic.handheld().use_held_item(events, &record, record.inventory_data.active_index, false, primary,
+                                       {});
     }
     void tick(std::uint32_t ticks = 1)
     {
         for (std::uint32_t n = 0; n < ticks; ++n)
-            logic.tick_equipment(events);
+            logic.handheld().tick_equipment(events);
     }
     std::uint32_t sent(std::uint32_t type) const
     {
@@ -406,7 +408,7 @@ TEST(HandheldUse, CeasefireStopsEveryShotChargeAndThrowButNotReloads)
             SCOPED_TRACE(testing::Message() << "item " << c.item << (c.primary ? " primary" : " secondary")
                                             << (ceasefire ? " in ceasefire" : ""));
             equipment_rig rig(c.item);
-            rig.logic.bomb_preview.is_valid = true;
+            rig.logic.handheld().bomb_preview().is_valid = true;
             game_settings_get().ceasefire = ceasefire;
             rig.press(c.primary);
             EXPECT_EQ(rig.sent(c.request), !ceasefire || c.sent ? 1u : 0u);
@@ -665,12 +667,12 @@ TEST(HandheldTick, GeigerClicksRepeatFromTheSeed)
         equipment_rig rig(geiger);
         rig.slot().is_active = true;
         rig.handheld.radiation = 2.5f;
-        rig.logic.equipment_random = seed;
+        rig.logic.handheld().equipment_random() = seed;
         std::vector<float> levels;
         for (int n = 0; n < 20; ++n)
         {
             rig.tick();
-            levels.push_back(rig.logic.geiger_accumulator);
+            levels.push_back(rig.logic.handheld().geiger_accumulator());
         }
         EXPECT_EQ(rig.slot().uses, 3) << "ceil of the level";
         EXPECT_LT(*std::max_element(levels.begin(), levels.end()), geiger_click_level);

@@ -338,7 +338,7 @@ TEST_F(InventoryAppliers, AHandheldReloadTakesTheAmountAndBlendsTheAnimationToOn
         player.logic_state.reload_blend.value = c.weight;
         player.logic_state.reload_blend.target = c.target;
         player.logic_state.reload_blend.step = c.step;
-        rig.logic.apply_reload_handheld_equipment(player.logic_state.object_id, 12);
+        rig.logic.handheld().apply_reload_handheld_equipment(player.logic_state.object_id, 12);
         EXPECT_EQ(player.logic_state.handheld_loaded_amount, 12u) << c.what;
         EXPECT_EQ(player.logic_state.reload_blend.target, 1.0f) << c.what;
         EXPECT_EQ(player.logic_state.reload_blend.step, c.restarts ? 0.0f : c.step) << c.what;
@@ -350,7 +350,7 @@ TEST_F(InventoryAppliers, AHandheldReloadTakesTheAmountAndBlendsTheAnimationToOn
         player.logic_state.handheld_loaded_amount = 0;
     }
     // A missing character: nothing.
-    rig.logic.apply_reload_handheld_equipment(999, 30);
+    rig.logic.handheld().apply_reload_handheld_equipment(999, 30);
     EXPECT_EQ(player.logic_state.handheld_loaded_amount, 0u);
 }
 

@@ -100,7 +100,7 @@ void c_game_state_simulation::build(vx_platform* platform, vx_render_context* re
         m_logic.is_session_started = *m_session_start != e_session_start_result::refused;
         // Seeded once per session: a seed and the same inputs repeat the animals' decisions.
         m_logic.animal_random = world->seed_a + sea_animal_seed_offset;
-        m_logic.equipment_random = world->seed_a + handheld_random_seed_offset;
+        m_logic.handheld().equipment_random() = world->seed_a + handheld_random_seed_offset;
     }
 }
 
