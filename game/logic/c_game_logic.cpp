@@ -39,11 +39,13 @@ void c_game_logic::bind_script_operations(logic_script_operations* operations)
 
 bool c_game_logic::world_steps() const
 {
-    if (is_photo_mode && is_photo_mode_paused && !m_role.is_dedicated_server)
+    if (m_presentation.state().is_photo_mode && m_presentation.state().is_photo_mode_paused &&
+        !m_role.is_dedicated_server)
     {
         return false;
     }
-    return !is_simulation_paused && !(is_scene_paused && !is_scene_step);
+    return !m_presentation.state().is_simulation_paused &&
+           !(m_presentation.state().is_scene_paused && !m_presentation.state().is_scene_step);
 }
 
 void c_game_logic::tick(c_logic_peer_session& session, logic_to_game_queue& events,
@@ -61,18 +63,18 @@ void c_game_logic::tick(c_logic_peer_session& session, logic_to_game_queue& even
         update_characters(events);
         update_character_attachments();
         update_segments_and_drilling(session, network_tick);
-        if (is_tooltips_enabled)
+        if (m_presentation.state().is_tooltips_enabled)
         {
             m_world.update_tooltips();
         }
         update_object_records();
         update_local_view();
         run_world_tick(network_tick);
-        advance_fade(events);
+        m_presentation.advance_fade(events);
         m_world.prepare_physics_step(network_tick);
         m_world.execute_physics_commands();
         post_physics_step(network_tick, settings);
-        is_scene_step = false;
+        m_presentation.state().is_scene_step = false;
     }
     else
     {
@@ -183,9 +185,9 @@ void c_game_logic::update_local_player(logic_to_game_queue& events, const logic_
     {
         return;
     }
-    local->logic_state.is_first_person = !local->logic_state.is_third_person && view_distance < 0.5f &&
-                                         !is_photo_mode &&
-                                         settings.current_game_state != character_editor_state;
+    local->logic_state.is_first_person =
+        !local->logic_state.is_third_person && m_presentation.view().view_distance < 0.5f &&
+        !m_presentation.state().is_photo_mode && settings.current_game_state != character_editor_state;
 }
 
 void c_game_logic::update_characters(logic_to_game_queue& events)
@@ -210,12 +212,14 @@ void c_game_logic::update_characters(logic_to_game_queue& events)
         }
         m_world.update_rope_end(character);
         decay_item_sway(character);
-        if (!is_photo_mode)
+        if (!m_presentation.state().is_photo_mode)
         {
             const bool own = character.is_local_player && has_local;
-            update_held_item_aim(character, own ? view_yaw : character.logic_state.look_yaw,
-                                 own ? view_pitch : character.logic_state.look_pitch,
-                                 aim_reference_for(has_local, character), own ? &held_item_aim : nullptr);
+            update_held_item_aim(character,
+                                 own ? m_presentation.view().view_yaw : character.logic_state.look_yaw,
+                                 own ? m_presentation.view().view_pitch : character.logic_state.look_pitch,
+                                 aim_reference_for(has_local, character),
+                                 own ? &m_presentation.view().held_item_aim : nullptr);
         }
         character.logic_state.reload_blend.update();
         update_hold_pose(character);
@@ -253,37 +257,12 @@ void c_game_logic::update_object_records()
 void c_game_logic::run_world_tick(std::uint64_t network_tick)
 {
     logic_world_tick_args args;
-    args.view_position = view_position;
-    args.view_distance = static_cast<float>(view_distance_setting);
-    args.is_simulation_paused = is_simulation_paused;
+    args.view_position = m_presentation.view().view_position;
+    args.view_distance = static_cast<float>(m_presentation.view().view_distance_setting);
+    args.is_simulation_paused = m_presentation.state().is_simulation_paused;
     args.last_tick = last_tick;
     args.network_tick = network_tick;
     m_world.world_tick(args);
-}
-
-void c_game_logic::advance_fade(logic_to_game_queue& events)
-{
-    if (!is_fading)
-    {
-        return;
-    }
-    if (fade_tick < fade_ticks)
-    {
-        ++fade_tick;
-    }
-    if (fade_tick >= fade_ticks)
-    {
-        fade_tick = fade_ticks;
-        is_fading = false;
-    }
-    const float progress =
-        fade_ticks == 0 ? 1.0f : static_cast<float>(fade_tick) / static_cast<float>(fade_ticks);
-    const float alpha = std::clamp(fade_from + (fade_to - fade_from) * progress, 0.0f, 1.0f);
-    push_new_event<c_event_logic_to_game_set_fade>(
-        events,
-        [&](auto& e) {
-            e.colour = vx_color{0, 0, 0, static_cast<std::uint8_t>(alpha * 255.0f)};
-        });
 }
 
 void c_game_logic::post_physics_step(std::uint64_t, const logic_tick_settings& settings)
@@ -294,12 +273,12 @@ void c_game_logic::post_physics_step(std::uint64_t, const logic_tick_settings& s
 
 void c_game_logic::update_paused_sky()
 {
-    m_world.place_sky_layer(view_position);
+    m_world.place_sky_layer(m_presentation.view().view_position);
 }
 
 void c_game_logic::update_photo_mode()
 {
-    if (is_photo_mode && !world_steps())
+    if (m_presentation.state().is_photo_mode && !world_steps())
     {
         m_world.update_weather_for_time_of_day();
     }
@@ -316,7 +295,8 @@ void c_game_logic::update_tiles_and_trees()
     {
         m_world.trees_near(local->transform.translation());
     }
-    m_world.tile_and_tree_view_update(view_transform, static_cast<float>(view_distance_setting));
+    m_world.tile_and_tree_view_update(m_presentation.view().view_transform,
+                                      static_cast<float>(m_presentation.view().view_distance_setting));
 }
 
 void c_game_logic::after_step(logic_to_game_queue& events)
@@ -348,25 +328,28 @@ void c_game_logic::count_use_hold()
 
 void c_game_logic::shake_volcano(logic_to_game_queue& events)
 {
-    if (camera_shake_volcano <= 0.0f)
+    if (m_presentation.state().camera_shake_volcano <= 0.0f)
     {
         return;
     }
-    push_new_event<c_event_logic_to_game_add_camera_shake>(events,
-                                                           [&](auto& e)
-                                                           {
-                                                               e.amount = camera_shake_volcano;
-                                                               e.is_additive = false;
-                                                           });
-    camera_shake_volcano = std::max(camera_shake_volcano - 0.0025f, 0.0f);
+    push_new_event<c_event_logic_to_game_add_camera_shake>(
+        events,
+        [&](auto& e)
+        {
+            e.amount = m_presentation.state().camera_shake_volcano;
+            e.is_additive = false;
+        });
+    m_presentation.state().camera_shake_volcano =
+        std::max(m_presentation.state().camera_shake_volcano - 0.0025f, 0.0f);
 }
 
 void c_game_logic::update_listener()
 {
     c_scene_object_character* local = m_world.local_character();
-    const bool use_eye = local != nullptr && !is_photo_mode && !local->logic_state.is_third_person;
-    const vx_vec3d listener = use_eye ? local->logic_state.eye_position : view_position;
-    m_world.set_listener(listener, view_rotation);
+    const bool use_eye =
+        local != nullptr && !m_presentation.state().is_photo_mode && !local->logic_state.is_third_person;
+    const vx_vec3d listener = use_eye ? local->logic_state.eye_position : m_presentation.view().view_position;
+    m_world.set_listener(listener, m_presentation.view().view_rotation);
     if (view_world* view = m_world.view_surroundings())
         logic_update_enclosure_factor(*view, listener);
 }
@@ -398,7 +381,8 @@ void c_game_logic::push_every_tick_events(logic_to_game_queue& events)
         logic_update_view_water_state(*this, *view, logic_viewpoint(*this, local));
     // Hand 1, then hand 0: the grabbed handle's place and shown, or only hidden (always in photo
     // mode and without a local character).
-    held_things_world* held = local != nullptr && !is_photo_mode ? m_world.held_things() : nullptr;
+    held_things_world* held =
+        local != nullptr && !m_presentation.state().is_photo_mode ? m_world.held_things() : nullptr;
     for (std::int32_t hand = 1; hand >= 0; --hand)
     {
         const std::optional<held_handle> grabbed =

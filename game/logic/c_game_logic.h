@@ -29,6 +29,7 @@
 #include "game/logic/logic_role.h"
 #include "game/logic/logic_script_operations.h"
 #include "game/logic/mineral_drilling.h"
+#include "game/logic/presentation/logic_presentation.h"
 #include "game/logic/sea_animal_behaviour.h"
 #include "game/logic/world_event_appliers.h"
 #include "world/events/event_queues.h"
@@ -68,17 +69,6 @@ struct logic_tick_settings
     std::uint32_t physics_time_step = 0;
     // The current game state's index (2: character editor).
     std::int32_t current_game_state = 0;
-};
-
-// The seat and attachment limits of the local view.
-struct view_limits
-{
-    bool is_on = false;
-    bool is_seat = false;
-    float yaw_min = 0.0f;
-    float yaw_max = 0.0f;
-    float pitch_min = 0.0f;
-    float pitch_max = 0.0f;
 };
 
 // True when the translation moved more than 0.002 x interval, or any of the three rotation axes
@@ -161,18 +151,10 @@ public:
     // Ends a lost character's following: its follower takes over its leader and its trail.
     void end_following(c_object_record& record, c_scene_object_character& character);
 
-    // ---- the presentation's events (c_game_logic_events.cpp)
-    // Runs the entry of the event's type id; an id without an entry does nothing. Requests go on
-    // the local client's queue; nothing is kept of the event.
-    void handle_game_event(logic_to_game_queue& events, const c_event_game_to_logic& event);
-    // A screen fade from `from` to `to` (0..1) over the ticks; announces its first value.
-    void start_fade(logic_to_game_queue& events, float from, float to, std::uint32_t duration);
-    void set_photo_mode(bool on, logic_to_game_queue& events);
-    void reset_photo_mode(logic_to_game_queue& events, bool reset_ui);
-    // The death screen and bed notices: each acts only on a change.
-    void set_death_screen(c_scene_object_character* character, bool shown, logic_to_game_queue& events);
-    void set_in_bed(bool in_bed, c_scene_object_character* character, logic_to_game_queue& events);
-    void unlock_all_component_definitions() { m_world.unlock_all_component_definitions(); }
+    // ---- the presentation's events, fades, photo mode, death screen, bed and the local view
+    // (logic_presentation)
+    [[nodiscard]] logic_presentation& presentation() { return m_presentation; }
+    [[nodiscard]] const logic_presentation& presentation() const { return m_presentation; }
 
     // ---- server events applied to characters, with the workbench and spawn-menu state they keep
     // (character_event_appliers)
@@ -210,20 +192,7 @@ public:
     // ---- creatures (creature_logic)
     [[nodiscard]] creature_logic& creatures() { return m_creatures; }
 
-    // Set while the creative menu's changed settings wait for the server's answer, which clears it.
-    bool creative_settings_changed = false;
-    // The two locks that keep the view in first person.
-    std::array<bool, 2> first_person_locks{};
-
     std::uint64_t last_tick = 0;
-    bool is_photo_mode = false;
-    bool is_photo_mode_paused = false;
-    bool is_roll_with_player = false;
-    bool is_simulation_paused = false;
-    bool is_scene_paused = false;
-    bool is_scene_step = false;
-    bool is_render_player = false;
-    std::int32_t vehicle_render_mode = 0;
     // The two hand-use inputs and how many ticks each has been held.
     bool is_use_left_held = false;
     bool is_use_right_held = false;
@@ -231,7 +200,6 @@ public:
     std::int32_t use_right_ticks = 0;
     bool is_use_held = false;
     std::int32_t use_hold_ticks = 0;
-    bool is_tooltips_enabled = true;
     bool is_session_started = false;
     // What the add-on scripts act through, plugged in by bind_script_operations; its world and
     // resource manager are set when the session starts. Null: the scripts act on nothing.
@@ -239,37 +207,6 @@ public:
     // Plugs the operations in and lends them the logic's links (null: none); the destructor takes
     // the links back.
     void bind_script_operations(logic_script_operations* operations);
-    // The presentation's camera as last reported.
-    vx_vec3d view_position;
-    vx_mat3 view_rotation;
-    float view_yaw = 0.0f;
-    float view_pitch = 0.0f;
-    float view_distance = 0.0f;
-    float view_mode_distance = 0.0f;
-    float view_zoom_progress = 0.0f;
-    // The local view of the last stepping tick; identity without a local character.
-    vx_mat4d view_transform;
-    vx_mat4d previous_view_transform;
-    view_limits limits;
-    float third_person_distance = 0.0f;
-    bool is_cinematic_camera = false;
-    vx_mat3 held_item_aim;
-    std::uint32_t view_distance_setting = 0;
-    bool is_map_minimised = false;
-    bool is_flying = false;
-    // Photo mode runs with a live local character.
-    bool is_photo_mode_character = false;
-    bool is_death_screen = false;
-    bool is_in_bed = false;
-    bool is_fading = false;
-    std::uint32_t fade_tick = 0;
-    std::uint32_t fade_ticks = 0;
-    float fade_to = 0.0f;
-    float fade_from = 0.0f;
-    float camera_shake_volcano = 0.0f;
-    float camera_shake_impact = 0.0f;
-    // Particle bursts asked for (splashes, blood, flares, smoke); nothing is drawn on the server.
-    std::uint32_t effect_bursts = 0;
     // Keeps the waits for the physics step (the newest 120) and chooses the next step's rate.
     c_physics_rate_chooser physics_rate_chooser;
     // The authority's interaction segments and drilling, with their kept state.
@@ -281,25 +218,10 @@ public:
     bool is_mission_test = false;
     // Shared by every character simulated here: oxygen and warmth sync when it is 0 (60 .. 0).
     std::int32_t sync_countdown = 60;
-    // The hurt indicator: its countdown (ticks) and intensity.
-    std::int32_t hurt_countdown = 0;
-    float hurt_intensity = 0.0f;
-    // The seat labels' plain mode.
-    bool is_seat_label_plain = false;
     // Seconds since the previous logic tick, for this tick's character steps.
     float character_dt = 0.0f;
-    // The camera is detached from the local character (its position decides the view).
-    bool is_camera_detached = false;
-    // The viewpoint's surroundings (view_surroundings.h), written every tick.
-    bool view_underwater = false;
-    bool view_below_sea_surface = false;
-    bool view_in_vehicle_compartment = false;
-    float view_water_level = 0.0f;
-    float view_previous_water_level = 0.0f;
     // The generator of every sea-animal draw; seeded from the world seed at session start.
     std::uint32_t animal_random = sea_animal_seed_offset;
-    // The local view is in third person (the character's or the cinematic camera).
-    bool is_third_person_view = false;
 
     // ---- frame hand-off to the presentation (c_logic_frame_publish.cpp)
     // The tick thread leaves a whole record in pending_frame under frame_lock and never touches it
@@ -319,9 +241,6 @@ public:
     void flush_frames(vx_resource_manager& manager);
 
 private:
-    // One handler per event kind, registered in one table (c_game_logic_events.cpp).
-    struct game_event_handlers;
-
     // ---- steps of the tick, in order
     void take_first_tick(std::uint64_t network_tick);
     void run_scripts();
@@ -334,7 +253,6 @@ private:
     void update_segments_and_drilling(c_logic_peer_session& session, std::uint64_t network_tick);
     void update_object_records();
     void run_world_tick(std::uint64_t network_tick);
-    void advance_fade(logic_to_game_queue& events);
     void post_physics_step(std::uint64_t network_tick, const logic_tick_settings& settings);
     void update_paused_sky();
     void update_photo_mode();
@@ -383,33 +301,27 @@ private:
     void move_character(logic_to_game_queue& events, c_object_record& record,
                         c_scene_object_character& character, const vx_vec3d& position, std::int32_t value);
 
-    // ---- event entries needing more than a line
-    void spawn_rogue_wave(const c_scene_object_character& local);
-    void spawn_whirlpool();
-    [[nodiscard]] vx_vec3d camera_ray_point();
-    void spawn_sea_monster(const c_scene_object_character& local, std::uint32_t kind, float size);
-    void debug_spawn_vehicle(const c_scene_object_character& local, const vx_string& path,
-                             std::int32_t source);
-    void give_equipment(c_scene_object_character& local, std::int32_t item_type, float amount,
-                        std::int32_t uses, logic_to_game_queue& events);
-    // The camera's forward axis (third column of its rotation).
-    [[nodiscard]] vx_vec3 camera_forward() const { return view_rotation.column(2); }
-
     c_logic_world& m_world;
     logic_role m_role;
     // The parts; each reads the world and the role above.
+    logic_presentation m_presentation{m_world, m_role, {*this}};
     inventory_logic m_inventory{m_world, m_role};
     component_event_appliers m_components{m_world, m_role, {applier_log, m_inventory}};
     character_event_appliers m_character_events{m_world, m_role, {*this, m_inventory}};
-    local_interaction m_interaction{
-        m_world, m_role, {m_inventory, is_photo_mode, is_in_bed, is_cinematic_camera}};
-    handheld_logic m_handheld{m_world, m_role, {m_inventory, m_interaction, view_rotation}};
+    local_interaction m_interaction{m_world,
+                                    m_role,
+                                    {m_inventory, m_presentation.state().is_photo_mode,
+                                     m_presentation.state().is_in_bed,
+                                     m_presentation.view().is_cinematic_camera}};
+    handheld_logic m_handheld{
+        m_world, m_role, {m_inventory, m_interaction, m_presentation.view().view_rotation}};
     creature_logic m_creatures{
         m_world, m_role, {character_dt, sync_countdown, m_handheld.equipment_random()}};
-    world_event_appliers m_world_events{
-        m_world,
-        m_role,
-        {applier_log, view_position, camera_shake_impact, effect_bursts, physics_rate_chooser}};
+    world_event_appliers m_world_events{m_world,
+                                        m_role,
+                                        {applier_log, m_presentation.view().view_position,
+                                         m_presentation.state().camera_shake_impact,
+                                         m_presentation.state().effect_bursts, physics_rate_chooser}};
     // The session of the character pass under way; null outside it.
     c_logic_peer_session* m_character_session = nullptr;
     bool m_was_limited = false;

@@ -221,7 +221,7 @@ void c_game_logic::leave_ladder_at_end(c_scene_object_character& character)
     if (!(slider < 0.1f - half || slider > half - 0.1f))
         return;
     const vx_vec3 axis = ladder->upright_rotation().column(2);
-    const vx_vec3 view = view_rotation.column(2);
+    const vx_vec3 view = m_presentation.view().view_rotation.column(2);
     vx_vec3 direction = view;
     direction.y = std::max(direction.y, 0.0f);
     direction -= axis * direction.dot(axis);
@@ -389,8 +389,8 @@ void c_game_logic::apply_vital_result(c_object_record& record, c_scene_object_ch
         set_character_limp(character, true);
     if (result.has_gone_down)
         take_character_down(record, character, seat, result, reports, events);
-    if (!result.is_down && character.is_local_player && is_death_screen)
-        set_death_screen(&character, false, events);
+    if (!result.is_down && character.is_local_player && m_presentation.state().is_death_screen)
+        m_presentation.set_death_screen(&character, false, events);
     if (character.is_local_player)
         show_local_health(record, result, events);
 }
@@ -417,18 +417,19 @@ void c_game_logic::take_character_down(c_object_record& record, c_scene_object_c
     }
     reports.report_dead(record);
     if (character.is_local_player)
-        set_death_screen(&character, true, events);
+        m_presentation.set_death_screen(&character, true, events);
 }
 
 void c_game_logic::show_local_health(const c_object_record& record, const vital_step_result& result,
                                      logic_to_game_queue& events)
 {
     if (result.net_health_change >= 0.0f)
-        hurt_countdown = hurt_countdown <= 5 ? 0 : hurt_countdown - 5;
-    else if (hurt_countdown == 0)
+        m_presentation.state().hurt_countdown =
+            m_presentation.state().hurt_countdown <= 5 ? 0 : m_presentation.state().hurt_countdown - 5;
+    else if (m_presentation.state().hurt_countdown == 0)
     {
-        hurt_intensity = 1.0f;
-        hurt_countdown = 120;
+        m_presentation.state().hurt_intensity = 1.0f;
+        m_presentation.state().hurt_countdown = 120;
     }
     const c_inventory_slot& outfit = record.inventory_data.slots[c_character_inventory::outfit_slot];
     const bool is_diving = outfit.item == outfit_diving_equipment || outfit.item == outfit_scuba_gear;

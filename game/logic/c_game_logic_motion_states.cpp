@@ -370,7 +370,7 @@ void c_game_logic::broadcast_wildlife_motion_states(c_logic_peer_session& sessio
 
 void c_game_logic::push_map_camera_transforms(logic_to_game_queue& events)
 {
-    vx_vec2 forward = view_rotation.column(2).xz();
+    vx_vec2 forward = m_presentation.view().view_rotation.column(2).xz();
     if (forward.length_squared() > 1e-12f)
     {
         forward.normalise();
@@ -390,47 +390,49 @@ void c_game_logic::push_map_camera_transforms(logic_to_game_queue& events)
 void c_game_logic::update_local_view()
 {
     c_scene_object_character* character = m_world.local_character();
-    if (character == nullptr || is_photo_mode)
+    if (character == nullptr || m_presentation.state().is_photo_mode)
     {
         return;
     }
     // The eyes of this tick, after the character moved: the view, the listener and the
     // interaction rays start there.
     character->logic_state.eye_position = character->eye_position(character->eye_from_head != 0, true);
-    const vx_quat previous = vx_quat_from_mat3(view_rotation);
-    view_transform.set_identity();
-    view_position = character->logic_state.eye_position;
-    third_person_distance = std::numeric_limits<float>::max();
-    limits = {};
+    const vx_quat previous = vx_quat_from_mat3(m_presentation.view().view_rotation);
+    m_presentation.view().view_transform.set_identity();
+    m_presentation.view().view_position = character->logic_state.eye_position;
+    m_presentation.view().third_person_distance = std::numeric_limits<float>::max();
+    m_presentation.view().limits = {};
 
     if (character->logic_state.is_third_person)
     {
         const vx_vec3d origin = character->seat != nullptr ? m_world.seat_body_position(*character)
                                                            : character->logic_state.eye_position;
-        vx_vec3 back = view_rotation.column(2);
+        vx_vec3 back = m_presentation.view().view_rotation.column(2);
         back *= -1.0f;
-        third_person_distance =
-            m_world.third_person_hit_distance(origin, back, 1.1f * view_distance, character->seat != nullptr);
+        m_presentation.view().third_person_distance = m_world.third_person_hit_distance(
+            origin, back, 1.1f * m_presentation.view().view_distance, character->seat != nullptr);
     }
-    const bool third_person = character->logic_state.is_third_person || is_cinematic_camera;
-    is_third_person_view = third_person;
+    const bool third_person =
+        character->logic_state.is_third_person || m_presentation.view().is_cinematic_camera;
+    m_presentation.view().is_third_person_view = third_person;
     if (character->seat != nullptr)
     {
-        limits = {true, true, -seat_yaw_limit, seat_yaw_limit, -seat_pitch_limit, seat_pitch_limit};
+        m_presentation.view().limits = {
+            true, true, -seat_yaw_limit, seat_yaw_limit, -seat_pitch_limit, seat_pitch_limit};
         if (character->logic_state.seat_view_kind == 4)
         {
-            limits.yaw_min = -narrow_yaw_limit;
-            limits.yaw_max = narrow_yaw_limit;
-            limits.pitch_max = narrow_pitch_limit;
+            m_presentation.view().limits.yaw_min = -narrow_yaw_limit;
+            m_presentation.view().limits.yaw_max = narrow_yaw_limit;
+            m_presentation.view().limits.pitch_max = narrow_pitch_limit;
         }
         else if (character->logic_state.seat_view_kind == 3)
         {
-            limits.yaw_min = -narrow_yaw_limit;
-            limits.yaw_max = narrow_yaw_limit;
-            limits.pitch_min = -narrow_pitch_limit;
-            limits.pitch_max = narrow_pitch_limit;
+            m_presentation.view().limits.yaw_min = -narrow_yaw_limit;
+            m_presentation.view().limits.yaw_max = narrow_yaw_limit;
+            m_presentation.view().limits.pitch_min = -narrow_pitch_limit;
+            m_presentation.view().limits.pitch_max = narrow_pitch_limit;
         }
-        view_rotation =
+        m_presentation.view().view_rotation =
             third_person
                 ? vx_quat_slerp(previous, vx_quat_from_mat3(character->logic_state.parent_rotation), 0.06f)
                       .to_mat3()
@@ -438,14 +440,15 @@ void c_game_logic::update_local_view()
     }
     else if (character->logic_state.is_physics_attached && !third_person)
     {
-        limits = {true, false, -seat_yaw_limit, seat_yaw_limit, -seat_pitch_limit, seat_pitch_limit};
-        view_rotation = character->logic_state.parent_rotation;
+        m_presentation.view().limits = {
+            true, false, -seat_yaw_limit, seat_yaw_limit, -seat_pitch_limit, seat_pitch_limit};
+        m_presentation.view().view_rotation = character->logic_state.parent_rotation;
     }
-    view_transform.set_rotation(view_rotation);
-    view_transform.set_translation(view_position);
-    if (limits.is_on != m_was_limited)
+    m_presentation.view().view_transform.set_rotation(m_presentation.view().view_rotation);
+    m_presentation.view().view_transform.set_translation(m_presentation.view().view_position);
+    if (m_presentation.view().limits.is_on != m_was_limited)
     {
-        previous_view_transform = view_transform;
+        m_presentation.view().previous_view_transform = m_presentation.view().view_transform;
     }
-    m_was_limited = limits.is_on;
+    m_was_limited = m_presentation.view().limits.is_on;
 }

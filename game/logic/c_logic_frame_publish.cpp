@@ -27,25 +27,31 @@ void c_game_logic::publish_frame(std::uint64_t now_ns, c_resource_manager_deferr
     record->tick_duration_ns = m_frame_start_ns != 0 && now_ns > m_frame_start_ns ? now_ns - m_frame_start_ns
                                                                                   : first_tick_duration_ns;
     m_frame_start_ns = now_ns;
-    record->reference_height_previous = frame_finite_or(view_previous_water_level, 0.0f);
-    record->reference_height = frame_finite_or(view_water_level, 0.0f);
-    record->paused = is_simulation_paused || (is_photo_mode && is_photo_mode_paused);
+    record->reference_height_previous =
+        frame_finite_or(m_presentation.view().view_previous_water_level, 0.0f);
+    record->reference_height = frame_finite_or(m_presentation.view().view_water_level, 0.0f);
+    record->paused = m_presentation.state().is_simulation_paused ||
+                     (m_presentation.state().is_photo_mode && m_presentation.state().is_photo_mode_paused);
 
     logic_camera_block& camera = record->camera;
-    camera.anchor = view_transform;
-    camera.previous_anchor = m_has_frame_anchor ? m_frame_anchor : view_transform;
-    m_frame_anchor = view_transform;
+    camera.anchor = m_presentation.view().view_transform;
+    camera.previous_anchor = m_has_frame_anchor ? m_frame_anchor : m_presentation.view().view_transform;
+    m_frame_anchor = m_presentation.view().view_transform;
     m_has_frame_anchor = true;
-    camera.max_distance = frame_finite_or(third_person_distance, std::numeric_limits<float>::max());
-    camera.limited = limits.is_on;
-    camera.seated = limits.is_seat;
-    camera.third_person = is_third_person_view;
-    camera.leashed_free_camera = is_photo_mode && is_photo_mode_character;
-    camera.free_camera = (is_photo_mode && !is_photo_mode_character) || is_camera_detached;
-    camera.yaw_min = limits.yaw_min;
-    camera.yaw_max = limits.yaw_max;
-    camera.pitch_min = limits.pitch_min;
-    camera.pitch_max = limits.pitch_max;
+    camera.max_distance =
+        frame_finite_or(m_presentation.view().third_person_distance, std::numeric_limits<float>::max());
+    camera.limited = m_presentation.view().limits.is_on;
+    camera.seated = m_presentation.view().limits.is_seat;
+    camera.third_person = m_presentation.view().is_third_person_view;
+    camera.leashed_free_camera =
+        m_presentation.state().is_photo_mode && m_presentation.state().is_photo_mode_character;
+    camera.free_camera =
+        (m_presentation.state().is_photo_mode && !m_presentation.state().is_photo_mode_character) ||
+        m_presentation.view().is_camera_detached;
+    camera.yaw_min = m_presentation.view().limits.yaw_min;
+    camera.yaw_max = m_presentation.view().limits.yaw_max;
+    camera.pitch_min = m_presentation.view().limits.pitch_min;
+    camera.pitch_max = m_presentation.view().limits.pitch_max;
     record->frame_counter = ++m_frame_counter;
     record->draw_lists = std::move(draw_lists);
 

@@ -588,7 +588,7 @@ void character_event_appliers::apply_respawn_character(c_logic_peer_session& ses
         return;
     }
     m_is_respawn_requested = false;
-    m_links.owner.set_death_screen(character, false, events);
+    m_links.owner.presentation().set_death_screen(character, false, events);
     // Fast-travelled to the position.
     place_character(physics_of(m_world), *record, character, position);
     auto request = vx_make_owned<c_client_to_server_request_sync_character_health>();
@@ -655,12 +655,12 @@ void character_event_appliers::apply_recover_character(logic_to_game_queue& even
     }
     const bool is_local = character->is_local_player && character->kind() == 0;
     if (is_local && ticks <= 300)
-        m_links.owner.start_fade(events, 1.0f - static_cast<float>(ticks) / 300.0f, 0.0f, 120);
+        m_links.owner.presentation().start_fade(events, 1.0f - static_cast<float>(ticks) / 300.0f, 0.0f, 120);
     record->time_alive = 0;
     record->pseudo_health = 10.0f;
     record->pseudo_incapacitated_ticks = 36000;
     if (is_local)
-        m_links.owner.set_death_screen(character, false, events);
+        m_links.owner.presentation().set_death_screen(character, false, events);
 }
 
 // ---- damage and health

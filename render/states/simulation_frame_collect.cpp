@@ -17,14 +17,14 @@ render_collect_inputs simulation_collect_inputs(const c_game_logic& logic, const
                                                 render_placement_preview& placement)
 {
     render_collect_inputs inputs;
-    inputs.view_basis = logic.view_rotation;
-    inputs.camera_position = logic.view_transform.translation();
+    inputs.view_basis = logic.presentation().view().view_rotation;
+    inputs.camera_position = logic.presentation().view().view_transform.translation();
     render_camera_record_init(inputs.camera);
-    inputs.camera.transform = logic.view_transform;
+    inputs.camera.transform = logic.presentation().view().view_transform;
     inputs.camera.field_of_view = logic_camera_block::default_field_of_view;
     inputs.far_distance = simulation_view_far_distance;
-    inputs.camera_under_water = logic.view_underwater;
-    inputs.sheltered = logic.view_in_vehicle_compartment;
+    inputs.camera_under_water = logic.presentation().view().view_underwater;
+    inputs.sheltered = logic.presentation().view().view_in_vehicle_compartment;
     inputs.assets = assets;
     if (assets != nullptr)
         inputs.movable_models = assets->meshes_movables;

@@ -335,7 +335,7 @@ TEST(CharacterRecoverAppliers, ReviveReseatsAndFades)
         record.pseudo_health = 0.0f;
         record.pseudo_incapacitated_ticks = test.ticks;
         local.ragdoll_started = 1;
-        rig.logic.is_death_screen = true;
+        rig.logic.presentation().state().is_death_screen = true;
         (void)rig.drain_events();
         rig.logic.character_events().apply_recover_character(rig.events, local.logic_state.object_id, 5.0f,
                                                              true);
@@ -343,8 +343,8 @@ TEST(CharacterRecoverAppliers, ReviveReseatsAndFades)
         EXPECT_EQ(local.seat != nullptr, test.seated);
         EXPECT_FLOAT_EQ(record.pseudo_health, 10.0f);
         EXPECT_EQ(record.pseudo_incapacitated_ticks, 36000);
-        EXPECT_EQ(rig.logic.is_fading, test.fades);
-        EXPECT_FALSE(rig.logic.is_death_screen);
+        EXPECT_EQ(rig.logic.presentation().state().is_fading, test.fades);
+        EXPECT_FALSE(rig.logic.presentation().state().is_death_screen);
         if (!test.seated)
         {
             EXPECT_DOUBLE_EQ(local.position().y, 0.8);

@@ -255,7 +255,7 @@ TEST(KeyActions, EdgeCasesGiveExactlyTheirRequests)
         {"photo mode blocks presses, not releases",
          [](key_rig& rig)
          {
-             rig.logic.is_photo_mode = true;
+             rig.logic.presentation().state().is_photo_mode = true;
              rig.local.seat = &rig.place<c_scene_vehicle_component_seat>({0, 0, -9}, "seat");
              rig.key(local_interaction::action_use_seat, 1);
              rig.tap(local_interaction::action_interact_left);

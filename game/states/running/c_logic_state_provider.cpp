@@ -167,7 +167,7 @@ void c_logic_state_provider::handle_game_event(c_event_game_to_logic& event)
     {
         return;
     }
-    m_simulation->logic().handle_game_event(*m_logic_events, event);
+    m_simulation->logic().presentation().handle_game_event(*m_logic_events, event);
 }
 
 void c_logic_state_provider::bind_event_queues(game_to_logic_queue& game_events,

@@ -117,7 +117,7 @@ protected:
 
 TEST_F(SimulationFrame, ThePendingRecordIsTakenItsEventsRunOnceAndTheOldOneGoes)
 {
-    state->logic().view_transform.set_translation({4.0, 5.0, 6.0});
+    state->logic().presentation().view().view_transform.set_translation({4.0, 5.0, 6.0});
     tick(1'000, 3);
     EXPECT_EQ(made(), 0) << "nothing runs before the render takes the record";
     state->render_view(game_events);
@@ -140,7 +140,7 @@ TEST_F(SimulationFrame, ThePendingRecordIsTakenItsEventsRunOnceAndTheOldOneGoes)
     EXPECT_EQ(made(), 4);
     EXPECT_EQ(presentation->drawn.back(), 2u);
     // The previous tick's anchor is the new record's previous one.
-    state->logic().view_transform.set_translation({7.0, 5.0, 6.0});
+    state->logic().presentation().view().view_transform.set_translation({7.0, 5.0, 6.0});
     tick(3'000, 0);
     state->render_view(game_events);
     EXPECT_EQ(state->view_camera.previous_base_transform.m[12], 4.0);
