@@ -22,19 +22,19 @@ c_game_logic::c_game_logic(c_logic_world& world, logic_role role) : m_world(worl
 
 c_game_logic::~c_game_logic()
 {
-    if (script_operators != nullptr)
-        script_operators->bind_logic_links({}, {});
+    if (m_script_operators != nullptr)
+        m_script_operators->bind_logic_links({}, {});
 }
 
 void c_game_logic::bind_script_operations(logic_script_operations* operations)
 {
-    if (script_operators != nullptr && script_operators != operations)
-        script_operators->bind_logic_links({}, {});
-    script_operators = operations;
-    if (script_operators == nullptr)
+    if (m_script_operators != nullptr && m_script_operators != operations)
+        m_script_operators->bind_logic_links({}, {});
+    m_script_operators = operations;
+    if (m_script_operators == nullptr)
         return;
-    script_operators->bind_logic_links([this] { return m_world.addons(); }, [this](std::uint32_t vehicle_id)
-                                       { eject_characters_from_vehicle(vehicle_id); });
+    m_script_operators->bind_logic_links([this] { return m_world.addons(); }, [this](std::uint32_t vehicle_id)
+                                         { eject_characters_from_vehicle(vehicle_id); });
 }
 
 bool c_game_logic::world_steps() const
@@ -98,7 +98,7 @@ void c_game_logic::tick(c_logic_peer_session& session, logic_to_game_queue& even
         update_breathing();
     }
     push_every_tick_events(events);
-    last_tick = network_tick;
+    m_session_state.last_tick = network_tick;
 }
 
 void c_game_logic::update_segments_and_drilling(c_logic_peer_session& session, std::uint64_t network_tick)
@@ -119,21 +119,21 @@ void c_game_logic::update_segments_and_drilling(c_logic_peer_session& session, s
 
 void c_game_logic::take_first_tick(std::uint64_t network_tick)
 {
-    if (last_tick == 0)
+    if (m_session_state.last_tick == 0)
     {
-        last_tick = network_tick;
+        m_session_state.last_tick = network_tick;
     }
 }
 
 void c_game_logic::run_scripts()
 {
-    if (is_session_started)
+    if (m_session_state.is_session_started)
     {
-        if (script_operators != nullptr)
-            script_operators->begin_script_tick();
+        if (m_script_operators != nullptr)
+            m_script_operators->begin_script_tick();
         m_world.run_scripts();
-        if (script_operators != nullptr)
-            script_operators->end_script_tick();
+        if (m_script_operators != nullptr)
+            m_script_operators->end_script_tick();
     }
 }
 
@@ -145,7 +145,7 @@ void c_game_logic::finish_physics_step(c_logic_peer_session& session)
     }
     if (const std::optional<std::uint64_t> waited = m_world.wait_physics_step())
     {
-        physics_rate_chooser.add_wait_sample(*waited);
+        m_physics_rate_chooser.add_wait_sample(*waited);
     }
     m_world.execute_physics_commands();
     m_world.read_back_physics();
@@ -251,7 +251,7 @@ void c_game_logic::update_object_records()
 {
     m_world.update_object_records(m_role.is_authority);
     if (m_role.is_authority)
-        m_world.update_sea_animals(animal_random);
+        m_world.update_sea_animals(m_session_state.animal_random);
 }
 
 void c_game_logic::run_world_tick(std::uint64_t network_tick)
@@ -260,14 +260,14 @@ void c_game_logic::run_world_tick(std::uint64_t network_tick)
     args.view_position = m_presentation.view().view_position;
     args.view_distance = static_cast<float>(m_presentation.view().view_distance_setting);
     args.is_simulation_paused = m_presentation.state().is_simulation_paused;
-    args.last_tick = last_tick;
+    args.last_tick = m_session_state.last_tick;
     args.network_tick = network_tick;
     m_world.world_tick(args);
 }
 
 void c_game_logic::post_physics_step(std::uint64_t, const logic_tick_settings& settings)
 {
-    physics_rate = physics_rate_chooser.choose(static_cast<float>(settings.physics_time_step));
+    physics_rate = m_physics_rate_chooser.choose(static_cast<float>(settings.physics_time_step));
     m_world.post_physics_step(physics_rate);
 }
 

@@ -26,6 +26,7 @@
 #include "game/logic/interaction_segments.h"
 #include "game/logic/inventory/inventory_logic.h"
 #include "game/logic/local_interaction.h"
+#include "game/logic/logic_frame_exchange.h"
 #include "game/logic/logic_role.h"
 #include "game/logic/logic_script_operations.h"
 #include "game/logic/mineral_drilling.h"
@@ -71,6 +72,20 @@ struct logic_tick_settings
     std::int32_t current_game_state = 0;
 };
 
+// What the logic's owner sets around the session and the tick reads and keeps.
+struct logic_session_state
+{
+    bool is_session_started = false;
+    // The application's mission-test flag, copied when the simulation state is entered.
+    bool is_mission_test = false;
+    // The generator of every sea-animal draw; seeded from the world seed at session start.
+    std::uint32_t animal_random = sea_animal_seed_offset;
+    // The network tick of the previous logic tick.
+    std::uint64_t last_tick = 0;
+    // Seconds since the previous logic tick, for this tick's character steps.
+    float character_dt = 0.0f;
+};
+
 // True when the translation moved more than 0.002 x interval, or any of the three rotation axes
 // changed by more than 0.001 x interval (both compared squared).
 [[nodiscard]] bool motion_state_has_moved(const vx_mat4d& current, const vx_mat4d& last_sent,
@@ -92,36 +107,19 @@ public:
     // The wait of a server tick that ended the step before the tick's requests.
     void add_physics_wait_sample(std::uint64_t nanoseconds)
     {
-        physics_rate_chooser.add_wait_sample(nanoseconds);
+        m_physics_rate_chooser.add_wait_sample(nanoseconds);
     }
 
-    // ---- motion states and view
+    // ---- motion states
     void broadcast_vehicle_body_motion_states(c_logic_peer_session& session);
     void broadcast_dynamic_motion_states(c_logic_peer_session& session);
     void broadcast_wildlife_motion_states(c_logic_peer_session& session);
-    void push_map_camera_transforms(logic_to_game_queue& events);
-    void update_local_view();
-
-    // The swarm's step for the presentation's swarm event: only while its switch is on and
-    // there is a local character, whose position is the target.
-    void step_latching_swarm(vx_physics_scene& physics, bool is_on,
-                             const latching_swarm::owner_id_fn& owner_id);
-
-    // True unless photo mode is paused (not on a dedicated server), the simulation is paused, or
-    // the scene is paused without a pending single step.
-    [[nodiscard]] bool world_steps() const;
 
     [[nodiscard]] const logic_role& role() const { return m_role; }
 
     // ---- characters (c_game_logic_characters.cpp)
     // The presence counts go to 0, then every live character takes its step.
     void tick_characters(c_logic_peer_session& session, logic_to_game_queue& events);
-    // One step of one live character, with the reports its vital step sends.
-    void tick_character(c_object_record& record, c_scene_object_character& character,
-                        character_vital_reports& reports, logic_to_game_queue& events);
-    // This process runs the character's vitals, ladder exits and parachute: its own player, or
-    // any AI character on the authority.
-    [[nodiscard]] bool is_simulated_here(const c_scene_object_character& character) const;
 
     // ---- attachments (c_game_logic_attachments.cpp): the live character follows its record
     void sync_character_attachments(c_object_record& record, c_scene_object_character& character,
@@ -142,8 +140,6 @@ public:
     void eject_characters_from_vehicle(std::uint32_t vehicle_id);
 
     // ---- following (follower_trail.cpp)
-    // Works out the point's world position again; unchanged when its frame is missing.
-    void resolve_trail_point(c_trail_point& point);
     // The player's step of its follower's trail.
     void record_trail(c_scene_object_character& player);
     // One follow step of an AI character (state 5).
@@ -174,7 +170,8 @@ public:
     // The other events applied to the world.
     [[nodiscard]] world_event_appliers& world_events() { return m_world_events; }
     // Where appliers report events they drop at a limit; none: the drop is only counted.
-    rate_limited_log* applier_log = nullptr;
+    [[nodiscard]] rate_limited_log* applier_log() const { return m_applier_log; }
+    void set_applier_log(rate_limited_log* log) { m_applier_log = log; }
 
     // ---- the local player's keys, the interaction timers and state (local_interaction)
     [[nodiscard]] local_interaction& interaction() { return m_interaction; }
@@ -192,55 +189,49 @@ public:
     // ---- creatures (creature_logic)
     [[nodiscard]] creature_logic& creatures() { return m_creatures; }
 
-    std::uint64_t last_tick = 0;
-    // The two hand-use inputs and how many ticks each has been held.
-    bool is_use_left_held = false;
-    bool is_use_right_held = false;
-    std::int32_t use_left_ticks = 0;
-    std::int32_t use_right_ticks = 0;
-    bool is_use_held = false;
-    std::int32_t use_hold_ticks = 0;
-    bool is_session_started = false;
+    // ---- the session (set by the logic's owner around the session, read by the tick)
+    [[nodiscard]] logic_session_state& session_state() { return m_session_state; }
+    [[nodiscard]] const logic_session_state& session_state() const { return m_session_state; }
     // What the add-on scripts act through, plugged in by bind_script_operations; its world and
     // resource manager are set when the session starts. Null: the scripts act on nothing.
-    logic_script_operations* script_operators = nullptr;
+    [[nodiscard]] logic_script_operations* script_operators() const { return m_script_operators; }
     // Plugs the operations in and lends them the logic's links (null: none); the destructor takes
     // the links back.
     void bind_script_operations(logic_script_operations* operations);
     // Keeps the waits for the physics step (the newest 120) and chooses the next step's rate.
-    c_physics_rate_chooser physics_rate_chooser;
-    // The authority's interaction segments and drilling, with their kept state.
-    interaction_segment_pass segment_pass;
-    mineral_drilling drilling;
-    std::uint32_t physics_rate = c_physics_rate_chooser::start_rate;
-    latching_swarm swarm;
-    // The application's mission-test flag, copied when the simulation state is entered.
-    bool is_mission_test = false;
-    // Shared by every character simulated here: oxygen and warmth sync when it is 0 (60 .. 0).
-    std::int32_t sync_countdown = 60;
-    // Seconds since the previous logic tick, for this tick's character steps.
-    float character_dt = 0.0f;
-    // The generator of every sea-animal draw; seeded from the world seed at session start.
-    std::uint32_t animal_random = sea_animal_seed_offset;
+    [[nodiscard]] const c_physics_rate_chooser& physics_rate_chooser() const
+    {
+        return m_physics_rate_chooser;
+    }
 
-    // ---- frame hand-off to the presentation (c_logic_frame_publish.cpp)
-    // The tick thread leaves a whole record in pending_frame under frame_lock and never touches it
-    // again; the render moves it to current_frame under the same lock.
-    vx_fair_mutex frame_lock;
-    std::unique_ptr<c_logic_frame_record> pending_frame;
-    std::unique_ptr<c_logic_frame_record> current_frame;
+    // ---- frame hand-off to the presentation (c_logic_frame_publish.cpp, logic_frame_exchange)
     // Builds the record of the tick that just ran from the local view, moves the tick's deferred
     // events into it and leaves it pending. A pending record the render did not take is deleted;
     // its events go ahead of this tick's in the new record, so none is lost or run twice.
     void publish_frame(std::uint64_t now_ns, c_resource_manager_deferred* tick_events,
                        std::unique_ptr<c_logic_frame_draw_lists> draw_lists);
-    // Takes the pending record, if any, as the current one (the previous current is returned to be
-    // deleted by the caller after it has run or dropped its events). Main thread.
-    [[nodiscard]] std::unique_ptr<c_logic_frame_record> take_pending_frame(bool& taken);
-    // Drops both records, carrying out their events' destroys.
-    void flush_frames(vx_resource_manager& manager);
+    [[nodiscard]] logic_frame_exchange& frames() { return m_frames; }
 
 private:
+    // ---- owner operations the tick and its steps use
+    void push_map_camera_transforms(logic_to_game_queue& events);
+    void update_local_view();
+    // The swarm's step for the presentation's swarm event: only while its switch is on and
+    // there is a local character, whose position is the target.
+    void step_latching_swarm(vx_physics_scene& physics, bool is_on,
+                             const latching_swarm::owner_id_fn& owner_id);
+    // True unless photo mode is paused (not on a dedicated server), the simulation is paused, or
+    // the scene is paused without a pending single step.
+    [[nodiscard]] bool world_steps() const;
+    // One step of one live character, with the reports its vital step sends.
+    void tick_character(c_object_record& record, c_scene_object_character& character,
+                        character_vital_reports& reports, logic_to_game_queue& events);
+    // This process runs the character's vitals, ladder exits and parachute: its own player, or
+    // any AI character on the authority.
+    [[nodiscard]] bool is_simulated_here(const c_scene_object_character& character) const;
+    // Works out the point's world position again; unchanged when its frame is missing.
+    void resolve_trail_point(c_trail_point& point);
+
     // ---- steps of the tick, in order
     void take_first_tick(std::uint64_t network_tick);
     void run_scripts();
@@ -301,12 +292,31 @@ private:
     void move_character(logic_to_game_queue& events, c_object_record& record,
                         c_scene_object_character& character, const vx_vec3d& position, std::int32_t value);
 
+    // The two hand-use inputs and how many ticks each has been held.
+    bool is_use_left_held = false;
+    bool is_use_right_held = false;
+    std::int32_t use_left_ticks = 0;
+    std::int32_t use_right_ticks = 0;
+    bool is_use_held = false;
+    std::int32_t use_hold_ticks = 0;
+    // The authority's interaction segments and drilling, with their kept state.
+    interaction_segment_pass segment_pass;
+    mineral_drilling drilling;
+    std::uint32_t physics_rate = c_physics_rate_chooser::start_rate;
+    latching_swarm swarm;
+    // Shared by every character simulated here: oxygen and warmth sync when it is 0 (60 .. 0).
+    std::int32_t sync_countdown = 60;
+    rate_limited_log* m_applier_log = nullptr;
+    logic_script_operations* m_script_operators = nullptr;
+    c_physics_rate_chooser m_physics_rate_chooser;
+    logic_session_state m_session_state;
+    logic_frame_exchange m_frames;
     c_logic_world& m_world;
     logic_role m_role;
     // The parts; each reads the world and the role above.
     logic_presentation m_presentation{m_world, m_role, {*this}};
     inventory_logic m_inventory{m_world, m_role};
-    component_event_appliers m_components{m_world, m_role, {applier_log, m_inventory}};
+    component_event_appliers m_components{m_world, m_role, {m_applier_log, m_inventory}};
     character_event_appliers m_character_events{m_world, m_role, {*this, m_inventory}};
     local_interaction m_interaction{m_world,
                                     m_role,
@@ -316,12 +326,12 @@ private:
     handheld_logic m_handheld{
         m_world, m_role, {m_inventory, m_interaction, m_presentation.view().view_rotation}};
     creature_logic m_creatures{
-        m_world, m_role, {character_dt, sync_countdown, m_handheld.equipment_random()}};
+        m_world, m_role, {m_session_state.character_dt, sync_countdown, m_handheld.equipment_random()}};
     world_event_appliers m_world_events{m_world,
                                         m_role,
-                                        {applier_log, m_presentation.view().view_position,
+                                        {m_applier_log, m_presentation.view().view_position,
                                          m_presentation.state().camera_shake_impact,
-                                         m_presentation.state().effect_bursts, physics_rate_chooser}};
+                                         m_presentation.state().effect_bursts, m_physics_rate_chooser}};
     // The session of the character pass under way; null outside it.
     c_logic_peer_session* m_character_session = nullptr;
     bool m_was_limited = false;

@@ -102,8 +102,9 @@ bool c_game_logic::is_simulated_here(const c_scene_object_character& character) 
 void c_game_logic::tick_characters(c_logic_peer_session& session, logic_to_game_queue& events)
 {
     const std::uint64_t network_tick = session.network_tick();
-    const std::uint64_t elapsed = network_tick > last_tick ? network_tick - last_tick : 0;
-    character_dt = static_cast<float>(static_cast<double>(elapsed) / 60.0);
+    const std::uint64_t elapsed =
+        network_tick > m_session_state.last_tick ? network_tick - m_session_state.last_tick : 0;
+    m_session_state.character_dt = static_cast<float>(static_cast<double>(elapsed) / 60.0);
 
     if (vx_ring_array<presence_zone>* zones = m_world.presence_zones())
     {
@@ -342,7 +343,7 @@ void c_game_logic::run_character_vitals(c_object_record& record, c_scene_object_
         character_environment_sample environment;
         m_world.sample_environment(character, environment);
         vital_step_settings settings;
-        settings.dt = character_dt;
+        settings.dt = m_session_state.character_dt;
         settings.rate = m_world.clock_rate();
         settings.is_carried = is_carried(character);
         settings.is_held = is_held(character);

@@ -1,5 +1,5 @@
-// The logic's frame hand-off: the producer on the tick thread and the render's take on the main
-// thread, meeting only under frame_lock and only by exchanging whole records.
+// The logic's frame hand-off: the producer on the tick thread, leaving whole records in the frame
+// exchange under its lock.
 #include "game/logic/c_game_logic.h"
 
 #include <cmath>
@@ -57,49 +57,18 @@ void c_game_logic::publish_frame(std::uint64_t now_ns, c_resource_manager_deferr
 
     std::unique_ptr<c_logic_frame_record> dropped;
     {
-        auto guard = frame_lock.lock();
-        if (pending_frame)
+        auto guard = m_frames.frame_lock().lock();
+        if (m_frames.pending_frame())
         {
             // Not taken: its events go first, then this tick's.
-            pending_frame->move_events_to(*record);
-            dropped = std::move(pending_frame);
+            m_frames.pending_frame()->move_events_to(*record);
+            dropped = std::move(m_frames.pending_frame());
         }
         if (tick_events != nullptr)
         {
             tick_events->move_events_to(record->deferred_events);
         }
-        pending_frame = std::move(record);
+        m_frames.pending_frame() = std::move(record);
     }
     // `dropped` holds no event now; it goes outside the lock.
-}
-
-std::unique_ptr<c_logic_frame_record> c_game_logic::take_pending_frame(bool& taken)
-{
-    auto guard = frame_lock.lock();
-    taken = pending_frame != nullptr;
-    if (!taken)
-    {
-        return {};
-    }
-    std::unique_ptr<c_logic_frame_record> previous = std::move(current_frame);
-    current_frame = std::move(pending_frame);
-    return previous;
-}
-
-void c_game_logic::flush_frames(vx_resource_manager& manager)
-{
-    std::unique_ptr<c_logic_frame_record> pending;
-    std::unique_ptr<c_logic_frame_record> current;
-    {
-        auto guard = frame_lock.lock();
-        pending = std::move(pending_frame);
-        current = std::move(current_frame);
-    }
-    for (c_logic_frame_record* record : {current.get(), pending.get()})
-    {
-        if (record != nullptr)
-        {
-            record->execute_events(manager);
-        }
-    }
 }

@@ -370,8 +370,8 @@ void push_impact(server_event_context& context, std::uint32_t kind, std::uint32_
     if (impact_queue_add(context.state.scene->projectiles, kind, mode, 0, position, direction, normal,
                          magnitude))
         return;
-    if (context.state.logic != nullptr && context.state.logic->applier_log != nullptr)
-        context.state.logic->applier_log->write("impact_queue", "impact dropped: the impact queue is full");
+    if (context.state.logic != nullptr && context.state.logic->applier_log() != nullptr)
+        context.state.logic->applier_log()->write("impact_queue", "impact dropped: the impact queue is full");
 }
 
 vx_vec3 vector_of(const vx_x32_3& carried)
@@ -678,7 +678,7 @@ bool apply_mirrored_vehicle_event(server_event_context& context, c_server_to_cli
         if (c_scene_vehicle* vehicle = ready_vehicle(scene, e.vehicle_id))
         {
             vehicle_apply_body_motion(
-                *vehicle, e, context.state.logic != nullptr ? context.state.logic->applier_log : nullptr);
+                *vehicle, e, context.state.logic != nullptr ? context.state.logic->applier_log() : nullptr);
         }
         return true;
     }

@@ -328,8 +328,8 @@ namespace
 // One rate-limited line when a map list is full and an entry is dropped.
 void map_list_full(server_event_context& context, const char* what)
 {
-    if (context.state.logic != nullptr && context.state.logic->applier_log != nullptr)
-        context.state.logic->applier_log->write(what, std::string(what) + " dropped: the map list is full");
+    if (context.state.logic != nullptr && context.state.logic->applier_log() != nullptr)
+        context.state.logic->applier_log()->write(what, std::string(what) + " dropped: the map list is full");
 }
 
 } // namespace

@@ -136,7 +136,7 @@ protected:
     {
         for (std::uint32_t i = 0; i < ticks; ++i)
         {
-            logic.last_tick = session.tick;
+            logic.session_state().last_tick = session.tick;
             ++session.tick;
             logic.tick_characters(session, events);
         }
@@ -370,7 +370,7 @@ TEST_F(CharacterTickTest, ClientReportsThroughRequests)
     c_game_logic client{world, {false, false}};
     c_scene_object_character& player = add(0, true);
     player.logic_state.hit_damage = 200.0f;
-    client.last_tick = session.tick;
+    client.session_state().last_tick = session.tick;
     ++session.tick;
     client.tick_characters(session, events);
     EXPECT_EQ(requests_of<c_client_to_server_request_sync_character_health>(), 1u);

@@ -100,7 +100,7 @@ TEST_P(LogicTickOrderTest, CallsTheWorldAndPushesEventsInOrder)
     fake_session session;
     logic_to_game_queue events;
     c_game_logic logic(world, c.role);
-    logic.is_session_started = true;
+    logic.session_state().is_session_started = true;
     logic.presentation().state().is_simulation_paused = c.paused;
     world.step_pending = true;
 
@@ -154,12 +154,12 @@ TEST_F(LogicTickTest, FirstTickTakesLastTickFromTheNetworkTickAndTheWorldTickSee
     session.tick = 777;
     tick();
     EXPECT_EQ(world.last_world_tick.last_tick, 777u);
-    EXPECT_EQ(logic.last_tick, 777u);
+    EXPECT_EQ(logic.session_state().last_tick, 777u);
     session.tick = 778;
     tick();
     // The previous tick's value reaches the world tick; then it moves on.
     EXPECT_EQ(world.last_world_tick.last_tick, 777u);
-    EXPECT_EQ(logic.last_tick, 778u);
+    EXPECT_EQ(logic.session_state().last_tick, 778u);
 }
 
 TEST_F(LogicTickTest, DebugSingleStepRunsOnceAndClearsTheStepFlag)
@@ -198,7 +198,7 @@ TEST_F(LogicTickTest, ScriptsRunOnlyOnceTheSessionStarted)
 {
     tick();
     EXPECT_EQ(std::count(world.calls.begin(), world.calls.end(), "run_scripts"), 0);
-    logic.is_session_started = true;
+    logic.session_state().is_session_started = true;
     tick();
     EXPECT_EQ(std::count(world.calls.begin(), world.calls.end(), "run_scripts"), 1);
 }
@@ -209,10 +209,10 @@ TEST_F(LogicTickTest, WaitTimeListKeepsTheNewest120)
     {
         world.wait_ns = i;
         tick();
-        ASSERT_LE(logic.physics_rate_chooser.samples().size(), 120u);
+        ASSERT_LE(logic.physics_rate_chooser().samples().size(), 120u);
     }
     // The first tick had no step to wait for; ticks 2 to 130 waited, the oldest 9 are gone.
-    const vx_ring_array<std::uint64_t>& samples = logic.physics_rate_chooser.samples();
+    const vx_ring_array<std::uint64_t>& samples = logic.physics_rate_chooser().samples();
     EXPECT_EQ(samples.size(), 120u);
     EXPECT_EQ(samples.at(0), 11u);
     EXPECT_EQ(samples.back(), 130u);

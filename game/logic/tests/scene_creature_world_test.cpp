@@ -52,7 +52,7 @@ protected:
         set_network_roles(true, true);
         scene.physics.init_world();
         session.add(0, true);
-        logic.character_dt = 1.0f / 60.0f;
+        logic.session_state().character_dt = 1.0f / 60.0f;
 
         dog_record = scene.objects.create_creature_record(creature_placed_at({0.0, 5.0, 0.0}),
                                                           creature_kind_dog, 1.0f);

@@ -289,7 +289,7 @@ TEST_F(WorldAppliers, SpawnedExplosionsStartBoundedBlastWaves)
 TEST_F(WorldAppliers, LargeImpactsAtSeaStartOneTsunami)
 {
     rig.world.wave_scale = [](const vx_vec3d&) { return 0.8f; };
-    rig.logic.last_tick = 1000;
+    rig.logic.session_state().last_tick = 1000;
     struct impact_case
     {
         const char* what;
