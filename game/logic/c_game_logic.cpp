@@ -109,12 +109,12 @@ void c_game_logic::update_segments_and_drilling(c_logic_peer_session& session, s
     const auto push = [this](vx_owned_ptr<c_client_to_server_request> request)
     { m_world.push_request(std::move(request)); };
     interaction_segment_context segments{scene->layers, scene->vehicles, push};
-    update_interaction_segments(segment_pass, segments);
-    drilling.seed_once(scene->tiles.seed);
+    update_interaction_segments(m_segment_pass, segments);
+    m_drilling.seed_once(scene->tiles.seed);
     mineral_drilling_context mining{scene->minerals, scene->layers, &session, push};
     // The lumps share the machines' ore budget of the tick with the dispensers.
     mining.take_lump_budget = [scene, network_tick] { return scene->machine_ore.take(network_tick); };
-    update_mineral_drilling(drilling, mining);
+    update_mineral_drilling(m_drilling, mining);
 }
 
 void c_game_logic::take_first_tick(std::uint64_t network_tick)
@@ -179,8 +179,8 @@ void c_game_logic::update_local_player(logic_to_game_queue& events, const logic_
                                                                            [](auto& e) { e.is_shown = 0; });
         }
     }
-    use_left_ticks = is_use_left_held ? use_left_ticks + 1 : 0;
-    use_right_ticks = is_use_right_held ? use_right_ticks + 1 : 0;
+    m_use_left_ticks = m_is_use_left_held ? m_use_left_ticks + 1 : 0;
+    m_use_right_ticks = m_is_use_right_held ? m_use_right_ticks + 1 : 0;
     if (local == nullptr)
     {
         return;
@@ -267,8 +267,8 @@ void c_game_logic::run_world_tick(std::uint64_t network_tick)
 
 void c_game_logic::post_physics_step(std::uint64_t, const logic_tick_settings& settings)
 {
-    physics_rate = m_physics_rate_chooser.choose(static_cast<float>(settings.physics_time_step));
-    m_world.post_physics_step(physics_rate);
+    m_physics_rate = m_physics_rate_chooser.choose(static_cast<float>(settings.physics_time_step));
+    m_world.post_physics_step(m_physics_rate);
 }
 
 void c_game_logic::update_paused_sky()
@@ -323,7 +323,7 @@ void c_game_logic::release_distant_controls(logic_to_game_queue& events)
 
 void c_game_logic::count_use_hold()
 {
-    use_hold_ticks = is_use_held ? use_hold_ticks + 1 : 0;
+    m_use_hold_ticks = m_is_use_held ? m_use_hold_ticks + 1 : 0;
 }
 
 void c_game_logic::shake_volcano(logic_to_game_queue& events)

@@ -8,13 +8,17 @@
 //
 // The world is driven through c_logic_world; the peers are reached through
 // c_logic_peer_session. The tick runs on the tick thread only.
+//
+// It keeps the tick and its order, the characters, their attachments and following, the
+// motion-state broadcasts and the frame hand-off, and owns the parts the rest is split into:
+// logic_presentation (the presentation's events and the local view), inventory_logic,
+// component_event_appliers, character_event_appliers, local_interaction (the local player's
+// keys), handheld_logic, creature_logic and world_event_appliers. Each part holds the world, the
+// role and a small links struct of what it shares with its owner and the other parts; callers
+// reach a part through its accessor.
 
 #include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
-#include "engine/core/vx_array.h"
-#include "engine/core/vx_fair_mutex.h"
-#include "engine/core/vx_ring_array.h"
-#include "engine/serialise/formats/c_inventory_slot.h"
 #include "game/logic/c_logic_frame_record.h"
 #include "game/logic/c_logic_motion_view.h"
 #include "game/logic/c_logic_peer_session.h"
@@ -37,30 +41,18 @@
 #include "world/scene/c_physics_rate_chooser.h"
 #include "world/scene/latching_swarm.h"
 
-#include "engine/core/vx_string.h"
-
-#include <array>
 #include <cstdint>
 #include <memory>
-#include <span>
 
-struct ocean_event;
-class c_event_game_to_logic;
 class rate_limited_log;
 class c_scene_object_character;
 class c_object_record;
 class c_scene_object;
-class c_scene_vehicle_component_base;
-class c_scene_vehicle_component_inventory;
 class c_scene_vehicle_component_ladder;
 class c_scene_vehicle_component_seat;
 class character_vital_reports;
-class c_scene_object_creature;
-class creature_world;
 struct c_trail_point;
-struct drill_rod_joint;
 struct vital_step_result;
-struct held_item_pass;
 struct c_vehicle_attachment;
 
 // What the tick reads besides the world and the session.
@@ -293,19 +285,19 @@ private:
                         c_scene_object_character& character, const vx_vec3d& position, std::int32_t value);
 
     // The two hand-use inputs and how many ticks each has been held.
-    bool is_use_left_held = false;
-    bool is_use_right_held = false;
-    std::int32_t use_left_ticks = 0;
-    std::int32_t use_right_ticks = 0;
-    bool is_use_held = false;
-    std::int32_t use_hold_ticks = 0;
+    bool m_is_use_left_held = false;
+    bool m_is_use_right_held = false;
+    std::int32_t m_use_left_ticks = 0;
+    std::int32_t m_use_right_ticks = 0;
+    bool m_is_use_held = false;
+    std::int32_t m_use_hold_ticks = 0;
     // The authority's interaction segments and drilling, with their kept state.
-    interaction_segment_pass segment_pass;
-    mineral_drilling drilling;
-    std::uint32_t physics_rate = c_physics_rate_chooser::start_rate;
-    latching_swarm swarm;
+    interaction_segment_pass m_segment_pass;
+    mineral_drilling m_drilling;
+    std::uint32_t m_physics_rate = c_physics_rate_chooser::start_rate;
+    latching_swarm m_swarm;
     // Shared by every character simulated here: oxygen and warmth sync when it is 0 (60 .. 0).
-    std::int32_t sync_countdown = 60;
+    std::int32_t m_sync_countdown = 60;
     rate_limited_log* m_applier_log = nullptr;
     logic_script_operations* m_script_operators = nullptr;
     c_physics_rate_chooser m_physics_rate_chooser;
@@ -326,7 +318,7 @@ private:
     handheld_logic m_handheld{
         m_world, m_role, {m_inventory, m_interaction, m_presentation.view().view_rotation}};
     creature_logic m_creatures{
-        m_world, m_role, {m_session_state.character_dt, sync_countdown, m_handheld.equipment_random()}};
+        m_world, m_role, {m_session_state.character_dt, m_sync_countdown, m_handheld.equipment_random()}};
     world_event_appliers m_world_events{m_world,
                                         m_role,
                                         {m_applier_log, m_presentation.view().view_position,

@@ -348,7 +348,7 @@ void c_game_logic::run_character_vitals(c_object_record& record, c_scene_object_
         settings.is_carried = is_carried(character);
         settings.is_held = is_held(character);
         settings.is_rain_suppressed = (game_settings_get().seasonal_flags & seasonal_flag_christmas) != 0;
-        settings.is_sync_due = sync_countdown == 0;
+        settings.is_sync_due = m_sync_countdown == 0;
         c_scene_vehicle_component_seat* seat = character.seat;
         if (seat != nullptr && seat->definition != nullptr)
         {
@@ -363,8 +363,8 @@ void c_game_logic::run_character_vitals(c_object_record& record, c_scene_object_
     // A burning character feeds its flames every tick it burns.
     if ((record.pseudo_debuffs & debuff_burning) != 0)
         character.logic_state.burning_effect.emit(character.position(), vx_vec3{}, 2.0f, 0.2f, 0.0f, false);
-    if (--sync_countdown < 0)
-        sync_countdown = sync_countdown_start;
+    if (--m_sync_countdown < 0)
+        m_sync_countdown = sync_countdown_start;
 }
 
 void c_game_logic::apply_vital_result(c_object_record& record, c_scene_object_character& character,
