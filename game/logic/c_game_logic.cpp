@@ -68,7 +68,7 @@ void c_game_logic::tick(c_logic_peer_session& session, logic_to_game_queue& even
             m_world.update_tooltips();
         }
         update_object_records();
-        update_local_view();
+        m_presentation.update_local_view();
         run_world_tick(network_tick);
         m_presentation.advance_fade(events);
         m_world.prepare_physics_step(network_tick);
@@ -81,7 +81,7 @@ void c_game_logic::tick(c_logic_peer_session& session, logic_to_game_queue& even
         update_paused_sky();
     }
     update_photo_mode();
-    push_map_camera_transforms(events);
+    m_presentation.push_map_camera_transforms(events);
     update_tiles_and_trees();
     // A single step was used up above.
     if (world_steps())

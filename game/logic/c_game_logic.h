@@ -206,8 +206,6 @@ public:
 
 private:
     // ---- owner operations the tick and its steps use
-    void push_map_camera_transforms(logic_to_game_queue& events);
-    void update_local_view();
     // The swarm's step for the presentation's swarm event: only while its switch is on and
     // there is a local character, whose position is the target.
     void step_latching_swarm(vx_physics_scene& physics, bool is_on,
@@ -326,7 +324,6 @@ private:
                                          m_presentation.state().effect_bursts, m_physics_rate_chooser}};
     // The session of the character pass under way; null outside it.
     c_logic_peer_session* m_character_session = nullptr;
-    bool m_was_limited = false;
     // The producer's own: the anchor of the last record, the last record's start and its count.
     vx_mat4d m_frame_anchor;
     bool m_has_frame_anchor = false;

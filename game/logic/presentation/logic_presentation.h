@@ -1,10 +1,10 @@
 #pragma once
 // logic_presentation: the game logic's part for the presentation: its events (one entry per type
-// id, in one table), the screen fades, photo mode, the death screen and bed notices, with the
-// state they set (presentation_state) and the local view as the presentation last reported it and
-// the tick computed it (local_view_state). c_game_logic owns it and reads both states in its tick;
-// what the events ask of the owner's other parts (the keys, the keypad) goes through
-// presentation_links.
+// id, in one table), the screen fades, photo mode, the death screen and bed notices with the
+// state they set (presentation_state), and the local view as the presentation last reported it
+// and the tick computes it (local_view_state), with the map camera. c_game_logic owns it and reads
+// both states in its tick; what the events ask of the owner's other parts (the keys, the keypad)
+// goes through presentation_links.
 
 #include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
@@ -131,6 +131,12 @@ public:
     void unlock_all_component_definitions() { m_world.unlock_all_component_definitions(); }
     // One tick of a running fade, announcing its value.
     void advance_fade(logic_to_game_queue& events);
+    // The local view of a stepping tick from the local character (local_view.cpp): its eyes, the
+    // third-person distance, the seat and attachment limits and rotation. Nothing without a local
+    // character or in photo mode.
+    void update_local_view();
+    // The map's player transform and heading from the view.
+    void push_map_camera_transforms(logic_to_game_queue& events);
 
     [[nodiscard]] presentation_state& state() { return m_state; }
     [[nodiscard]] const presentation_state& state() const { return m_state; }
@@ -158,4 +164,6 @@ private:
     presentation_links m_links;
     presentation_state m_state;
     local_view_state m_view;
+    // The view was limited last tick: a change of limits starts the previous view anew.
+    bool m_was_limited = false;
 };
