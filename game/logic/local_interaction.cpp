@@ -74,6 +74,11 @@ void fill_place(T& request, const logic_hovered_component& place)
 
 } // namespace
 
+c_object_record* local_interaction::hovered_record()
+{
+    return m_hovered_object.record_id != 0 ? m_world.find_object_record(m_hovered_object.record_id) : nullptr;
+}
+
 void local_interaction::count_interaction_timers()
 {
     if (m_interaction_cooldown > 0)

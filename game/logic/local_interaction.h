@@ -108,11 +108,7 @@ public:
     void count_interaction_timers();
 
     // The record of the hovered character or creature; null without one.
-    [[nodiscard]] c_object_record* hovered_record()
-    {
-        return m_hovered_object.record_id != 0 ? m_world.find_object_record(m_hovered_object.record_id)
-                                               : nullptr;
-    }
+    [[nodiscard]] c_object_record* hovered_record();
 
     // ---- the interaction state
     [[nodiscard]] logic_hovered_component& hovered_component() { return m_hovered_component; }

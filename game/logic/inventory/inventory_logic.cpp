@@ -4,6 +4,9 @@
 
 #include "game/logic/inventory/inventory_logic.h"
 #include "game/logic/applier_lookups.h"
+#include "game/logic/c_logic_peer_session.h"
+#include "game/logic/c_logic_world.h"
+#include "world/events/c_event_logic_to_game.h"
 
 #include "definitions/c_component_definition.h"
 #include "definitions/c_component_definition_library.h"

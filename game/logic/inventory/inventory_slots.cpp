@@ -3,6 +3,8 @@
 
 #include "engine/core/math/vx_mat.h"
 #include "game/logic/applier_lookups.h"
+#include "game/logic/c_logic_world.h"
+#include "game/logic/handheld/handheld_equipment.h"
 #include "game/logic/inventory/inventory_logic.h"
 
 #include "definitions/inventory_item_table.h"

@@ -638,6 +638,11 @@ void logic_presentation::give_equipment(c_scene_object_character& local, std::in
         });
 }
 
+void logic_presentation::unlock_all_component_definitions()
+{
+    m_world.unlock_all_component_definitions();
+}
+
 void logic_presentation::advance_fade(logic_to_game_queue& events)
 {
     if (!m_state.is_fading)

@@ -128,7 +128,7 @@ public:
     // The death screen and bed notices: each acts only on a change.
     void set_death_screen(c_scene_object_character* character, bool shown, logic_to_game_queue& events);
     void set_in_bed(bool in_bed, c_scene_object_character* character, logic_to_game_queue& events);
-    void unlock_all_component_definitions() { m_world.unlock_all_component_definitions(); }
+    void unlock_all_component_definitions();
     // One tick of a running fade, announcing its value.
     void advance_fade(logic_to_game_queue& events);
     // The local view of a stepping tick from the local character (local_view.cpp): its eyes, the
