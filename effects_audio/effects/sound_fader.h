@@ -4,7 +4,9 @@
 
 #include "engine/core/math/easing.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 // Durations from definitions and configured objects are kept within 1..this many steps.
 inline constexpr float sound_fader_max_duration = 3600.0f;
@@ -34,6 +36,15 @@ inline void sound_fader_retarget(c_math_blend_value<float>& fader, float t)
     fader.change = t - fader.value;
 }
 
+// Settled on its target with no fade running, bit for bit as a snap leaves it.
+inline bool sound_fader_at_rest(const c_math_blend_value<float>& fader)
+{
+    const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    const std::uint32_t target = bits(fader.target);
+    return (bits(fader.change) | bits(fader.step)) == 0u && bits(fader.value) == target &&
+           bits(fader.start) == target;
+}
+
 // One step of the fade; returns the value after it. The linear curve inline (start + change x
 // step / duration), any other curve through the blend value.
 inline float sound_fader_step(c_math_blend_value<float>& fader)
@@ -43,6 +54,9 @@ inline float sound_fader_step(c_math_blend_value<float>& fader)
         fader.update();
         return fader.get();
     }
+    // At rest the snap below would store what is already there: nothing to write.
+    if (sound_fader_at_rest(fader))
+        return fader.value;
     if (std::fabs(fader.change) > 0.001f && fader.step <= fader.duration)
     {
         if (fader.step != 0.0f)

@@ -54,7 +54,11 @@ std::uint32_t sound_source::layer_count() const
 
 std::uint32_t sound_source::selected_layer() const
 {
-    const std::uint32_t n = layer_count();
+    return layer_below_intensity(layer_count());
+}
+
+std::uint32_t sound_source::layer_below_intensity(std::uint32_t n) const
+{
     if (n == 0 || !(intensity > 0.0f))
         return 0;
     // Checked: the intensity is kept finite in 0..1, where truncation is the floor; the layer stays
@@ -97,7 +101,9 @@ void sound_source::play_at(const vx_vec3d& at, float new_volume, float new_pitch
 
 void sound_source::set_levels(float new_volume, float new_pitch, float intensity_target)
 {
-    const std::uint32_t n = layer_count();
+    if (definition == nullptr)
+        return;
+    const std::uint32_t n = definition->layers.size();
     if (n == 0)
         return;
     // A target that is not a number would stick the intensity at NaN: it stays where it is.
@@ -108,10 +114,24 @@ void sound_source::set_levels(float new_volume, float new_pitch, float intensity
     }
     volume = source_finite_or(new_volume, 0.0f);
     pitch = source_finite_or(new_pitch, 1.0f);
-    const std::uint32_t a = selected_layer();
-    select_loop_variant(a);
+    // A step of a layer changes nothing of a source that rests idle or looping: skip both.
+    if (resting())
+        return;
+    // Both layers lie inside the definition: each is one step of a layer.
+    const std::uint32_t a = layer_below_intensity(n);
+    step_layer();
     if (a + 1 < n)
-        select_loop_variant(a + 1);
+        step_layer();
+}
+
+bool sound_source::resting() const
+{
+    const bool settled_state =
+        state == e_sound_source_state::idle ||
+        (state == e_sound_source_state::loop && level_fader.target == 1.0f && loop_fader.target == 1.0f);
+    return settled_state && loop_fader.mode == e_blend_mode_linear &&
+           level_fader.mode == e_blend_mode_linear && sound_fader_at_rest(loop_fader) &&
+           sound_fader_at_rest(level_fader);
 }
 
 void sound_source::select_loop_variant(std::uint32_t layer)
@@ -122,6 +142,11 @@ void sound_source::select_loop_variant(std::uint32_t layer)
         kind = e_sound_source_kind::none;
         return;
     }
+    step_layer();
+}
+
+void sound_source::step_layer()
+{
     switch (state)
     {
     case e_sound_source_state::start:

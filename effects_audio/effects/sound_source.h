@@ -92,4 +92,13 @@ public:
     c_math_blend_value<float> level_fader;
     // 0..1.
     float intensity = 0.0f;
+
+private:
+    // selected_layer for a definition of n layers.
+    [[nodiscard]] std::uint32_t layer_below_intensity(std::uint32_t n) const;
+    // select_loop_variant for a layer known to lie inside the definition.
+    void step_layer();
+    // Idle, or looping with both faders brought to 1, and both faders at rest: a step of a layer
+    // would leave every field as it is.
+    [[nodiscard]] bool resting() const;
 };

@@ -2,7 +2,8 @@
 // each driven every tick by its owner's set_playing and set_levels (on/off and intensity varying
 // by source), plus 1,000 switched and 1,000 triggered sounds switching on and off. Goal: at most
 // 0.5 % of the tick, and no allocation per tick in steady state. The second run, with a tenth of
-// the layered sources, shows the share that stays once the sources sit in the cache.
+// the layered sources, shows the share that stays once the sources sit in the cache; the third,
+// with none, the switched and triggered sounds alone. Each owner passes the place it keeps.
 
 #include "bench_allocation_counter.h"
 #include "effects_audio/effects/sound_source.h"
@@ -31,6 +32,10 @@ struct sound_world
             data.layers.emplace_back().loop_blend_duration = 15.0f;
         for (sound_source& source : sources)
             source.bind(&binding, &data);
+        for (std::uint32_t i = 0; i < layered_count; ++i)
+            places.push_back({static_cast<double>(i), 0.0, 0.0});
+        for (std::uint32_t i = 0; i < small_count; ++i)
+            small_places.push_back({0.0, static_cast<double>(i), 0.0});
         for (triggered_loop_sound& sound : triggered)
             sound.audio_binding = &binding;
     }
@@ -43,7 +48,7 @@ struct sound_world
             // Each source runs 240 ticks out of 300, with an intensity that sweeps its layers.
             const std::uint32_t phase = (tick + i * 7) % 300;
             const bool on = phase < 240;
-            const vx_vec3d at{static_cast<double>(i), 0.0, 0.0};
+            const vx_vec3d& at = places[i];
             sound_source& source = sources[i];
             source.set_playing(on, at);
             source.position = at;
@@ -52,7 +57,7 @@ struct sound_world
         for (std::uint32_t i = 0; i < small_count; ++i)
         {
             const bool on = (tick + i * 13) % 200 < 120;
-            const vx_vec3d at{0.0, static_cast<double>(i), 0.0};
+            const vx_vec3d& at = small_places[i];
             switched[i].update(on, at, 0.7f, 1.0f, 1.0f, 1.0f, 0.75f, 10.0f);
             triggered[i].update(at, on, on ? 1.0f : 0.0f);
         }
@@ -61,6 +66,9 @@ struct sound_world
     int binding = 0;
     sfx_data data;
     std::vector<sound_source> sources;
+    // Where each owner is: owners keep their places in memory, not built afresh for the call.
+    std::vector<vx_vec3d> places;
+    std::vector<vx_vec3d> small_places;
     std::vector<switched_loop_sound> switched;
     std::vector<triggered_loop_sound> triggered;
     std::uint32_t tick = 0;
@@ -89,6 +97,6 @@ void sound_players_tick(benchmark::State& state)
     state.counters["budget_%"] = benchmark::Counter(
         (1.0 / 60.0) / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(sound_players_tick)->Arg(10000)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(sound_players_tick)->Arg(10000)->Arg(1000)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
+#include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -345,6 +351,212 @@ TEST(SoundFader, StepsAndRetargetsExactlyAsTheBlendValue)
                 EXPECT_EQ(ours.change, engine.change);
                 EXPECT_EQ(ours.start, engine.start);
             }
+        }
+    }
+}
+
+namespace
+{
+
+// The layered source exactly as its rules read, every layer step taken and every fader moved by
+// the blend value's own retarget and update: what the source's shortcuts must match bit for bit.
+struct reference_sound_source
+{
+    const sfx_data* definition = nullptr;
+    state now = state::idle;
+    kind started = kind::none;
+    vx_vec3d position;
+    float volume = 1.0f;
+    float pitch = 1.0f;
+    c_math_blend_value<float> loop_fader = sound_fader_make(sound_source::loop_fade_steps);
+    c_math_blend_value<float> level_fader = sound_fader_make(sound_source::level_fade_steps);
+    float intensity = 0.0f;
+
+    std::uint32_t layers() const { return definition != nullptr ? definition->layers.size() : 0; }
+
+    void bind(const sfx_data* data)
+    {
+        definition = data;
+        if (data != nullptr && data->layers.size() != 0)
+            loop_fader.duration = sound_fader_checked_duration(data->layers.at(0).loop_blend_duration);
+    }
+    void set_playing(bool on, const vx_vec3d& at)
+    {
+        if (on && (now == state::idle || now == state::end))
+        {
+            now = state::idle;
+            if (definition == nullptr)
+                return;
+            started = kind::looping;
+            now = state::start;
+            volume = 1.0f;
+            pitch = 1.0f;
+            position = at;
+        }
+        else if (!on && (now == state::start || now == state::loop))
+        {
+            now = started == kind::looping ? state::end : state::idle;
+        }
+    }
+    void play_at(const vx_vec3d& at, float v, float p, bool end_only)
+    {
+        now = state::idle;
+        if (definition == nullptr)
+            return;
+        started = kind::one_shot;
+        volume = std::isfinite(v) ? v : 0.0f;
+        pitch = std::isfinite(p) ? p : 1.0f;
+        position = at;
+        now = end_only ? state::end : state::start;
+    }
+    void set_levels(float v, float p, float target)
+    {
+        const std::uint32_t n = layers();
+        if (n == 0)
+            return;
+        if (std::isfinite(target))
+            intensity = std::clamp(intensity + std::clamp(target - intensity, -0.1f, 0.1f), 0.0f, 1.0f);
+        volume = std::isfinite(v) ? v : 0.0f;
+        pitch = std::isfinite(p) ? p : 1.0f;
+        const auto a = static_cast<std::uint32_t>(std::floor(static_cast<float>(n - 1) * intensity));
+        select_loop_variant(a);
+        if (a + 1 < n)
+            select_loop_variant(a + 1);
+    }
+    void select_loop_variant(std::uint32_t a)
+    {
+        if (a >= layers())
+        {
+            now = state::idle;
+            started = kind::none;
+            return;
+        }
+        if (now == state::start)
+        {
+            level_fader.set_target(1.0f);
+            now = started == kind::looping ? state::loop : state::idle;
+        }
+        else if (now == state::loop)
+        {
+            level_fader.set_target(1.0f);
+            loop_fader.set_target(1.0f);
+        }
+        else if (now == state::end)
+        {
+            now = state::idle;
+            level_fader.set_target(0.0f);
+            loop_fader.set_target(0.0f);
+        }
+        loop_fader.update();
+        level_fader.update();
+    }
+};
+
+std::uint32_t float_bits(float f)
+{
+    return std::bit_cast<std::uint32_t>(f);
+}
+
+void expect_same_fader(const c_math_blend_value<float>& ours, const c_math_blend_value<float>& theirs,
+                       const std::string& where)
+{
+    for (const auto& [a, b] : {std::pair{ours.target, theirs.target}, std::pair{ours.value, theirs.value},
+                               std::pair{ours.step, theirs.step}, std::pair{ours.duration, theirs.duration},
+                               std::pair{ours.start, theirs.start}, std::pair{ours.change, theirs.change}})
+        ASSERT_EQ(float_bits(a), float_bits(b)) << where;
+}
+
+void expect_same_source(const sound_source& ours, const reference_sound_source& theirs,
+                        const std::string& where)
+{
+    ASSERT_EQ(ours.definition, theirs.definition) << where;
+    ASSERT_EQ(ours.state, theirs.now) << where;
+    ASSERT_EQ(ours.kind, theirs.started) << where;
+    ASSERT_EQ(ours.position.x, theirs.position.x) << where;
+    ASSERT_EQ(float_bits(ours.volume), float_bits(theirs.volume)) << where;
+    ASSERT_EQ(float_bits(ours.pitch), float_bits(theirs.pitch)) << where;
+    ASSERT_EQ(float_bits(ours.intensity), float_bits(theirs.intensity)) << where;
+    expect_same_fader(ours.loop_fader, theirs.loop_fader, where + " loop fader");
+    expect_same_fader(ours.level_fader, theirs.level_fader, where + " level fader");
+}
+
+} // namespace
+
+// Owners driving sources through long random runs: mostly steady ticks (so sources rest idle or
+// looping for a while), with switches, one-shots, odd targets and rebinds between them.
+TEST(SoundSource, RandomRunsMatchTheRulesTakenStepByStep)
+{
+    const sfx_data none = make_sfx(0);
+    const sfx_data one = make_sfx(1, 4.0f);
+    const sfx_data three = make_sfx(3, 15.0f);
+    const sfx_data odd = make_sfx(2, std::numeric_limits<float>::quiet_NaN());
+    const sfx_data* definitions[] = {nullptr, &none, &one, &three, &odd};
+    const float targets[] = {0.0f,
+                             0.3f,
+                             0.5f,
+                             0.55f,
+                             1.0f,
+                             2.0f,
+                             -5.0f,
+                             std::numeric_limits<float>::quiet_NaN(),
+                             std::numeric_limits<float>::infinity()};
+    const float levels[] = {0.8f, 1.0f, 0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN()};
+    for (std::uint32_t seed = 1; seed <= 12; ++seed)
+    {
+        std::mt19937 random(seed);
+        const auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+        sound_source ours;
+        reference_sound_source theirs;
+        bool on = true;
+        float target = 1.0f;
+        for (std::uint32_t call = 0; call < 20000; ++call)
+        {
+            const vx_vec3d at{static_cast<double>(call), 0.0, 0.0};
+            const std::uint32_t roll = pick(1000);
+            if (roll < 4)
+            {
+                const sfx_data* data = definitions[pick(5)];
+                ours.bind(nullptr, data);
+                theirs.bind(data);
+            }
+            else if (roll < 36)
+            {
+                ours.unbind();
+                theirs.now = state::idle;
+                theirs.definition = nullptr;
+            }
+            else if (roll < 36)
+            {
+                const bool end_only = pick(2) == 0;
+                const float v = levels[pick(5)];
+                ours.play_at(at, v, 1.0f, end_only);
+                theirs.play_at(at, v, 1.0f, end_only);
+            }
+            else if (roll < 50)
+            {
+                const std::uint32_t layer = pick(4);
+                ours.select_loop_variant(layer);
+                theirs.select_loop_variant(layer);
+            }
+            else
+            {
+                // A steady owner tick; now and then the switch or the target changes.
+                if (roll < 90)
+                    on = !on;
+                if (roll >= 950)
+                    target = targets[pick(9)];
+                const float v = levels[pick(5)];
+                ours.set_playing(on, at);
+                theirs.set_playing(on, at);
+                ours.position = at;
+                theirs.position = at;
+                ours.set_levels(v, 1.0f, target);
+                theirs.set_levels(v, 1.0f, target);
+            }
+            expect_same_source(ours, theirs,
+                               "seed " + std::to_string(seed) + " call " + std::to_string(call));
+            if (HasFatalFailure())
+                return;
         }
     }
 }
