@@ -151,7 +151,9 @@ TEST_F(WardrobeCollectThreads, TheTickCollectsTheWardrobeWhileTheRenderDrawsTheL
     {
         SCOPED_TRACE(i);
         if (i > 0)
+        {
             EXPECT_LE(eyes[i - 1].x, eyes[i].x) << "a view drawn is never older than the one before";
+        }
         EXPECT_NEAR(eyes[i].z, 1000.0 + offset.z, 1e-9);
     }
 }
