@@ -451,6 +451,8 @@ TEST_F(MaterialsGl, FoamThickensOverShallowWater)
     };
     const int shallow = foam_pixels(0.25f);
     const int deep = foam_pixels(40.0f);
+    RecordProperty("foam_pixels_shallow", shallow);
+    RecordProperty("foam_pixels_deep", deep);
     EXPECT_GT(shallow, deep + side * side / 8) << "shallow " << shallow << ", deep " << deep;
     EXPECT_EQ(gl().get_error(), gl_const::no_error);
     materials_gl::manager().release(e_resource_store::targets, chain);
