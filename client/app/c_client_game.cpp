@@ -121,14 +121,9 @@ void c_client_game::draw_state_frame()
         m_view_drawn = simulation->logic().frames().current_frame() != nullptr;
         return;
     }
-    if (m_wardrobe == nullptr || !in_wardrobe())
-        return;
-    const c_game_state_character_editor* editor =
-        m_states != nullptr ? m_states->character_editor() : nullptr;
-    if (editor != nullptr)
-        m_wardrobe->draw(editor->camera_position(), editor->camera_target());
-    else
-        m_wardrobe->draw({}, {});
+    // The wardrobe's view was collected by its state's tick.
+    if (m_wardrobe != nullptr && in_wardrobe())
+        m_wardrobe->draw();
 }
 
 bool c_client_game::in_wardrobe() const

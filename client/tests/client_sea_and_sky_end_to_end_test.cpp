@@ -103,10 +103,12 @@ TEST_F(ClientSeaAndSkyEndToEnd, NoonWithoutWeatherShowsSkyAboveAMovingSea)
 
     // The sky: in each of the top rows blue above red by 20; no stand-in colour, no clear grey.
     const rgb clear_grey{170, 170, 170};
+    double least_blue_over_red = 255.0;
     for (int y = 0; y < sea_band_rows; ++y)
     {
         const std::array<double, 3> row = sea_mean_of(first, status, y, y);
         EXPECT_GE(row[2] - row[0], 20.0) << "row " << y << " of " << first_path;
+        least_blue_over_red = std::min(least_blue_over_red, row[2] - row[0]);
     }
     int stand_in = 0;
     for (int y = 0; y < sea_band_rows; ++y)
@@ -141,8 +143,11 @@ TEST_F(ClientSeaAndSkyEndToEnd, NoonWithoutWeatherShowsSkyAboveAMovingSea)
         for (int x = 0; x < 1280; ++x)
             moved += first.at(x, y) != later.at(x, y) ? 1 : 0;
     EXPECT_GT(moved, 0) << first_path << " " << later_path;
-    std::printf("sea_and_sky: sky (%.0f, %.0f, %.0f), sea (%.0f, %.0f, %.0f), %zu sea colours, %d moved\n",
-                sky[0], sky[1], sky[2], sea[0], sea[1], sea[2], sea_colours.size(), moved);
+    std::printf(
+        "sea_and_sky: sky rows blue over red by %.1f at least; sky (%.1f, %.1f, %.1f), sea (%.1f, %.1f, "
+        "%.1f), apart by %.1f; %zu sea colours, %d sea pixels moved\n",
+        least_blue_over_red, sky[0], sky[1], sky[2], sea[0], sea[1], sea[2], apart, sea_colours.size(),
+        moved);
 
     const auto leaves_by = std::chrono::steady_clock::now() + 20s;
     while (count_of(server->output(), "left (peer ") < 3 && std::chrono::steady_clock::now() < leaves_by)

@@ -14,7 +14,7 @@ void c_material_ocean_foam::init(vx_resource_manager& manager,
 }
 
 void c_material_ocean_foam::bind(const vx_camera& camera, const vx_mat4& previous, const vx_mat4& next,
-                                 const vx_resource_target& depth, const pass_values& values)
+                                 const vx_resource_target_base& depth, const pass_values& values)
 {
     // The counter follows the binds, also those whose program did not build.
     if (values.advance)
@@ -39,7 +39,7 @@ void c_material_ocean_foam::bind(const vx_camera& camera, const vx_mat4& previou
     }
     material_upload::scalar(uniforms[oil_spill_blend], values.oil_spill_blend);
     material_upload::vec3d(uniforms[camera_position], camera.transform.translation());
-    bind_sampler(uniforms[texture_depth], 3, depth.colour().texture);
+    bind_sampler(uniforms[texture_depth], 3, material_colour_texture(depth));
     bind_sampler(uniforms[texture_noise0], 4, noise_0 != nullptr ? noise_0->name() : 0);
     bind_sampler(uniforms[texture_noise1], 5, noise_1 != nullptr ? noise_1->name() : 0);
     material_upload::scalar(uniforms[noise_scroll_timer], static_cast<float>(frame_counter) / 100.0f);

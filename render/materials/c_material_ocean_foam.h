@@ -71,9 +71,10 @@ public:
     };
 
     void init(vx_resource_manager& manager, const c_persistent_data_graphics::data& settings);
-    // Grows the frame counter with the advance flag (the only state a bind changes).
+    // Grows the frame counter with the advance flag (the only state a bind changes). `depth` is the
+    // depth chain: its one channel holds the raw depth.
     void bind(const vx_camera& camera, const vx_mat4& previous, const vx_mat4& next,
-              const vx_resource_target& depth, const pass_values& values);
+              const vx_resource_target_base& depth, const pass_values& values);
     // The whole geometry, 32-byte water vertices.
     void draw(const vx_resource_geometry& geometry, const vx_mat4& world) const;
 

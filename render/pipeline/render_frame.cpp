@@ -334,7 +334,7 @@ void frame_pass::render_ocean_foam_lists(c_renderer& renderer, const render_fram
                                          const c_render_target_set& targets)
 {
     const render_draw_options& options = queue.draw_options;
-    if (targets.ocean_foam != 0 && targets.depth_copy != nullptr)
+    if (targets.ocean_foam != 0 && targets.depth_chain != nullptr)
     {
         c_material_ocean_foam::pass_values values;
         values.wave_texture = texture_of(queue.water_textures[0]);
@@ -345,8 +345,9 @@ void frame_pass::render_ocean_foam_lists(c_renderer& renderer, const render_fram
         values.advance = options.foam_suppression == 0;
         values.wave = wave_of(ocean);
         values.world_offset = ocean.world_offset;
+        // The depth chain holds the g-buffer's raw depth (step 7 fills it from the depth copy).
         renderer.ocean_foam.bind(cameras.camera, cameras.prev_view_proj, cameras.next_view_proj,
-                                 *targets.depth_copy, values);
+                                 *targets.depth_chain, values);
         for (const c_render_queue::water_surface_entry& entry : queue.water_surfaces)
         {
             const vx_resource_geometry* geometry = geometry_of(entry.geometry);

@@ -1,10 +1,12 @@
 // The light a spot scatters toward the eye: the view ray through this fragment of the cone is marched
 // in "num_sample_steps" steps from the cone's near face (from the eye when it is inside the cone) to
-// the nearer of the surface and twice the range, the start jittered per pixel. Each step inside the
+// the nearer of the surface behind it (from the depth chain) and twice the range, the start jittered per pixel. Each step inside the
 // cone adds the light's colour through the profile and the range falloff, times the fog density,
 // unless the shadow map hides the light there; steps below the water surface take its colour.
 in vec3 world_position;
+flat in mat4 clip_to_world;
 
+uniform mat4 mat_view_proj;
 uniform mat4 mat_world_to_shadow;
 uniform mat4 mat_world_to_water_camera;
 uniform sampler2D texture_depth;
@@ -50,10 +52,16 @@ vec3 step_light(vec3 p)
 
 void main()
 {
-    vec2 screen = gl_FragCoord.xy / vec2(textureSize(texture_depth, 0));
+    // The depth chain keeps only the raw depth (one channel), read where this fragment projects (the
+    // volume target may be smaller than the chain); the surface there, back in the world, gives the
+    // eye depth along the view axis.
+    vec4 clip = mat_view_proj * vec4(world_position, 1.0);
+    vec2 ndc = clip.xy / clip.w;
+    float raw = texture(texture_depth, ndc * 0.5 + 0.5).r;
+    vec4 behind = clip_to_world * vec4(ndc, raw * 2.0 - 1.0, 1.0);
     vec3 ray = normalize(world_position - camera_position);
-    float eye_depth = texture(texture_depth, screen).g;
-    float surface = eye_depth > 0.0 ? eye_depth / max(dot(ray, camera_direction), 1e-3) : 1e6;
+    float eye_depth = dot(behind.xyz / behind.w - camera_position, camera_direction);
+    float surface = raw > 0.0 ? eye_depth / max(dot(ray, camera_direction), 1e-3) : 1e6;
     float start = is_camera_inside_volume != 0 ? 0.0 : distance(world_position, camera_position);
     float finish = min(surface, start + 2.0 * light_pos_range.w);
     int steps = clamp(num_sample_steps, 1, 128);

@@ -8,6 +8,7 @@ in vec2 surface_uv;
 in float view_depth;
 in vec4 clip_previous;
 in vec4 clip_next;
+flat in vec4 depth_rows;
 
 uniform sampler2D texture_noise0;
 uniform sampler2D texture_noise1;
@@ -25,7 +26,11 @@ void main()
     float a = texture(texture_noise0, uv + vec2(noise_scroll_timer, 0.0) * 0.1).r;
     float b = texture(texture_noise1, uv * 1.7 - vec2(0.0, noise_scroll_timer) * 0.07).r;
     vec2 screen = clip_next.xy / clip_next.w * 0.5 + 0.5;
-    float shallow = exp(-max(texture(texture_depth, screen).r - view_depth, 0.0) * 0.5);
+    // The depth chain keeps only the raw depth (one channel): its eye distance through the
+    // projection's depth rows (perspective or orthographic alike).
+    float ndc = texture(texture_depth, screen).r * 2.0 - 1.0;
+    float scene_depth = (ndc * depth_rows.w - depth_rows.y) / (ndc * depth_rows.z - depth_rows.x);
+    float shallow = exp(-max(scene_depth - view_depth, 0.0) * 0.5);
     float foam = smoothstep(0.55, 0.85, a * b * 2.0 + shallow * 0.4) * (0.5 + 0.5 * surface_uv.x);
     if (foam <= 0.01)
     {

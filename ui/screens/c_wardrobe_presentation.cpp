@@ -56,18 +56,24 @@ void c_wardrobe_presentation::take_actions(ui_action_queue& actions)
     m_root->action_queue.destroy();
 }
 
-void c_wardrobe_presentation::draw(const vx_vec3d& eye, const vx_vec3d& target)
+void c_wardrobe_presentation::collect(const vx_vec3d& camera_position, const vx_vec3d& target)
+{
+    if (m_shown)
+        m_view.collect(camera_position, target);
+}
+
+void c_wardrobe_presentation::draw()
 {
     if (!m_shown)
         return;
     if (m_platform == nullptr)
     {
-        m_view.render(0, 0, eye, target);
+        m_view.render(0, 0);
         return;
     }
     m_platform->get_window_size();
     m_view.render(static_cast<std::int32_t>(m_platform->get_framebuffer_width()),
-                  static_cast<std::int32_t>(m_platform->get_framebuffer_height()), eye, target);
+                  static_cast<std::int32_t>(m_platform->get_framebuffer_height()));
     if (!m_loaded)
         return;
     const vx_gl_table& g = gl();

@@ -2,7 +2,9 @@
 // c_wardrobe_presentation: the wardrobe's presentation in the client. Until the creator panel
 // exists it shows two developer-overlay buttons in a column at the bottom right, "Complete"
 // (action 2) and "Exit" (action 1), whose ids go to the state's UI actions. Its frame is the
-// editor's view (grey with depth, the camera on the character), then the buttons on top.
+// editor's view (grey with depth, the camera on the character), then the buttons on top. The view
+// is collected by the state's tick, on the thread that ticks the world; drawing only reads the
+// queue it handed over.
 
 #include "game/states/running/c_character_editor_presentation.h"
 
@@ -32,12 +34,14 @@ public:
                c_scene* world) override;
     void release() override;
     void set_shown(bool shown) override { m_shown = shown; }
+    // While shown: the view from `camera_position` towards `target`, collected for the next draw.
+    void collect(const vx_vec3d& camera_position, const vx_vec3d& target) override;
     void take_actions(ui_action_queue& actions) override;
     // The game's asset set the view's collection draws from (null: none), from the next build on.
     void set_assets(const c_game_render_assets* assets) { m_assets = assets; }
 
-    // The view from `eye` towards `target`, then the buttons, while the wardrobe is current.
-    void draw(const vx_vec3d& eye, const vx_vec3d& target);
+    // The last collected view, then the buttons, while the wardrobe is current.
+    void draw();
     // The pointer at (x, y), each -1 to 1 with y = 1 at the top; true when over a button.
     bool pointer_moved(float x, float y);
     bool mouse_button(std::int32_t button, std::int32_t action);
@@ -55,5 +59,6 @@ private:
     float m_x = 0.0f;
     float m_y = 0.0f;
     bool m_loaded = false;
+    // Changed only while no tick runs (the state's entry and exit).
     bool m_shown = false;
 };

@@ -10,6 +10,7 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
 #include "engine/serialise/formats/c_inventory_slot.h"
+#include "world/environment/radio_record.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,7 +18,6 @@
 class c_component_definition;
 class c_object_record;
 class c_scene_object_character;
-struct radio_record;
 struct sfx_data;
 struct transponder_record;
 

@@ -31,6 +31,10 @@ public:
     virtual void set_shown(bool /*shown*/) {}
     // The UI's tick.
     virtual void update() {}
+    // The end of the state's tick, on the thread that ticks the world: the frame's scene as seen
+    // from `camera_position` towards `target`, collected for the next render (which never reads
+    // the scene itself).
+    virtual void collect(const vx_vec3d& /*camera_position*/, const vx_vec3d& /*target*/) {}
     // The frame: the world seen from `camera_position` towards the character, then the UI.
     virtual void render(vx_render_context* /*render_context*/, const vx_view_size& /*view*/,
                         const vx_vec3d& /*camera_position*/, const vx_vec3d& /*target*/)

@@ -276,6 +276,8 @@ void c_game_state_character_editor::update_tick(vx_platform* platform, c_applica
     m_presentation->update();
     m_presentation->take_actions(ui_actions);
     drain_ui_actions(platform, app_data, state_switch, game_events, ui_actions);
+    // The view is collected here, between ticks on their thread, never by the render.
+    m_presentation->collect(m_camera_position, m_camera_target);
 }
 
 void c_game_state_character_editor::render(vx_render_context* render_context, vx_render_pipeline&,

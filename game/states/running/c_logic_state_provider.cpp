@@ -219,7 +219,7 @@ std::int32_t c_logic_state_provider::spawn_phase() const
                                  : static_cast<std::int32_t>(e_spawn_phase::done);
 }
 
-void c_logic_state_provider::tick_simulation(std::uint64_t, bool)
+void c_logic_state_provider::tick_simulation(std::uint64_t, bool foreground)
 {
     if (m_logic_events == nullptr || !m_logic_peers || m_simulation == nullptr)
     {
@@ -236,9 +236,11 @@ void c_logic_state_provider::tick_simulation(std::uint64_t, bool)
         logic.add_physics_wait_sample(*sample);
     }
     logic.tick(*m_logic_peers, *m_logic_events, logic_tick_settings{});
-    // A process that draws the game view gets this tick's frame record; the server never does.
+    // A process that draws the game view gets the frame record of a tick in the foreground; the
+    // server never does. Behind another state (the wardrobe collects its own view on this thread)
+    // or before the last tick of a batch, no frame is made, so none piles up untaken.
     c_state_presentation& presentation = m_simulation->presentation();
-    if (presentation.takes_frames())
+    if (foreground && presentation.takes_frames())
     {
         logic.publish_frame(time_now_ns(), m_simulation->resource_manager(),
                             presentation.make_frame_draw_lists(*m_simulation));

@@ -393,6 +393,71 @@ TEST_F(MaterialsGl, WaterMeshDrawsAfterBind)
     EXPECT_EQ(count_colour(sea, {0, 0, 255, 255}), side * side);
 }
 
+// Foam lies thicker over shallow water: the depth chain's raw depth (its one channel) becomes an eye
+// distance through the camera's projection, so a floor 0.25 m under the surface adds to the noise
+// where a floor 40 m down adds nothing.
+TEST_F(MaterialsGl, FoamThickensOverShallowWater)
+{
+    test_material_families& m = *s_materials;
+    // Straight down from 10 m above the sea, orthographic over 80 m, near 1 and far 100.
+    vx_camera_orthographic camera;
+    camera.transform.set_translation({0.0, 10.0, 0.0});
+    camera.view = vx_mat4();
+    camera.view.m[5] = 0.0f;
+    camera.view.m[6] = 1.0f;
+    camera.view.m[9] = -1.0f;
+    camera.view.m[10] = 0.0f;
+    camera.view.m[14] = -10.0f;
+    vx_mat4 projection;
+    projection.m[0] = 1.0f / 40.0f;
+    projection.m[5] = 1.0f / 40.0f;
+    projection.m[10] = -2.0f / 99.0f;
+    projection.m[14] = -101.0f / 99.0f;
+    camera.view_projection = vx_mat4::product(projection, camera.view);
+    // The sea: the unit quad laid flat at height 0 and stretched to 80 m.
+    vx_mat4 flat;
+    flat.m[0] = 40.0f;
+    flat.m[5] = 0.0f;
+    flat.m[6] = -40.0f;
+    flat.m[9] = 1.0f;
+    flat.m[10] = 0.0f;
+    vx_resource_geometry* sea = make_test_geometry<32>(materials_gl::manager(), materials_gl::file_lock(),
+                                                       {test_rectangle(-1, -1, 1, 1, 0.0f)}, 20);
+    vx_resource_target* chain = materials_gl::manager().create_target(
+        side, side, render_target_format_rgba16f, render_target_format_depth, "foam depth chain");
+    materials_gl::process_resources();
+    const auto foam_pixels = [&](float floor_depth)
+    {
+        const float raw =
+            vx_mat4::transformed_point(camera.view_projection, {0.0f, -floor_depth, 0.0f}).z * 0.5f + 0.5f;
+        std::vector<float> texels(static_cast<std::size_t>(side * side * 4), 0.0f);
+        for (std::size_t i = 0; i < texels.size(); i += 4)
+            texels[i] = raw;
+        const vx_gl_table& g = gl();
+        g.active_texture(gl_const::texture0);
+        g.bind_texture(gl_const::texture_2d, chain->colour().texture);
+        g.tex_sub_image_2d(gl_const::texture_2d, 0, 0, 0, side, side, gl_const::rgba, gl_const::float_type,
+                           texels.data());
+        materials_gl::begin(materials_gl::gbuffer(), 0);
+        c_material_ocean_foam::pass_values values;
+        m.ocean_foam.bind(camera, camera.view_projection, camera.view_projection, *chain, values);
+        m.ocean_foam.draw(*sea, flat);
+        m.ocean_foam.end();
+        const material_picture colour = materials_gl::read_colour(materials_gl::gbuffer(), 1);
+        int covered = 0;
+        for (const rgba_pixel& pixel : colour.pixels)
+            covered += pixel[3] != 0 ? 1 : 0;
+        return covered;
+    };
+    const int shallow = foam_pixels(0.25f);
+    const int deep = foam_pixels(40.0f);
+    RecordProperty("foam_pixels_shallow", shallow);
+    RecordProperty("foam_pixels_deep", deep);
+    EXPECT_GT(shallow, deep + side * side / 8) << "shallow " << shallow << ", deep " << deep;
+    EXPECT_EQ(gl().get_error(), gl_const::no_error);
+    materials_gl::manager().release(e_resource_store::targets, chain);
+}
+
 // The sampler frame: the sky over the whole g-buffer, 2500 instanced cells and one red bubble quad,
 // written as render_materials_sampler.png.
 TEST_F(MaterialsGl, SamplerFrame)

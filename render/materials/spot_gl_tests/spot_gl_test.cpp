@@ -248,8 +248,10 @@ TEST(SpotGl, EmptyHolders)
     scene.release();
 }
 
-// The light volume marched through the cone lights the air inside it and nothing beside it; the
-// composite adds the volumes over an image.
+// The light volume marched through the cone lights the air inside it and nothing beside it, up to
+// the surface the depth chain holds (its one channel, the raw depth): over the floor the air inside
+// the cone is lit, under a roof above the cone nothing is; the composite adds the volumes over an
+// image.
 TEST(SpotGl, VolumeInsideTheConeAndComposite)
 {
     spot_scene scene;
@@ -261,31 +263,41 @@ TEST(SpotGl, VolumeInsideTheConeAndComposite)
     c_render_queue::spot_light_entry light = scene.entry();
     light.shadow_target = &holder.target;
     light.ies_texture = &holder.texture;
-    // The eye depth the march stops at, as the downsampled depth holds it (green).
     vx_resource_target* depth = post_hdr_target(spot_side, spot_side, "volume depth");
-    hdr_image eye = post_flat_image(spot_side, spot_side, 0.0f);
-    for (int y = 0; y < spot_side; ++y)
-        for (int x = 0; x < spot_side; ++x)
-            eye.set(x, y, 0.5f, 30.0f, 0.0f);
-    post_upload(*depth, eye);
     vx_resource_target* volumes = post_hdr_target(spot_side, spot_side, "volumes");
     const vx_gl_table& g = gl();
-    post_begin_pass(*volumes);
-    volumes->bind_and_clear(0xFF000000u, true);
-    g.enable(gl_const::blend);
-    g.blend_func(gl_const::one, gl_const::one);
-    g.enable(gl_const::cull_face);
-    g.cull_face(gl_const::back);
-    ASSERT_TRUE(scene.post->spot_volume.bind(scene.camera, scene.camera, 0.2f, depth, scene.water, {}, 32));
-    scene.post->spot_volume.draw(
-        *scene.cone,
-        scene_math::translation(scene.light_position.x, scene.light_position.y, scene.light_position.z),
-        {0.0f, -1.0f, 0.0f}, light, scene.light_camera.view_projection, 0);
-    scene.post->spot_volume.end();
-    g.disable(gl_const::cull_face);
-    const hdr_image air = post_read(*volumes);
+    // The air marched with every pixel's surface at this height, raw depth in red only.
+    const auto march = [&](float surface_height)
+    {
+        const float raw =
+            vx_mat4::transformed_point(scene.camera.view_projection, {0.0f, surface_height, 0.0f}).z * 0.5f +
+            0.5f;
+        hdr_image surface = post_flat_image(spot_side, spot_side, 0.0f);
+        for (int y = 0; y < spot_side; ++y)
+            for (int x = 0; x < spot_side; ++x)
+                surface.set(x, y, raw, 0.0f, 0.0f);
+        post_upload(*depth, surface);
+        post_begin_pass(*volumes);
+        volumes->bind_and_clear(0xFF000000u, true);
+        g.enable(gl_const::blend);
+        g.blend_func(gl_const::one, gl_const::one);
+        g.enable(gl_const::cull_face);
+        g.cull_face(gl_const::back);
+        EXPECT_TRUE(
+            scene.post->spot_volume.bind(scene.camera, scene.camera, 0.2f, depth, scene.water, {}, 32));
+        scene.post->spot_volume.draw(
+            *scene.cone,
+            scene_math::translation(scene.light_position.x, scene.light_position.y, scene.light_position.z),
+            {0.0f, -1.0f, 0.0f}, light, scene.light_camera.view_projection, 0);
+        scene.post->spot_volume.end();
+        g.disable(gl_const::cull_face);
+        return post_read(*volumes);
+    };
     const std::array<int, 2> inside = scene_pixel(scene.camera, {3.0f, 0.0f, 0.5f}, spot_side);
     const std::array<int, 2> beside = scene_pixel(scene.camera, {-6.0f, 0.0f, 6.0f}, spot_side);
+    const hdr_image roofed = march(15.0f);
+    EXPECT_NEAR(roofed.at(inside[0], inside[1], 0), 0.0f, 1e-3f) << "the roof hides the cone";
+    const hdr_image air = march(0.0f);
     EXPECT_GT(air.at(inside[0], inside[1], 0), 0.05f);
     EXPECT_NEAR(air.at(beside[0], beside[1], 0), 0.0f, 1e-3f);
 

@@ -1,4 +1,5 @@
 // The wardrobe's view without GL: where its camera looks, for which aspect, and what it collects.
+// Each case collects (the tick's side), then prepares (the render's side).
 
 #include "render/collector/render_collect_context.h"
 #include "render/pipeline/view_culling.h"
@@ -22,7 +23,8 @@ TEST(CharacterEditorView, TheCameraLooksFromTheEyeAtTheCharacterForTheWindowsAsp
 
     const vx_vec3d eye{10.8, 1.6, 1003.0};
     const vx_vec3d character{10.0, 1.0, 1000.0};
-    view.prepare(1280, 720, eye, character);
+    view.collect(eye, character);
+    view.prepare(1280, 720);
     EXPECT_EQ(view.camera().transform.translation(), eye);
     const vx_vec2 centre = view.camera().world_to_screen(character);
     EXPECT_NEAR(centre.x, 0.0f, 1e-5f);
@@ -64,9 +66,11 @@ TEST(CharacterEditorView, AnUnusablePoseOrSizeKeepsTheLastCamera)
     {
         SCOPED_TRACE(c.name);
         c_character_editor_view view;
-        view.prepare(100, 100, {0.0, 1.0, -4.0}, {0.0, 1.0, 0.0});
+        view.collect({0.0, 1.0, -4.0}, {0.0, 1.0, 0.0});
+        view.prepare(100, 100);
         const vx_mat4d before = view.camera().transform;
-        view.prepare(c.width, c.height, c.eye, c.target);
+        view.collect(c.eye, c.target);
+        view.prepare(c.width, c.height);
         EXPECT_EQ(view.camera().transform, before);
         for (double v : view.camera().view_projection_d.m)
             EXPECT_TRUE(std::isfinite(v));
@@ -80,7 +84,8 @@ TEST(CharacterEditorView, WithAWorldItCollectsTheCharacterViewWithItsLightBeside
     view.set_world(scene.get());
     const vx_vec3d eye{10.8, 1.6, 1003.0};
     const vx_vec3d character{10.0, 1.0, 1000.0};
-    view.prepare(1280, 720, eye, character);
+    view.collect(eye, character);
+    view.prepare(1280, 720);
     const c_render_queue& queue = view.queue();
     EXPECT_EQ(queue.view_flags, view_flag_character_view | view_flag_own_character);
     EXPECT_EQ(queue.draw_options.editor_scene, 1u);
@@ -93,8 +98,33 @@ TEST(CharacterEditorView, WithAWorldItCollectsTheCharacterViewWithItsLightBeside
     EXPECT_EQ(queue.camera.transform.translation(), eye);
     // The wardrobe's world goes with its release.
     view.set_world(nullptr);
-    view.prepare(1280, 720, eye, character);
+    view.collect(eye, character);
+    view.prepare(1280, 720);
     EXPECT_EQ(view.queue().omni_lights.size(), 0u);
+}
+
+// The render draws the newest queue handed over, and the last one again while no new one came:
+// a collection never shows before its hand-over, and two collections between draws show the
+// second.
+TEST(CharacterEditorView, TheRenderDrawsTheNewestHandedOverQueue)
+{
+    c_character_editor_view view;
+    const vx_vec3d character{0.0, 1.0, 0.0};
+    view.prepare(640, 480);
+    EXPECT_EQ(view.queue().camera.transform.translation(), (vx_vec3d{0.0, 0.0, -2.5})) << "the first pose";
+    view.collect({0.0, 1.0, -4.0}, character);
+    view.collect({0.0, 1.0, -6.0}, character);
+    view.prepare(640, 480);
+    EXPECT_EQ(view.camera().transform.translation(), (vx_vec3d{0.0, 1.0, -6.0}));
+    view.prepare(640, 480);
+    EXPECT_EQ(view.camera().transform.translation(), (vx_vec3d{0.0, 1.0, -6.0})) << "drawn again";
+    view.collect({0.0, 1.0, -8.0}, character);
+    view.prepare(640, 480);
+    EXPECT_EQ(view.camera().transform.translation(), (vx_vec3d{0.0, 1.0, -8.0}));
+    vx_vec3d expected_origin;
+    render_origin_from_position(expected_origin, {0.0, 1.0, -8.0});
+    vx_vec3d origin;
+    EXPECT_EQ(view.queue().get_origin(origin), expected_origin);
 }
 
 } // namespace

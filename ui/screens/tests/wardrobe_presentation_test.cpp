@@ -62,15 +62,26 @@ TEST(WardrobePresentation, TheViewCollectsFromTheGamesAssetSet)
     c_wardrobe_presentation presentation(nullptr, nullptr);
     presentation.set_assets(&assets);
     presentation.build(nullptr, nullptr, nullptr, scene.get());
+    presentation.set_shown(true);
     const vx_vec3d eye{10.8, 1.6, 1003.0};
     const vx_vec3d character{10.0, 1.0, 1000.0};
-    presentation.view().prepare(1280, 720, eye, character);
+    presentation.collect(eye, character);
+    presentation.draw();
     ASSERT_EQ(presentation.view().queue().sky_meshes.size(), 1u);
     EXPECT_EQ(presentation.view().queue().sky_meshes.at(0).geometry, &sphere->parts.at(0).geometry);
 
     presentation.release();
-    presentation.view().prepare(1280, 720, eye, character);
+    presentation.set_shown(true);
+    presentation.collect(eye, character);
+    presentation.draw();
     EXPECT_EQ(presentation.view().queue().sky_meshes.size(), 0u);
+
+    // Hidden, it neither collects nor draws.
+    presentation.set_shown(false);
+    presentation.collect({0.0, 1.0, -4.0}, {0.0, 1.0, 0.0});
+    presentation.set_shown(true);
+    presentation.draw();
+    EXPECT_EQ(presentation.view().queue().camera.transform.translation(), eye);
     assets.mesh_sky_sphere.reset();
 }
 
