@@ -240,6 +240,14 @@ inline std::size_t count_of(const std::string& text, const std::string& part)
     return count;
 }
 
+// The programs the tests run: the build's own, or the release builds named by
+// MV_RELEASE_CLIENT_BINARY and MV_RELEASE_SERVER_BINARY (faster on a loaded machine).
+inline std::string client_program(const char* variable, const char* built)
+{
+    const char* named = std::getenv(variable);
+    return named != nullptr && *named != '\0' ? named : built;
+}
+
 class client_fixture : public ::testing::Test
 {
 protected:
@@ -270,7 +278,7 @@ protected:
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<server_data port=\"" << port << "\" " << seed
             << attributes << (children.empty() ? "/>\n" : ">" + children + "</server_data>\n");
         auto server = std::make_unique<client_test_process>(
-            MV_SERVER_BINARY,
+            client_program("MV_RELEASE_SERVER_BINARY", MV_SERVER_BINARY),
             std::vector<std::string>{"+server_dir", m_root + "/server", "+bind_ip", "127.0.0.1",
                                      "+test_no_season"},
             m_root + "/server.log");
@@ -291,7 +299,7 @@ protected:
                                                     const std::string& log, bool stay_in_wardrobe = false)
     {
         auto client = std::make_unique<client_test_process>(
-            MV_CLIENT_BINARY, arguments, m_root + "/" + log,
+            client_program("MV_RELEASE_CLIENT_BINARY", MV_CLIENT_BINARY), arguments, m_root + "/" + log,
             std::vector<std::string>{"XDG_DATA_HOME=" + m_root + "/xdg", "LIBGL_ALWAYS_SOFTWARE=1"});
         bool joins = false;
         for (const std::string& argument : arguments)
