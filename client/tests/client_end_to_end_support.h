@@ -286,6 +286,22 @@ protected:
         return server;
     }
 
+    // The shore add-on in the server's folder (client/tests/world_view_addon): each joining player
+    // stands on island12's north shore facing out to sea; its vehicle is the project's marker raft.
+    void install_world_view_addon()
+    {
+        const std::filesystem::path target = m_root + "/server/data/missions/world_view";
+        std::filesystem::create_directories(target);
+        const std::filesystem::path source =
+            std::filesystem::path(MV_SOURCE_DIR) / "client/tests/world_view_addon";
+        for (const char* file : {"playlist.xml", "script.lua"})
+            std::filesystem::copy_file(source / file, target / file);
+        std::filesystem::copy_file(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris/marker_raft.xml",
+                                   target / "vehicle_1.xml");
+    }
+    static constexpr const char* world_view_playlist =
+        "<playlists><path path=\"data/missions/world_view\"/></playlists>";
+
     // What the server wrote to its console so far.
     [[nodiscard]] std::string server_console() const
     {

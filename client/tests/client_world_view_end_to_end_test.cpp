@@ -5,8 +5,8 @@
 // clears the weather, then leaves. The client joins for 180 frames and keeps its last frame
 // (world.png): sky above, the red raft in the middle, the sea around it and the sand at the bottom.
 // The server's console shows the join, the add-on's spawn and no error line.
-// Off for now: the island's ground is drawn without the sun's light (dark blue, not sand) and the
-// raft is not seen above the water.
+// Off for now: on the client the raft lies on the sea floor (the server floats it at about -0.5 m),
+// under the water, so the central block holds no red.
 
 #include "client/tests/client_end_to_end_support.h"
 #include "game/session/testing/c_server_test_client.h"
@@ -116,19 +116,6 @@ double world_share_of(const client_picture& picture, int first, int last, const 
 class ClientWorldViewEndToEnd : public client_fixture
 {
 protected:
-    // The add-on in the server's folder, its vehicle the project's marker raft.
-    void install_world_view_addon()
-    {
-        const std::filesystem::path target = m_root + "/server/data/missions/world_view";
-        std::filesystem::create_directories(target);
-        const std::filesystem::path source =
-            std::filesystem::path(MV_SOURCE_DIR) / "client/tests/world_view_addon";
-        for (const char* file : {"playlist.xml", "script.lua"})
-            std::filesystem::copy_file(source / file, target / file);
-        std::filesystem::copy_file(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris/marker_raft.xml",
-                                   target / "vehicle_1.xml");
-    }
-
     // Noon and no weather, set by an admin who then leaves.
     static void set_noon_without_weather(std::unique_ptr<c_server_test_client> admin, std::uint16_t port,
                                          client_test_process& server)
@@ -159,10 +146,9 @@ TEST_F(ClientWorldViewEndToEnd, DISABLED_FromTheShoreAtNoonThePlayerSeesSkyRaftS
     auto admin = std::make_unique<c_server_test_client>();
     const auto admin_id = static_cast<std::int64_t>(admin->player_id());
     install_world_view_addon();
-    std::unique_ptr<client_test_process> server =
-        start_server(port, "settings_menu=\"true\" settings_menu_lock=\"false\"",
-                     "<admins><id value=\"" + std::to_string(admin_id) +
-                         "\"/></admins><playlists><path path=\"data/missions/world_view\"/></playlists>");
+    std::unique_ptr<client_test_process> server = start_server(
+        port, "settings_menu=\"true\" settings_menu_lock=\"false\"",
+        "<admins><id value=\"" + std::to_string(admin_id) + "\"/></admins>" + world_view_playlist);
     ASSERT_FALSE(HasFailure());
     set_noon_without_weather(std::move(admin), port, *server);
     ASSERT_FALSE(HasFailure());
