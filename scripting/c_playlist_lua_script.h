@@ -34,7 +34,7 @@
 class addon_player_output_budget;
 class component_action_shares;
 class c_application_data;
-class c_script_operators_base;
+class script_operations;
 class rate_limited_log;
 class script_chat_sink;
 class vx_fair_mutex;
@@ -91,7 +91,7 @@ struct script_host_record
 {
     c_application_data* application = nullptr;
     // Null until the script operations exist.
-    c_script_operators_base* operations = nullptr;
+    script_operations* operations = nullptr;
     vx_fair_mutex* file_lock = nullptr;
     // The scripts' view of the session (peers, administration, the server's own requests); null
     // without one.

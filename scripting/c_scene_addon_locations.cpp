@@ -9,7 +9,7 @@
 #include "settings/c_server_config.h"
 #include "world/events/c_event_game_to_logic.h"
 #include "world/scene/c_scene.h"
-#include "world/script_operators/c_script_operators_base.h"
+#include "world/script_operators/script_operations.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -174,16 +174,17 @@ void spawn_location_instance(const location_spawner& spawner, c_mission_location
                              const vx_mat4d& placement)
 {
     const c_playlist& playlist = spawner.playlist;
-    const addon_zone_spawn_services services{spawner.scene.objects,
-                                             spawner.scene.vehicle_registry,
-                                             spawner.context.file_lock,
-                                             &spawner.scene.tiles,
-                                             spawner.context.log,
-                                             spawner.scene.script_operators,
-                                             nullptr,
-                                             playlist.folder_path.view(),
-                                             playlist.file_store,
-                                             location.id};
+    const addon_zone_spawn_services services{
+        spawner.scene.objects,
+        spawner.scene.vehicle_registry,
+        spawner.context.file_lock,
+        &spawner.scene.tiles,
+        spawner.context.log,
+        spawner.scene.script_operators != nullptr ? &spawner.scene.script_operators->notifications : nullptr,
+        nullptr,
+        playlist.folder_path.view(),
+        playlist.file_store,
+        location.id};
     vx_ring_array<vx_owned_ptr<addon_zone_record>> local;
     vx_ring_array<addon_zone_record*> zones;
     bool full_said = false;

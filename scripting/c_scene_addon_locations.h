@@ -20,7 +20,6 @@ class c_event_game_to_logic_spawn_addon_location;
 class scene_addon_holder;
 class c_playlist;
 class c_mission_location_descriptor;
-class c_script_operators_base;
 
 // Most instances of one environment-mod location; a larger "env_mod_spawn_num" is cut to it.
 inline constexpr std::int32_t addon_env_mod_spawn_cap = 1024;

@@ -3,7 +3,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/rate_limited_log.h"
 #include "scripting/addon_files.h"
-#include "world/script_operators/c_script_operators_base.h"
+#include "world/script_operators/script_operations.h"
 
 #include <algorithm>
 #include <string>
@@ -80,7 +80,7 @@ void playlist_script_list::start_script(const addon_script_context& context, pla
 void playlist_script_list::start_all(const addon_script_context& context, bool skip_data,
                                      const vx_string& save_name)
 {
-    http_operations = context.operations;
+    http_operations = context.operations != nullptr ? &context.operations->http : nullptr;
     for (std::uint32_t i = 0; i < scripts.size(); ++i)
         start_script(context, *scripts.at(i), skip_data, static_cast<std::int32_t>(i), save_name);
 }

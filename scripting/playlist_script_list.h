@@ -19,7 +19,9 @@
 #include <thread>
 
 class c_application_data;
-class c_script_operators_base;
+class script_component_operations;
+class script_http_operations;
+class script_operations;
 class rate_limited_log;
 class script_chat_sink;
 class vx_fair_mutex;
@@ -30,7 +32,7 @@ struct addon_script_context
 {
     vx_fair_mutex& file_lock;
     c_application_data* application = nullptr;
-    c_script_operators_base* operations = nullptr;
+    script_operations* operations = nullptr;
     // Console lines; null: none.
     rate_limited_log* log = nullptr;
     // Error reports, and the session the started scripts' API reaches; null: none. A started
@@ -109,7 +111,7 @@ public:
     // dispatch (the scripts' own fan-out while there are no operations).
     void playlists_http_update();
     // One pass over the component actions through the operations.
-    void run_component_actions(c_script_operators_base& operations, vx_network_api* peers);
+    void run_component_actions(script_component_operations& operations, vx_network_api* peers);
     // Appends with age 0; null (and a console line) when the list is full.
     queued_component_action* queue_component_action(const queued_component_action& action);
 
@@ -189,7 +191,7 @@ public:
     // The requests of every script; a reload leaves them, the world's release empties them.
     http_request_lists http;
     // Where replies are dispatched; set when the scripts start.
-    c_script_operators_base* http_operations = nullptr;
+    script_http_operations* http_operations = nullptr;
     // Output all scripts sent in this tick (see addon_limits::world_output_bytes_per_tick).
     std::uint64_t output_bytes_this_tick = 0;
     // What all scripts send each player.

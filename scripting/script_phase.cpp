@@ -3,7 +3,7 @@
 #include "engine/core/math/scalar.h"
 #include "engine/core/rate_limited_log.h"
 #include "scripting/playlist_script_list.h"
-#include "world/script_operators/c_script_operators_base.h"
+#include "world/script_operators/script_operations.h"
 
 #include <cmath>
 #include <cstdint>
@@ -31,7 +31,7 @@ void playlist_script_list::run_script_phase(const addon_script_context& context,
     playlists_http_update();
     // 4. Component actions.
     if (context.operations != nullptr)
-        run_component_actions(*context.operations, context.peers);
+        run_component_actions(context.operations->components, context.peers);
 }
 
 queued_component_action* playlist_script_list::queue_component_action(const queued_component_action& action)
@@ -52,7 +52,7 @@ queued_component_action* playlist_script_list::queue_component_action(const queu
 namespace
 {
 
-void apply_component_action(c_script_operators_base& operations, vx_network_api* peers,
+void apply_component_action(script_component_operations& operations, vx_network_api* peers,
                             const queued_component_action& action, bool pressed)
 {
     // Values made from floats are truncated toward zero; one out of range (or NaN) reads as 0.
@@ -86,7 +86,8 @@ void apply_component_action(c_script_operators_base& operations, vx_network_api*
 
 } // namespace
 
-void playlist_script_list::run_component_actions(c_script_operators_base& operations, vx_network_api* peers)
+void playlist_script_list::run_component_actions(script_component_operations& operations,
+                                                 vx_network_api* peers)
 {
     // One compaction over the list; actions queued by the operations during the pass wait at the
     // back for the next one.

@@ -119,7 +119,7 @@ void c_client_game::draw_state_frame()
         m_screens->set_tick_lock([game = m_game.get()] { return game->lock_ticks(); });
         simulation->render_view(m_game->game_to_logic_events);
         // The main thread alone changes the current record: the view drew the overlay with it.
-        m_view_drawn = simulation->logic().current_frame != nullptr;
+        m_view_drawn = simulation->logic().frames().current_frame() != nullptr;
         return;
     }
     if (m_wardrobe == nullptr || !in_wardrobe())

@@ -347,10 +347,16 @@ protected:
     {
         return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str());
     }
+    // The pointer comes from beside the button on every attempt: a pointer already resting on it
+    // moves no more, and a button the first move reached before the wardrobe took input would never
+    // hear it. No focus wait: X delivers the click to the window under the pointer, and a loaded
+    // display took the focus wait past the client's join limit.
     static int click_complete()
     {
-        return xdotool("search --sync --name '^Marlinvale$' windowfocus --sync mousemove --sync " +
-                       std::to_string(complete_x) + " " + std::to_string(complete_y) + " click 1");
+        return xdotool("search --sync --name '^Marlinvale$' mousemove --sync " +
+                       std::to_string(complete_x - 20) + " " + std::to_string(complete_y - 20) +
+                       " mousemove --sync " + std::to_string(complete_x) + " " + std::to_string(complete_y) +
+                       " click 1");
     }
     // Waits up to `limit` for the text in the file; false when stopped or out of time.
     static bool wait_for_text(const std::string& file, const std::string& text, const std::atomic<bool>& stop,

@@ -1,5 +1,105 @@
 #include "engine/physics/vx_physics_world.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
+#include <algorithm>
+
+namespace
+{
+
+// The island a joint is solved in: its first body's, else its second's (as Bullet decides).
+int vx_world_joint_island(const btTypedConstraint* joint)
+{
+    const btCollisionObject& a = joint->getRigidBodyA();
+    return a.getIslandTag() >= 0 ? a.getIslandTag() : joint->getRigidBodyB().getIslandTag();
+}
+
+struct vx_world_joint_island_order
+{
+    bool operator()(const btTypedConstraint* lhs, const btTypedConstraint* rhs) const
+    {
+        return vx_world_joint_island(lhs) < vx_world_joint_island(rhs);
+    }
+};
+
+// Bullet's in-place island callback with the joints of an island found by a binary search: they
+// lie in one run of the sorted list, the run Bullet's scan finds. Islands are gathered into
+// batches of more than the solver's minimum batch size, as Bullet gathers them.
+class vx_world_island_solver final : public btSimulationIslandManager::IslandCallback
+{
+public:
+    vx_world_island_solver(btConstraintSolver& solver, const btContactSolverInfo& info,
+                           btTypedConstraint** sorted, int sorted_count, btIDebugDraw* draw,
+                           btDispatcher* dispatcher)
+        : m_solver(solver), m_info(info), m_sorted(sorted), m_sorted_count(sorted_count), m_draw(draw),
+          m_dispatcher(dispatcher)
+    {
+    }
+
+    void processIsland(btCollisionObject** bodies, int body_count, btPersistentManifold** manifolds,
+                       int manifold_count, int island) override
+    {
+        if (island < 0)
+        {
+            solve(bodies, body_count, manifolds, manifold_count, m_sorted, m_sorted_count);
+            return;
+        }
+        btTypedConstraint** const end = m_sorted + m_sorted_count;
+        btTypedConstraint** first = std::lower_bound(m_sorted, end, island,
+                                                     [](const btTypedConstraint* joint, int id)
+                                                     { return vx_world_joint_island(joint) < id; });
+        btTypedConstraint** last = first;
+        while (last != end && vx_world_joint_island(*last) == island)
+            ++last;
+        btTypedConstraint** const start = first != last ? first : nullptr;
+        const int count = static_cast<int>(last - first);
+        if (m_info.m_minimumSolverBatchSize <= 1)
+        {
+            solve(bodies, body_count, manifolds, manifold_count, start, count);
+            return;
+        }
+        for (int i = 0; i < body_count; ++i)
+            m_bodies.push_back(bodies[i]);
+        for (int i = 0; i < manifold_count; ++i)
+            m_manifolds.push_back(manifolds[i]);
+        for (int i = 0; i < count; ++i)
+            m_joints.push_back(start[i]);
+        if (m_joints.size() + m_manifolds.size() > m_info.m_minimumSolverBatchSize)
+            solve_batch();
+    }
+
+    // Solves what the batch holds and empties it.
+    void solve_batch()
+    {
+        solve(m_bodies.size() != 0 ? &m_bodies[0] : nullptr, m_bodies.size(),
+              m_manifolds.size() != 0 ? &m_manifolds[0] : nullptr, m_manifolds.size(),
+              m_joints.size() != 0 ? &m_joints[0] : nullptr, m_joints.size());
+        m_bodies.resize(0);
+        m_manifolds.resize(0);
+        m_joints.resize(0);
+    }
+
+private:
+    void solve(btCollisionObject** bodies, int body_count, btPersistentManifold** manifolds,
+               int manifold_count, btTypedConstraint** joints, int joint_count)
+    {
+        m_solver.solveGroup(bodies, body_count, manifolds, manifold_count, joints, joint_count, m_info,
+                            m_draw, m_dispatcher);
+    }
+
+    btConstraintSolver& m_solver;
+    const btContactSolverInfo& m_info;
+    btTypedConstraint** m_sorted;
+    int m_sorted_count;
+    btIDebugDraw* m_draw;
+    btDispatcher* m_dispatcher;
+    btAlignedObjectArray<btCollisionObject*> m_bodies;
+    btAlignedObjectArray<btPersistentManifold*> m_manifolds;
+    btAlignedObjectArray<btTypedConstraint*> m_joints;
+};
+
+} // namespace
+
 vx_physics_rigid_body::vx_physics_rigid_body(const btRigidBodyConstructionInfo& info) : btRigidBody(info)
 {
     target_transform = info.m_startWorldTransform;
@@ -79,4 +179,25 @@ void vx_physics_world::internalSingleStepSimulation(btScalar time_step)
         }
     }
     btSoftRigidDynamicsWorld::internalSingleStepSimulation(time_step);
+}
+
+void vx_physics_world::solveConstraints(btContactSolverInfo& solver_info)
+{
+    if (m_bullet_island_solve)
+    {
+        btSoftRigidDynamicsWorld::solveConstraints(solver_info);
+        return;
+    }
+    m_sortedConstraints.resize(m_constraints.size());
+    for (int i = 0; i < m_constraints.size(); ++i)
+        m_sortedConstraints[i] = m_constraints[i];
+    // Bullet's own sort with its order, so that equal islands keep Bullet's joint order.
+    m_sortedConstraints.quickSort(vx_world_joint_island_order());
+    btTypedConstraint** sorted = m_sortedConstraints.size() != 0 ? &m_sortedConstraints[0] : nullptr;
+    vx_world_island_solver islands(*m_constraintSolver, solver_info, sorted, m_sortedConstraints.size(),
+                                   getDebugDrawer(), getDispatcher());
+    m_constraintSolver->prepareSolve(getNumCollisionObjects(), getDispatcher()->getNumManifolds());
+    m_islandManager->buildAndProcessIslands(getDispatcher(), this, &islands);
+    islands.solve_batch();
+    m_constraintSolver->allSolved(solver_info, m_debugDrawer);
 }

@@ -42,9 +42,19 @@ public:
     // and there is no soft body, constraint, action, broadphase pair or contact manifold.
     [[nodiscard]] bool at_rest() const;
 
+    // Bullet's own constraint solve (a scan of every joint per island) in place of the scene's
+    // (a search in the sorted joints); both give the same results. For comparisons.
+    void set_bullet_island_solve(bool on) { m_bullet_island_solve = on; }
+
 protected:
     // Once per stepSimulation with n * h, before the substeps.
     void saveKinematicState(btScalar time_step) override;
     // Once per substep.
     void internalSingleStepSimulation(btScalar time_step) override;
+    // Bullet's island solve, each island's joints found by a binary search in the joints sorted by
+    // island instead of a scan of all of them: the same groups, batches and calls in the same order.
+    void solveConstraints(btContactSolverInfo& solver_info) override;
+
+private:
+    bool m_bullet_island_solve = false;
 };

@@ -2,9 +2,25 @@
 
 #include "game/logic/c_logic_peer_session.h"
 #include "game/logic/c_logic_world.h"
+#include "game/logic/logic_role.h"
 #include "world/characters/object/c_scene_object_character.h"
+#include "world/characters/object/character_physics_binding.h"
 #include "world/objects/c_object_record.h"
+#include "world/scene/c_scene.h"
 #include <cmath>
+
+bool logic_simulates_character(const logic_role& role, const c_scene_object_character& character)
+{
+    return character.is_local_player || (role.is_authority && character.kind() != 0);
+}
+
+void applier_set_character_limp(c_logic_world& world, c_scene_object_character& character, bool limp)
+{
+    if (c_scene* scene = world.scene())
+        character_set_limp(scene->physics, character, limp);
+    else
+        character.ragdoll_started = limp ? 1 : 0;
+}
 
 c_object_record* applier_find_record(c_logic_world& world, std::uint32_t object_id)
 {

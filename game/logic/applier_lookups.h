@@ -15,6 +15,7 @@ class c_logic_world;
 class c_object_record;
 class c_scene_object;
 class c_scene_vehicle_component_base;
+struct logic_role;
 
 // A character record with its live character; both null when not found.
 struct applier_character
@@ -26,6 +27,15 @@ struct applier_character
 
 // The presentation's inventory view takes the inventory's slots and active slot.
 void refresh_inventory_view(logic_to_game_queue& events, const c_character_inventory& inventory);
+
+// This process runs the character's vitals, ladder exits and parachute: its own player, or any AI
+// character on the authority.
+[[nodiscard]] bool logic_simulates_character(const logic_role& role,
+                                             const c_scene_object_character& character);
+
+// The character goes limp or recovers through the physics scene; a world without one keeps only
+// the state.
+void applier_set_character_limp(c_logic_world& world, c_scene_object_character& character, bool limp);
 
 // The record with the id (0 is never an id).
 [[nodiscard]] c_object_record* applier_find_record(c_logic_world& world, std::uint32_t object_id);

@@ -22,28 +22,30 @@ c_game_logic::c_game_logic(c_logic_world& world, logic_role role) : m_world(worl
 
 c_game_logic::~c_game_logic()
 {
-    if (script_operators != nullptr)
-        script_operators->bind_logic_links({}, {});
+    if (m_script_operators != nullptr)
+        m_script_operators->bind_logic_links({}, {});
 }
 
 void c_game_logic::bind_script_operations(logic_script_operations* operations)
 {
-    if (script_operators != nullptr && script_operators != operations)
-        script_operators->bind_logic_links({}, {});
-    script_operators = operations;
-    if (script_operators == nullptr)
+    if (m_script_operators != nullptr && m_script_operators != operations)
+        m_script_operators->bind_logic_links({}, {});
+    m_script_operators = operations;
+    if (m_script_operators == nullptr)
         return;
-    script_operators->bind_logic_links([this] { return m_world.addons(); }, [this](std::uint32_t vehicle_id)
-                                       { eject_characters_from_vehicle(vehicle_id); });
+    m_script_operators->bind_logic_links([this] { return m_world.addons(); }, [this](std::uint32_t vehicle_id)
+                                         { eject_characters_from_vehicle(vehicle_id); });
 }
 
 bool c_game_logic::world_steps() const
 {
-    if (is_photo_mode && is_photo_mode_paused && !m_role.is_dedicated_server)
+    if (m_presentation.state().is_photo_mode && m_presentation.state().is_photo_mode_paused &&
+        !m_role.is_dedicated_server)
     {
         return false;
     }
-    return !is_simulation_paused && !(is_scene_paused && !is_scene_step);
+    return !m_presentation.state().is_simulation_paused &&
+           !(m_presentation.state().is_scene_paused && !m_presentation.state().is_scene_step);
 }
 
 void c_game_logic::tick(c_logic_peer_session& session, logic_to_game_queue& events,
@@ -61,25 +63,25 @@ void c_game_logic::tick(c_logic_peer_session& session, logic_to_game_queue& even
         update_characters(events);
         update_character_attachments();
         update_segments_and_drilling(session, network_tick);
-        if (is_tooltips_enabled)
+        if (m_presentation.state().is_tooltips_enabled)
         {
             m_world.update_tooltips();
         }
         update_object_records();
-        update_local_view();
+        m_presentation.update_local_view();
         run_world_tick(network_tick);
-        advance_fade(events);
+        m_presentation.advance_fade(events);
         m_world.prepare_physics_step(network_tick);
         m_world.execute_physics_commands();
         post_physics_step(network_tick, settings);
-        is_scene_step = false;
+        m_presentation.state().is_scene_step = false;
     }
     else
     {
         update_paused_sky();
     }
     update_photo_mode();
-    push_map_camera_transforms(events);
+    m_presentation.push_map_camera_transforms(events);
     update_tiles_and_trees();
     // A single step was used up above.
     if (world_steps())
@@ -88,7 +90,7 @@ void c_game_logic::tick(c_logic_peer_session& session, logic_to_game_queue& even
     }
     release_distant_controls(events);
     count_use_hold();
-    count_interaction_timers();
+    m_interaction.count_interaction_timers();
     shake_volcano(events);
     update_listener();
     if (world_steps())
@@ -96,7 +98,7 @@ void c_game_logic::tick(c_logic_peer_session& session, logic_to_game_queue& even
         update_breathing();
     }
     push_every_tick_events(events);
-    last_tick = network_tick;
+    m_session_state.last_tick = network_tick;
 }
 
 void c_game_logic::update_segments_and_drilling(c_logic_peer_session& session, std::uint64_t network_tick)
@@ -107,31 +109,31 @@ void c_game_logic::update_segments_and_drilling(c_logic_peer_session& session, s
     const auto push = [this](vx_owned_ptr<c_client_to_server_request> request)
     { m_world.push_request(std::move(request)); };
     interaction_segment_context segments{scene->layers, scene->vehicles, push};
-    update_interaction_segments(segment_pass, segments);
-    drilling.seed_once(scene->tiles.seed);
+    update_interaction_segments(m_segment_pass, segments);
+    m_drilling.seed_once(scene->tiles.seed);
     mineral_drilling_context mining{scene->minerals, scene->layers, &session, push};
     // The lumps share the machines' ore budget of the tick with the dispensers.
     mining.take_lump_budget = [scene, network_tick] { return scene->machine_ore.take(network_tick); };
-    update_mineral_drilling(drilling, mining);
+    update_mineral_drilling(m_drilling, mining);
 }
 
 void c_game_logic::take_first_tick(std::uint64_t network_tick)
 {
-    if (last_tick == 0)
+    if (m_session_state.last_tick == 0)
     {
-        last_tick = network_tick;
+        m_session_state.last_tick = network_tick;
     }
 }
 
 void c_game_logic::run_scripts()
 {
-    if (is_session_started)
+    if (m_session_state.is_session_started)
     {
-        if (script_operators != nullptr)
-            script_operators->begin_script_tick();
+        if (m_script_operators != nullptr)
+            m_script_operators->begin_script_tick();
         m_world.run_scripts();
-        if (script_operators != nullptr)
-            script_operators->end_script_tick();
+        if (m_script_operators != nullptr)
+            m_script_operators->end_script_tick();
     }
 }
 
@@ -143,7 +145,7 @@ void c_game_logic::finish_physics_step(c_logic_peer_session& session)
     }
     if (const std::optional<std::uint64_t> waited = m_world.wait_physics_step())
     {
-        physics_rate_chooser.add_wait_sample(*waited);
+        m_physics_rate_chooser.add_wait_sample(*waited);
     }
     m_world.execute_physics_commands();
     m_world.read_back_physics();
@@ -177,15 +179,15 @@ void c_game_logic::update_local_player(logic_to_game_queue& events, const logic_
                                                                            [](auto& e) { e.is_shown = 0; });
         }
     }
-    use_left_ticks = is_use_left_held ? use_left_ticks + 1 : 0;
-    use_right_ticks = is_use_right_held ? use_right_ticks + 1 : 0;
+    m_use_left_ticks = m_is_use_left_held ? m_use_left_ticks + 1 : 0;
+    m_use_right_ticks = m_is_use_right_held ? m_use_right_ticks + 1 : 0;
     if (local == nullptr)
     {
         return;
     }
-    local->logic_state.is_first_person = !local->logic_state.is_third_person && view_distance < 0.5f &&
-                                         !is_photo_mode &&
-                                         settings.current_game_state != character_editor_state;
+    local->logic_state.is_first_person =
+        !local->logic_state.is_third_person && m_presentation.view().view_distance < 0.5f &&
+        !m_presentation.state().is_photo_mode && settings.current_game_state != character_editor_state;
 }
 
 void c_game_logic::update_characters(logic_to_game_queue& events)
@@ -210,12 +212,14 @@ void c_game_logic::update_characters(logic_to_game_queue& events)
         }
         m_world.update_rope_end(character);
         decay_item_sway(character);
-        if (!is_photo_mode)
+        if (!m_presentation.state().is_photo_mode)
         {
             const bool own = character.is_local_player && has_local;
-            update_held_item_aim(character, own ? view_yaw : character.logic_state.look_yaw,
-                                 own ? view_pitch : character.logic_state.look_pitch,
-                                 aim_reference_for(has_local, character), own ? &held_item_aim : nullptr);
+            update_held_item_aim(character,
+                                 own ? m_presentation.view().view_yaw : character.logic_state.look_yaw,
+                                 own ? m_presentation.view().view_pitch : character.logic_state.look_pitch,
+                                 aim_reference_for(has_local, character),
+                                 own ? &m_presentation.view().held_item_aim : nullptr);
         }
         character.logic_state.reload_blend.update();
         update_hold_pose(character);
@@ -247,59 +251,34 @@ void c_game_logic::update_object_records()
 {
     m_world.update_object_records(m_role.is_authority);
     if (m_role.is_authority)
-        m_world.update_sea_animals(animal_random);
+        m_world.update_sea_animals(m_session_state.animal_random);
 }
 
 void c_game_logic::run_world_tick(std::uint64_t network_tick)
 {
     logic_world_tick_args args;
-    args.view_position = view_position;
-    args.view_distance = static_cast<float>(view_distance_setting);
-    args.is_simulation_paused = is_simulation_paused;
-    args.last_tick = last_tick;
+    args.view_position = m_presentation.view().view_position;
+    args.view_distance = static_cast<float>(m_presentation.view().view_distance_setting);
+    args.is_simulation_paused = m_presentation.state().is_simulation_paused;
+    args.last_tick = m_session_state.last_tick;
     args.network_tick = network_tick;
     m_world.world_tick(args);
 }
 
-void c_game_logic::advance_fade(logic_to_game_queue& events)
-{
-    if (!is_fading)
-    {
-        return;
-    }
-    if (fade_tick < fade_ticks)
-    {
-        ++fade_tick;
-    }
-    if (fade_tick >= fade_ticks)
-    {
-        fade_tick = fade_ticks;
-        is_fading = false;
-    }
-    const float progress =
-        fade_ticks == 0 ? 1.0f : static_cast<float>(fade_tick) / static_cast<float>(fade_ticks);
-    const float alpha = std::clamp(fade_from + (fade_to - fade_from) * progress, 0.0f, 1.0f);
-    push_new_event<c_event_logic_to_game_set_fade>(
-        events,
-        [&](auto& e) {
-            e.colour = vx_color{0, 0, 0, static_cast<std::uint8_t>(alpha * 255.0f)};
-        });
-}
-
 void c_game_logic::post_physics_step(std::uint64_t, const logic_tick_settings& settings)
 {
-    physics_rate = physics_rate_chooser.choose(static_cast<float>(settings.physics_time_step));
-    m_world.post_physics_step(physics_rate);
+    m_physics_rate = m_physics_rate_chooser.choose(static_cast<float>(settings.physics_time_step));
+    m_world.post_physics_step(m_physics_rate);
 }
 
 void c_game_logic::update_paused_sky()
 {
-    m_world.place_sky_layer(view_position);
+    m_world.place_sky_layer(m_presentation.view().view_position);
 }
 
 void c_game_logic::update_photo_mode()
 {
-    if (is_photo_mode && !world_steps())
+    if (m_presentation.state().is_photo_mode && !world_steps())
     {
         m_world.update_weather_for_time_of_day();
     }
@@ -316,14 +295,15 @@ void c_game_logic::update_tiles_and_trees()
     {
         m_world.trees_near(local->transform.translation());
     }
-    m_world.tile_and_tree_view_update(view_transform, static_cast<float>(view_distance_setting));
+    m_world.tile_and_tree_view_update(m_presentation.view().view_transform,
+                                      static_cast<float>(m_presentation.view().view_distance_setting));
 }
 
 void c_game_logic::after_step(logic_to_game_queue& events)
 {
     m_world.after_step_updates(m_world.local_character(), events);
     // Held items after every character's step, then the loose items.
-    tick_equipment(events);
+    m_handheld.tick_equipment(events);
     // Handle forces of every live character; vehicle impulses and their events on the authority.
     if (held_things_world* held = m_world.held_things())
     {
@@ -343,30 +323,33 @@ void c_game_logic::release_distant_controls(logic_to_game_queue& events)
 
 void c_game_logic::count_use_hold()
 {
-    use_hold_ticks = is_use_held ? use_hold_ticks + 1 : 0;
+    m_use_hold_ticks = m_is_use_held ? m_use_hold_ticks + 1 : 0;
 }
 
 void c_game_logic::shake_volcano(logic_to_game_queue& events)
 {
-    if (camera_shake_volcano <= 0.0f)
+    if (m_presentation.state().camera_shake_volcano <= 0.0f)
     {
         return;
     }
-    push_new_event<c_event_logic_to_game_add_camera_shake>(events,
-                                                           [&](auto& e)
-                                                           {
-                                                               e.amount = camera_shake_volcano;
-                                                               e.is_additive = false;
-                                                           });
-    camera_shake_volcano = std::max(camera_shake_volcano - 0.0025f, 0.0f);
+    push_new_event<c_event_logic_to_game_add_camera_shake>(
+        events,
+        [&](auto& e)
+        {
+            e.amount = m_presentation.state().camera_shake_volcano;
+            e.is_additive = false;
+        });
+    m_presentation.state().camera_shake_volcano =
+        std::max(m_presentation.state().camera_shake_volcano - 0.0025f, 0.0f);
 }
 
 void c_game_logic::update_listener()
 {
     c_scene_object_character* local = m_world.local_character();
-    const bool use_eye = local != nullptr && !is_photo_mode && !local->logic_state.is_third_person;
-    const vx_vec3d listener = use_eye ? local->logic_state.eye_position : view_position;
-    m_world.set_listener(listener, view_rotation);
+    const bool use_eye =
+        local != nullptr && !m_presentation.state().is_photo_mode && !local->logic_state.is_third_person;
+    const vx_vec3d listener = use_eye ? local->logic_state.eye_position : m_presentation.view().view_position;
+    m_world.set_listener(listener, m_presentation.view().view_rotation);
     if (view_world* view = m_world.view_surroundings())
         logic_update_enclosure_factor(*view, listener);
 }
@@ -398,7 +381,8 @@ void c_game_logic::push_every_tick_events(logic_to_game_queue& events)
         logic_update_view_water_state(*this, *view, logic_viewpoint(*this, local));
     // Hand 1, then hand 0: the grabbed handle's place and shown, or only hidden (always in photo
     // mode and without a local character).
-    held_things_world* held = local != nullptr && !is_photo_mode ? m_world.held_things() : nullptr;
+    held_things_world* held =
+        local != nullptr && !m_presentation.state().is_photo_mode ? m_world.held_things() : nullptr;
     for (std::int32_t hand = 1; hand >= 0; --hand)
     {
         const std::optional<held_handle> grabbed =

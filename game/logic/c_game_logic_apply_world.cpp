@@ -108,7 +108,7 @@ void c_game_logic::apply_fast_travel(logic_to_game_queue& events, const vx_vec3d
         scene->local_player->transform.set_translation(position);
     }
     push_new_event<c_event_logic_to_game_hide_map>(events, [](auto&) {});
-    start_fade(events, 1.0f, 0.0f, 120);
+    m_presentation.start_fade(events, 1.0f, 0.0f, 120);
 }
 
 void c_game_logic::apply_teleport_player(c_logic_peer_session& session, logic_to_game_queue& events,
@@ -137,7 +137,7 @@ void c_game_logic::apply_teleport_player(c_logic_peer_session& session, logic_to
     move_character(events, *record, *character, position, value);
     record->time_alive = 0;
     if (m_role.is_authority && peer != nullptr)
-        peer->set_teleported();
+        peer->set_teleported(position);
 }
 
 void c_game_logic::apply_teleport_dynamic_object(logic_to_game_queue& events, std::uint32_t object_id,

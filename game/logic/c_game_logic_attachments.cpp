@@ -179,7 +179,8 @@ bool c_game_logic::attach_character_to_seat(c_object_record& record, c_scene_obj
         character_outfit_to_bytes(record.visual_data, request->outfit_data);
         m_world.push_request(std::move(request));
     }
-    const seat_control_labels labels = build_seat_control_labels(seat, is_seat_label_plain);
+    const seat_control_labels labels =
+        build_seat_control_labels(seat, m_presentation.state().is_seat_label_plain);
     push_new_event<c_event_logic_to_game_update_pilot_seat_labels>(events,
                                                                    [&](auto& e)
                                                                    {

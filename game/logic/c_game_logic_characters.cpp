@@ -9,6 +9,7 @@
 
 #include "definitions/c_component_definition.h"
 #include "game/application/c_addon_notifications.h"
+#include "game/logic/applier_lookups.h"
 #include "game/logic/character_vital_reports.h"
 #include "game/logic/character_vitals.h"
 #include "net/messages/client_to_server_requests.h"
@@ -95,14 +96,15 @@ bool counts_in_zone(const presence_zone& zone, const c_scene_object_character& c
 
 bool c_game_logic::is_simulated_here(const c_scene_object_character& character) const
 {
-    return character.is_local_player || (m_role.is_authority && character.kind() != 0);
+    return logic_simulates_character(m_role, character);
 }
 
 void c_game_logic::tick_characters(c_logic_peer_session& session, logic_to_game_queue& events)
 {
     const std::uint64_t network_tick = session.network_tick();
-    const std::uint64_t elapsed = network_tick > last_tick ? network_tick - last_tick : 0;
-    character_dt = static_cast<float>(static_cast<double>(elapsed) / 60.0);
+    const std::uint64_t elapsed =
+        network_tick > m_session_state.last_tick ? network_tick - m_session_state.last_tick : 0;
+    m_session_state.character_dt = static_cast<float>(static_cast<double>(elapsed) / 60.0);
 
     if (vx_ring_array<presence_zone>* zones = m_world.presence_zones())
     {
@@ -220,7 +222,7 @@ void c_game_logic::leave_ladder_at_end(c_scene_object_character& character)
     if (!(slider < 0.1f - half || slider > half - 0.1f))
         return;
     const vx_vec3 axis = ladder->upright_rotation().column(2);
-    const vx_vec3 view = view_rotation.column(2);
+    const vx_vec3 view = m_presentation.view().view_rotation.column(2);
     vx_vec3 direction = view;
     direction.y = std::max(direction.y, 0.0f);
     direction -= axis * direction.dot(axis);
@@ -255,10 +257,7 @@ void c_game_logic::leave_ladder_at_end(c_scene_object_character& character)
 
 void c_game_logic::set_character_limp(c_scene_object_character& character, bool limp)
 {
-    if (c_scene* scene = m_world.scene())
-        character_set_limp(scene->physics, character, limp);
-    else
-        character.ragdoll_started = limp ? 1 : 0;
+    applier_set_character_limp(m_world, character, limp);
 }
 
 void c_game_logic::take_position_claims(c_logic_peer_session& session)
@@ -344,12 +343,12 @@ void c_game_logic::run_character_vitals(c_object_record& record, c_scene_object_
         character_environment_sample environment;
         m_world.sample_environment(character, environment);
         vital_step_settings settings;
-        settings.dt = character_dt;
+        settings.dt = m_session_state.character_dt;
         settings.rate = m_world.clock_rate();
         settings.is_carried = is_carried(character);
         settings.is_held = is_held(character);
         settings.is_rain_suppressed = (game_settings_get().seasonal_flags & seasonal_flag_christmas) != 0;
-        settings.is_sync_due = sync_countdown == 0;
+        settings.is_sync_due = m_sync_countdown == 0;
         c_scene_vehicle_component_seat* seat = character.seat;
         if (seat != nullptr && seat->definition != nullptr)
         {
@@ -364,8 +363,8 @@ void c_game_logic::run_character_vitals(c_object_record& record, c_scene_object_
     // A burning character feeds its flames every tick it burns.
     if ((record.pseudo_debuffs & debuff_burning) != 0)
         character.logic_state.burning_effect.emit(character.position(), vx_vec3{}, 2.0f, 0.2f, 0.0f, false);
-    if (--sync_countdown < 0)
-        sync_countdown = sync_countdown_start;
+    if (--m_sync_countdown < 0)
+        m_sync_countdown = sync_countdown_start;
 }
 
 void c_game_logic::apply_vital_result(c_object_record& record, c_scene_object_character& character,
@@ -391,8 +390,8 @@ void c_game_logic::apply_vital_result(c_object_record& record, c_scene_object_ch
         set_character_limp(character, true);
     if (result.has_gone_down)
         take_character_down(record, character, seat, result, reports, events);
-    if (!result.is_down && character.is_local_player && is_death_screen)
-        set_death_screen(&character, false, events);
+    if (!result.is_down && character.is_local_player && m_presentation.state().is_death_screen)
+        m_presentation.set_death_screen(&character, false, events);
     if (character.is_local_player)
         show_local_health(record, result, events);
 }
@@ -419,18 +418,19 @@ void c_game_logic::take_character_down(c_object_record& record, c_scene_object_c
     }
     reports.report_dead(record);
     if (character.is_local_player)
-        set_death_screen(&character, true, events);
+        m_presentation.set_death_screen(&character, true, events);
 }
 
 void c_game_logic::show_local_health(const c_object_record& record, const vital_step_result& result,
                                      logic_to_game_queue& events)
 {
     if (result.net_health_change >= 0.0f)
-        hurt_countdown = hurt_countdown <= 5 ? 0 : hurt_countdown - 5;
-    else if (hurt_countdown == 0)
+        m_presentation.state().hurt_countdown =
+            m_presentation.state().hurt_countdown <= 5 ? 0 : m_presentation.state().hurt_countdown - 5;
+    else if (m_presentation.state().hurt_countdown == 0)
     {
-        hurt_intensity = 1.0f;
-        hurt_countdown = 120;
+        m_presentation.state().hurt_intensity = 1.0f;
+        m_presentation.state().hurt_countdown = 120;
     }
     const c_inventory_slot& outfit = record.inventory_data.slots[c_character_inventory::outfit_slot];
     const bool is_diving = outfit.item == outfit_diving_equipment || outfit.item == outfit_scuba_gear;
@@ -461,7 +461,7 @@ void c_game_logic::tick_bleed_out(c_object_record& record, c_scene_object_charac
     {
         --timer;
     }
-    if (before > 0 && timer == 0 && simulated && !is_respawn_requested)
+    if (before > 0 && timer == 0 && simulated && !m_character_events.is_respawn_requested())
     {
         for (std::uint32_t slot = 0; slot < bleed_out_dropped_slots; ++slot)
         {

@@ -1,4 +1,4 @@
-// The motion-state broadcasts, the local view and the map camera of c_game_logic.
+// The motion-state broadcasts of c_game_logic.
 
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
@@ -21,11 +21,6 @@ constexpr std::uint32_t dynamic_min_ticks = 6;
 constexpr double dynamic_near_distance = 20.0;
 constexpr std::uint32_t wildlife_min_ticks = 11;
 constexpr double wildlife_near_distance = 25.0;
-
-constexpr float seat_yaw_limit = 2.1991148f;
-constexpr float seat_pitch_limit = 1.2566371f;
-constexpr float narrow_yaw_limit = 1.8849558f;
-constexpr float narrow_pitch_limit = 0.62831855f;
 
 // The ids of the session's peers, sorted, for the departed-peer test.
 class peer_id_set
@@ -366,86 +361,4 @@ void c_game_logic::broadcast_wildlife_motion_states(c_logic_peer_session& sessio
             c_server_to_client_event_set_wildlife_motion_state* event = nullptr;
             append_motion(list, id, state, event);
         });
-}
-
-void c_game_logic::push_map_camera_transforms(logic_to_game_queue& events)
-{
-    vx_vec2 forward = view_rotation.column(2).xz();
-    if (forward.length_squared() > 1e-12f)
-    {
-        forward.normalise();
-    }
-    const float angle = vx_vec2_signed_angle({0.0f, 1.0f}, forward);
-    vx_mat4d player;
-    if (!m_world.local_player_transform(player))
-    {
-        return;
-    }
-    auto event = vx_make_owned<c_event_logic_to_game_set_map_camera_transforms>();
-    event->player_transform = player;
-    event->heading_rotation = vx_mat3_rotation_y(angle);
-    events.push(std::move(event));
-}
-
-void c_game_logic::update_local_view()
-{
-    c_scene_object_character* character = m_world.local_character();
-    if (character == nullptr || is_photo_mode)
-    {
-        return;
-    }
-    // The eyes of this tick, after the character moved: the view, the listener and the
-    // interaction rays start there.
-    character->logic_state.eye_position = character->eye_position(character->eye_from_head != 0, true);
-    const vx_quat previous = vx_quat_from_mat3(view_rotation);
-    view_transform.set_identity();
-    view_position = character->logic_state.eye_position;
-    third_person_distance = std::numeric_limits<float>::max();
-    limits = {};
-
-    if (character->logic_state.is_third_person)
-    {
-        const vx_vec3d origin = character->seat != nullptr ? m_world.seat_body_position(*character)
-                                                           : character->logic_state.eye_position;
-        vx_vec3 back = view_rotation.column(2);
-        back *= -1.0f;
-        third_person_distance =
-            m_world.third_person_hit_distance(origin, back, 1.1f * view_distance, character->seat != nullptr);
-    }
-    const bool third_person = character->logic_state.is_third_person || is_cinematic_camera;
-    is_third_person_view = third_person;
-    if (character->seat != nullptr)
-    {
-        limits = {true, true, -seat_yaw_limit, seat_yaw_limit, -seat_pitch_limit, seat_pitch_limit};
-        if (character->logic_state.seat_view_kind == 4)
-        {
-            limits.yaw_min = -narrow_yaw_limit;
-            limits.yaw_max = narrow_yaw_limit;
-            limits.pitch_max = narrow_pitch_limit;
-        }
-        else if (character->logic_state.seat_view_kind == 3)
-        {
-            limits.yaw_min = -narrow_yaw_limit;
-            limits.yaw_max = narrow_yaw_limit;
-            limits.pitch_min = -narrow_pitch_limit;
-            limits.pitch_max = narrow_pitch_limit;
-        }
-        view_rotation =
-            third_person
-                ? vx_quat_slerp(previous, vx_quat_from_mat3(character->logic_state.parent_rotation), 0.06f)
-                      .to_mat3()
-                : character->logic_state.parent_rotation;
-    }
-    else if (character->logic_state.is_physics_attached && !third_person)
-    {
-        limits = {true, false, -seat_yaw_limit, seat_yaw_limit, -seat_pitch_limit, seat_pitch_limit};
-        view_rotation = character->logic_state.parent_rotation;
-    }
-    view_transform.set_rotation(view_rotation);
-    view_transform.set_translation(view_position);
-    if (limits.is_on != m_was_limited)
-    {
-        previous_view_transform = view_transform;
-    }
-    m_was_limited = limits.is_on;
 }

@@ -1,5 +1,5 @@
-// The logic's frame hand-off: the producer on the tick thread and the render's take on the main
-// thread, meeting only under frame_lock and only by exchanging whole records.
+// The logic's frame hand-off: the producer on the tick thread, leaving whole records in the frame
+// exchange under its lock.
 #include "game/logic/c_game_logic.h"
 
 #include <cmath>
@@ -28,36 +28,42 @@ void c_game_logic::publish_frame(std::uint64_t now_ns, c_resource_manager_deferr
     record->tick_duration_ns = m_frame_start_ns != 0 && now_ns > m_frame_start_ns ? now_ns - m_frame_start_ns
                                                                                   : first_tick_duration_ns;
     m_frame_start_ns = now_ns;
-    record->reference_height_previous = frame_finite_or(view_previous_water_level, 0.0f);
-    record->reference_height = frame_finite_or(view_water_level, 0.0f);
-    record->paused = is_simulation_paused || (is_photo_mode && is_photo_mode_paused);
+    record->reference_height_previous =
+        frame_finite_or(m_presentation.view().view_previous_water_level, 0.0f);
+    record->reference_height = frame_finite_or(m_presentation.view().view_water_level, 0.0f);
+    record->paused = m_presentation.state().is_simulation_paused ||
+                     (m_presentation.state().is_photo_mode && m_presentation.state().is_photo_mode_paused);
 
     logic_camera_block& camera = record->camera;
-    camera.anchor = view_transform;
-    camera.previous_anchor = m_has_frame_anchor ? m_frame_anchor : view_transform;
-    m_frame_anchor = view_transform;
+    camera.anchor = m_presentation.view().view_transform;
+    camera.previous_anchor = m_has_frame_anchor ? m_frame_anchor : m_presentation.view().view_transform;
+    m_frame_anchor = m_presentation.view().view_transform;
     m_has_frame_anchor = true;
-    camera.max_distance = frame_finite_or(third_person_distance, std::numeric_limits<float>::max());
-    camera.limited = limits.is_on;
-    camera.seated = limits.is_seat;
-    camera.third_person = is_third_person_view;
-    camera.leashed_free_camera = is_photo_mode && is_photo_mode_character;
-    camera.free_camera = (is_photo_mode && !is_photo_mode_character) || is_camera_detached;
-    camera.yaw_min = limits.yaw_min;
-    camera.yaw_max = limits.yaw_max;
-    camera.pitch_min = limits.pitch_min;
-    camera.pitch_max = limits.pitch_max;
+    camera.max_distance =
+        frame_finite_or(m_presentation.view().third_person_distance, std::numeric_limits<float>::max());
+    camera.limited = m_presentation.view().limits.is_on;
+    camera.seated = m_presentation.view().limits.is_seat;
+    camera.third_person = m_presentation.view().is_third_person_view;
+    camera.leashed_free_camera =
+        m_presentation.state().is_photo_mode && m_presentation.state().is_photo_mode_character;
+    camera.free_camera =
+        (m_presentation.state().is_photo_mode && !m_presentation.state().is_photo_mode_character) ||
+        m_presentation.view().is_camera_detached;
+    camera.yaw_min = m_presentation.view().limits.yaw_min;
+    camera.yaw_max = m_presentation.view().limits.yaw_max;
+    camera.pitch_min = m_presentation.view().limits.pitch_min;
+    camera.pitch_max = m_presentation.view().limits.pitch_max;
     record->frame_counter = ++m_frame_counter;
     record->draw_lists = std::move(draw_lists);
 
     std::unique_ptr<c_logic_frame_record> dropped;
     {
-        auto guard = frame_lock.lock();
-        if (pending_frame)
+        auto guard = m_frames.frame_lock().lock();
+        if (m_frames.pending_frame())
         {
             // Not taken: its events go first, then this tick's.
-            pending_frame->move_events_to(*record);
-            dropped = std::move(pending_frame);
+            m_frames.pending_frame()->move_events_to(*record);
+            dropped = std::move(m_frames.pending_frame());
         }
         if (world_events != nullptr && world_events != tick_events)
         {
@@ -67,38 +73,7 @@ void c_game_logic::publish_frame(std::uint64_t now_ns, c_resource_manager_deferr
         {
             tick_events->move_events_to(record->deferred_events);
         }
-        pending_frame = std::move(record);
+        m_frames.pending_frame() = std::move(record);
     }
     // `dropped` holds no event now; it goes outside the lock.
-}
-
-std::unique_ptr<c_logic_frame_record> c_game_logic::take_pending_frame(bool& taken)
-{
-    auto guard = frame_lock.lock();
-    taken = pending_frame != nullptr;
-    if (!taken)
-    {
-        return {};
-    }
-    std::unique_ptr<c_logic_frame_record> previous = std::move(current_frame);
-    current_frame = std::move(pending_frame);
-    return previous;
-}
-
-void c_game_logic::flush_frames(vx_resource_manager& manager)
-{
-    std::unique_ptr<c_logic_frame_record> pending;
-    std::unique_ptr<c_logic_frame_record> current;
-    {
-        auto guard = frame_lock.lock();
-        pending = std::move(pending_frame);
-        current = std::move(current_frame);
-    }
-    for (c_logic_frame_record* record : {current.get(), pending.get()})
-    {
-        if (record != nullptr)
-        {
-            record->execute_events(manager);
-        }
-    }
 }

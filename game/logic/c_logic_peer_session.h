@@ -38,8 +38,9 @@ public:
     [[nodiscard]] virtual c_server_to_client_event_list* update_events() = 0;
     // The peer's character record; null while it has none.
     [[nodiscard]] virtual c_object_record* character_record() { return nullptr; }
-    // The authority moved the peer's character: its next reported positions are checked anew.
-    virtual void set_teleported() {}
+    // The authority moved the peer's character to the position: the peer's reported transform is
+    // that place until its client answers from there.
+    virtual void set_teleported(const vx_vec3d& /*position*/) {}
     // The player's rights as the session holds them.
     [[nodiscard]] virtual bool is_admin() const { return false; }
     [[nodiscard]] virtual bool is_authorised() const { return false; }

@@ -15,7 +15,7 @@
 #include "world/scene/c_scene_live_objects.h"
 #include "world/scene/c_scene_peer_session.h"
 #include "world/scene/script_chat_sink.h"
-#include "world/script_operators/c_script_operators_base.h"
+#include "world/script_operators/script_operations.h"
 #include "world/tiles/c_simulating_tile.h"
 #include "world/tiles/c_world_tiles.h"
 
@@ -63,9 +63,10 @@ void c_logic_scene_world::run_scripts()
     rate_limited_log* const log = &*m_script_log;
     if (m_scene.addons == nullptr)
         return;
-    const std::int64_t rate = m_scene.script_operators != nullptr ? m_scene.script_operators->get_clock_rate()
-                              : m_scene.clock.fast_forward != 0   ? c_world_clock::fast_forward_rate
-                                                                  : 1;
+    const std::int64_t rate = m_scene.script_operators != nullptr
+                                  ? m_scene.script_operators->environment.get_clock_rate()
+                              : m_scene.clock.fast_forward != 0 ? c_world_clock::fast_forward_rate
+                                                                : 1;
     m_scene.addons->run_script_phase(
         m_scene, log, m_scene.script_session != nullptr ? m_scene.script_session : &m_script_peers, rate);
 }

@@ -10,13 +10,13 @@ class c_addon_notifications;
 class c_resource_manager_deferred;
 class c_scene;
 class c_scene_peer_session;
-class c_script_operators_base;
+class script_operations;
 
 class logic_script_operations
 {
 public:
     // What the world hands every script it starts.
-    [[nodiscard]] virtual c_script_operators_base& operations() = 0;
+    [[nodiscard]] virtual script_operations& operations() = 0;
     // The script phase starts.
     virtual void begin_script_tick() = 0;
     // The script phase ends: what the scripts owe the server's own request queue goes.

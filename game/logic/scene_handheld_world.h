@@ -8,7 +8,7 @@
 // fluid port of the hook its rope end is tied to.
 
 #include "effects_audio/effects/particle_strip_set.h"
-#include "game/logic/handheld_equipment.h"
+#include "game/logic/handheld/handheld_equipment.h"
 #include "world/scene/voice_relay_record.h"
 
 #include <vector>

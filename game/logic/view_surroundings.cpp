@@ -61,9 +61,10 @@ void logic_update_enclosure_factor(view_world& world, const vx_vec3d& listening_
 
 vx_vec3d logic_viewpoint(const c_game_logic& logic, const c_scene_object_character* local)
 {
-    if (local != nullptr && !local->logic_state.is_third_person && !logic.is_camera_detached)
+    if (local != nullptr && !local->logic_state.is_third_person &&
+        !logic.presentation().view().is_camera_detached)
         return local->logic_state.eye_position;
-    return logic.view_position;
+    return logic.presentation().view().view_position;
 }
 
 void logic_update_view_water_state(c_game_logic& logic, view_world& world, const vx_vec3d& viewpoint)
@@ -73,20 +74,20 @@ void logic_update_view_water_state(c_game_logic& logic, view_world& world, const
     const bool below_sea = viewpoint.y < sea;
     const bool under_now = compartment ? viewpoint.y < *compartment : below_sea;
 
-    logic.view_below_sea_surface = below_sea;
-    logic.view_previous_water_level = logic.view_water_level;
-    logic.view_water_level = compartment ? *compartment : static_cast<float>(sea);
-    logic.view_in_vehicle_compartment = compartment.has_value();
+    logic.presentation().view().view_below_sea_surface = below_sea;
+    logic.presentation().view().view_previous_water_level = logic.presentation().view().view_water_level;
+    logic.presentation().view().view_water_level = compartment ? *compartment : static_cast<float>(sea);
+    logic.presentation().view().view_in_vehicle_compartment = compartment.has_value();
 
-    if (!logic.view_underwater && !under_now)
+    if (!logic.presentation().view().view_underwater && !under_now)
         return;
     if (!under_now)
     {
-        logic.view_underwater = false;
+        logic.presentation().view().view_underwater = false;
         world.set_underwater(false, 0.0f);
         return;
     }
-    logic.view_underwater = true;
+    logic.presentation().view().view_underwater = true;
     if (!compartment)
     {
         const float depth = static_cast<float>(sea - viewpoint.y);

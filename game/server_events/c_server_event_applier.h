@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class vx_platform;
 class c_application_data;
@@ -151,6 +152,9 @@ struct server_event_context
     weather_peer_events* weather_peers;
     c_resource_manager_deferred& deferred_events;
     c_application_data& application;
+    // The peers a teleport of this update moved: a transform of theirs later in the same update
+    // was queued by the authority before it applied the move.
+    std::vector<std::uint16_t> teleported_peers{};
 };
 
 void apply_session_event(server_event_context& context, c_server_to_client_event& event);

@@ -41,7 +41,7 @@ void ignore_sound_event(server_event_context& context, const char* topic, const 
 {
     rate_limited_log* log = context.state.log;
     if (log == nullptr && context.state.logic != nullptr)
-        log = context.state.logic->applier_log;
+        log = context.state.logic->applier_log();
     if (log != nullptr)
         log->write(topic, line);
 }

@@ -14,6 +14,7 @@
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <span>
@@ -151,7 +152,9 @@ void apply_set_input(server_event_context& context, const c_server_to_client_eve
 
 void apply_peer_transform(server_event_context& context, const c_server_to_client_event_set_peer_transform& e)
 {
-    if (!std::isfinite(e.position.x) || !std::isfinite(e.position.y) || !std::isfinite(e.position.z))
+    // Behind a teleport of the same peer it would ease the character back to where it was.
+    if (!std::isfinite(e.position.x) || !std::isfinite(e.position.y) || !std::isfinite(e.position.z) ||
+        std::ranges::find(context.teleported_peers, e.peer_id) != context.teleported_peers.end())
     {
         return;
     }
@@ -256,49 +259,50 @@ void apply_logic_character_event(server_event_context& context, c_game_logic& lo
         if (events != nullptr)
         {
             const auto& e = server_event_as<c_server_to_client_event_character_follow_character>(event);
-            logic.apply_character_follow_character(*events, e.character_id, e.target_id);
+            logic.character_events().apply_character_follow_character(*events, e.character_id, e.target_id);
         }
         break;
     case c_server_to_client_event_attach_character_to_character::kind_id:
         if (events != nullptr)
         {
             const auto& e = server_event_as<c_server_to_client_event_attach_character_to_character>(event);
-            logic.apply_attach_character_to_character(*events, e.character_id, e.target_id);
+            logic.character_events().apply_attach_character_to_character(*events, e.character_id,
+                                                                         e.target_id);
         }
         break;
     case c_server_to_client_event_attach_character_to_ladder::kind_id:
     {
         const auto& e = server_event_as<c_server_to_client_event_attach_character_to_ladder>(event);
-        logic.apply_attach_character_to_ladder(e.vehicle_id, e.body_index, e.value_a.as<std::uint32_t>(),
-                                               voxel_of(e.position), e.value_b);
+        logic.character_events().apply_attach_character_to_ladder(
+            e.vehicle_id, e.body_index, e.value_a.as<std::uint32_t>(), voxel_of(e.position), e.value_b);
         break;
     }
     case c_server_to_client_event_detach_character_from_ladder::kind_id:
     {
         const auto& e = server_event_as<c_server_to_client_event_detach_character_from_ladder>(event);
-        logic.apply_detach_character_from_ladder(e.vehicle_id, e.position);
+        logic.character_events().apply_detach_character_from_ladder(e.vehicle_id, e.position);
         break;
     }
     case c_server_to_client_event_attach_to_handle::kind_id:
         if (peers != nullptr)
         {
             const auto& e = server_event_as<c_server_to_client_event_attach_to_handle>(event);
-            logic.apply_attach_to_handle(*peers, e.peer_id, e.vehicle_id, e.body_index, e.voxel, e.flag_1,
-                                         e.flag_2, e.flag_3);
+            logic.character_events().apply_attach_to_handle(*peers, e.peer_id, e.vehicle_id, e.body_index,
+                                                            e.voxel, e.flag_1, e.flag_2, e.flag_3);
         }
         break;
     case c_server_to_client_event_attach_character_to_seat::kind_id:
         if (events != nullptr)
         {
             const auto& e = server_event_as<c_server_to_client_event_attach_character_to_seat>(event);
-            logic.apply_attach_character_to_seat(*events, e.vehicle_id, e.body_index,
-                                                 e.value_a.as<std::uint32_t>(), voxel_of(e.position));
+            logic.character_events().apply_attach_character_to_seat(
+                *events, e.vehicle_id, e.body_index, e.value_a.as<std::uint32_t>(), voxel_of(e.position));
         }
         break;
     case c_server_to_client_event_detach_character_from_seat::kind_id:
         if (events != nullptr)
         {
-            logic.apply_detach_character_from_seat(
+            logic.character_events().apply_detach_character_from_seat(
                 *events,
                 server_event_as<c_server_to_client_event_detach_character_from_seat>(event).vehicle_id);
         }
@@ -307,72 +311,73 @@ void apply_logic_character_event(server_event_context& context, c_game_logic& lo
         if (peers != nullptr)
         {
             const auto& e = server_event_as<c_server_to_client_event_use_interactable>(event);
-            logic.apply_use_interactable(*peers, e.peer_id, e.object_id, e.state ? 1 : 0);
+            logic.character_events().apply_use_interactable(*peers, e.peer_id, e.object_id, e.state ? 1 : 0);
         }
         break;
     case c_server_to_client_event_pickup_movable_object::kind_id:
     {
         const auto& e = server_event_as<c_server_to_client_event_pickup_movable_object>(event);
-        logic.apply_pickup_movable_object(e.id_a, e.id_b, e.flag);
+        logic.character_events().apply_pickup_movable_object(e.id_a, e.id_b, e.flag);
         break;
     }
     case c_server_to_client_event_set_throwing::kind_id:
         if (peers != nullptr)
         {
             const auto& e = server_event_as<c_server_to_client_event_set_throwing>(event);
-            logic.apply_set_throwing(*peers, e.peer_id, e.is_throwing);
+            logic.character_events().apply_set_throwing(*peers, e.peer_id, e.is_throwing);
         }
         break;
     case c_server_to_client_event_set_parachute_open::kind_id:
         if (peers != nullptr)
         {
             const auto& e = server_event_as<c_server_to_client_event_set_parachute_open>(event);
-            logic.apply_set_parachute_open(*peers, e.peer_id, e.is_open);
+            logic.character_events().apply_set_parachute_open(*peers, e.peer_id, e.is_open);
         }
         break;
     case c_server_to_client_event_set_character_data::kind_id:
     {
         const auto& e = server_event_as<c_server_to_client_event_set_character_data>(event);
-        logic.apply_set_character_data(e.character_id, e.value, e.flag_a, e.flag_b);
+        logic.character_events().apply_set_character_data(e.character_id, e.value, e.flag_a, e.flag_b);
         break;
     }
     case c_server_to_client_event_play_emote_index::kind_id:
         if (peers != nullptr)
         {
             const auto& e = server_event_as<c_server_to_client_event_play_emote_index>(event);
-            logic.apply_play_emote_index(*peers, e.peer_id, static_cast<std::int32_t>(e.emote_index));
+            logic.character_events().apply_play_emote_index(*peers, e.peer_id,
+                                                            static_cast<std::int32_t>(e.emote_index));
         }
         break;
     case c_server_to_client_event_respawn_character::kind_id:
         if (peers != nullptr && events != nullptr)
         {
             const auto& e = server_event_as<c_server_to_client_event_respawn_character>(event);
-            logic.apply_respawn_character(*peers, *events, e.peer_id, e.position);
+            logic.character_events().apply_respawn_character(*peers, *events, e.peer_id, e.position);
         }
         break;
     case c_server_to_client_event_kill_character::kind_id:
-        logic.apply_kill_character(
+        logic.character_events().apply_kill_character(
             server_event_as<c_server_to_client_event_kill_character>(event).character_id);
         break;
     case c_server_to_client_event_recover_character::kind_id:
         if (events != nullptr)
         {
             const auto& e = server_event_as<c_server_to_client_event_recover_character>(event);
-            logic.apply_recover_character(*events, e.character_id, e.amount, e.flag);
+            logic.character_events().apply_recover_character(*events, e.character_id, e.amount, e.flag);
         }
         break;
     case c_server_to_client_event_damage_character::kind_id:
     {
         const auto& e = server_event_as<c_server_to_client_event_damage_character>(event);
-        logic.apply_damage_character(e.character_id, e.amount, e.flag_a, e.flag_b, e.flag_c, e.vector_a,
-                                     e.vector_b);
+        logic.character_events().apply_damage_character(e.character_id, e.amount, e.flag_a, e.flag_b,
+                                                        e.flag_c, e.vector_a, e.vector_b);
         break;
     }
     case c_server_to_client_event_sync_character_health::kind_id:
     {
         const auto& e = server_event_as<c_server_to_client_event_sync_character_health>(event);
-        logic.apply_sync_character_health(e.character_id, e.flag, e.health,
-                                          static_cast<std::int32_t>(e.value_a), e.value_b, e.value_c);
+        logic.character_events().apply_sync_character_health(
+            e.character_id, e.flag, e.health, static_cast<std::int32_t>(e.value_a), e.value_b, e.value_c);
         break;
     }
     default:
@@ -394,14 +399,14 @@ void apply_logic_inventory_event(server_event_context& context, c_game_logic& lo
         if (events != nullptr)
         {
             const auto& e = server_event_as<c_server_to_client_event_set_inventory_item>(event);
-            logic.apply_set_inventory_item(*events, e.character_id, e.slot_index, e.slot, e.flag);
+            logic.inventory().apply_set_inventory_item(*events, e.character_id, e.slot_index, e.slot, e.flag);
         }
         break;
     case c_server_to_client_event_set_active_inventory_slot::kind_id:
         if (events != nullptr)
         {
             const auto& e = server_event_as<c_server_to_client_event_set_active_inventory_slot>(event);
-            logic.apply_set_active_inventory_slot(*events, e.character_id, e.slot_index);
+            logic.inventory().apply_set_active_inventory_slot(*events, e.character_id, e.slot_index);
         }
         break;
     case c_server_to_client_event_on_use_inventory_equipment::kind_id:
@@ -411,14 +416,15 @@ void apply_logic_inventory_event(server_event_context& context, c_game_logic& lo
             const auto& e = server_event_as<c_server_to_client_event_on_use_inventory_equipment>(event);
             const c_object_record* record = applier_find_record(*state.logic_world, e.character_id);
             if (record != nullptr && record->live_object)
-                logic.apply_on_use_inventory_equipment(*events, e.character_id, e.slot_index, e.slot);
+                logic.inventory().apply_on_use_inventory_equipment(*events, e.character_id, e.slot_index,
+                                                                   e.slot);
         }
         break;
     case c_server_to_client_event_play_equipment_sfx::kind_id:
     {
         const auto& e = server_event_as<c_server_to_client_event_play_equipment_sfx>(event);
-        logic.apply_play_equipment_sfx(e.character_id, static_cast<std::int32_t>(e.value), e.sound_name,
-                                       e.flag, e.value_a, e.value_b);
+        logic.inventory().apply_play_equipment_sfx(e.character_id, static_cast<std::int32_t>(e.value),
+                                                   e.sound_name, e.flag, e.value_a, e.value_b);
         break;
     }
     case c_server_to_client_event_teleport_player::kind_id:
@@ -426,6 +432,7 @@ void apply_logic_inventory_event(server_event_context& context, c_game_logic& lo
         {
             const auto& e = server_event_as<c_server_to_client_event_teleport_player>(event);
             logic.apply_teleport_player(*peers, *events, e.peer_id, e.position, e.flag ? 1 : 0);
+            context.teleported_peers.push_back(e.peer_id);
         }
         break;
     case c_server_to_client_event_fast_travel::kind_id:
@@ -440,7 +447,7 @@ void apply_logic_inventory_event(server_event_context& context, c_game_logic& lo
         {
             const std::uint16_t peer_id =
                 server_event_as<c_server_to_client_event_use_wardrobe>(event).peer_id;
-            logic.apply_use_wardrobe(*peers, peer_id);
+            logic.inventory().apply_use_wardrobe(*peers, peer_id);
             // The local player's wardrobe opens.
             if (peer_id == context.network.local_peer_id() && state.state_switch != nullptr)
                 state.state_switch->request(e_game_state_index::character_editor);
@@ -451,8 +458,8 @@ void apply_logic_inventory_event(server_event_context& context, c_game_logic& lo
         {
             const auto& e = server_event_as<c_server_to_client_event_leave_wardrobe>(event);
             const bool local = e.peer_id == context.network.local_peer_id();
-            logic.apply_leave_wardrobe(*peers, e.peer_id,
-                                       std::span<const std::uint8_t>(e.data.data(), e.data.size()));
+            logic.inventory().apply_leave_wardrobe(
+                *peers, e.peer_id, std::span<const std::uint8_t>(e.data.data(), e.data.size()));
             // The local player leaves the wardrobe for the world.
             if (local && state.state_switch != nullptr &&
                 state.state_switch->current ==
@@ -468,7 +475,7 @@ void apply_logic_inventory_event(server_event_context& context, c_game_logic& lo
         unlocks.reserve(e.items.size());
         for (std::uint32_t i = 0; i < e.items.size(); ++i)
             unlocks.push_back({e.items.at(i).name, e.items.at(i).flag});
-        logic.apply_set_inventory(unlocks);
+        logic.inventory().apply_set_inventory(unlocks);
         break;
     }
     default:

@@ -153,7 +153,7 @@ void apply_creative_settings(server_event_context& context,
     {
         return;
     }
-    logic->creative_settings_changed = false;
+    logic->presentation().state().creative_settings_changed = false;
     if (context.state.logic_world == nullptr)
     {
         return;
@@ -165,8 +165,9 @@ void apply_creative_settings(server_event_context& context,
     }
     const c_difficulty_settings& d = game_settings_difficulty();
     const bool seated = local->seat != nullptr;
-    if ((seated && !d.third_person_vehicle) || (!seated && !d.third_person) || logic->first_person_locks[0] ||
-        logic->first_person_locks[1])
+    if ((seated && !d.third_person_vehicle) || (!seated && !d.third_person) ||
+        logic->presentation().view().first_person_locks[0] ||
+        logic->presentation().view().first_person_locks[1])
     {
         local->logic_state.third_person_view = 0;
     }

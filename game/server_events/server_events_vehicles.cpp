@@ -370,8 +370,8 @@ void push_impact(server_event_context& context, std::uint32_t kind, std::uint32_
     if (impact_queue_add(context.state.scene->projectiles, kind, mode, 0, position, direction, normal,
                          magnitude))
         return;
-    if (context.state.logic != nullptr && context.state.logic->applier_log != nullptr)
-        context.state.logic->applier_log->write("impact_queue", "impact dropped: the impact queue is full");
+    if (context.state.logic != nullptr && context.state.logic->applier_log() != nullptr)
+        context.state.logic->applier_log()->write("impact_queue", "impact dropped: the impact queue is full");
 }
 
 vx_vec3 vector_of(const vx_x32_3& carried)
@@ -501,20 +501,23 @@ bool apply_logic_vehicle_event(server_event_context& context, c_game_logic& logi
     case c_server_to_client_event_repair_vehicle::kind_id:
     {
         const auto& e = vehicle_as<c_server_to_client_event_repair_vehicle>(event);
-        logic.apply_repair_vehicle(e.peer_id, e.vehicle_id, e.body_index, e.voxel, e.position, e.value);
+        logic.components().apply_repair_vehicle(e.peer_id, e.vehicle_id, e.body_index, e.voxel, e.position,
+                                                e.value);
         return true;
     }
     case c_server_to_client_event_use_vehicle_button::kind_id:
-        logic.apply_use_vehicle_button(vehicle_as<c_server_to_client_event_use_vehicle_button>(event));
+        logic.components().apply_use_vehicle_button(
+            vehicle_as<c_server_to_client_event_use_vehicle_button>(event));
         return true;
     case c_server_to_client_event_set_vehicle_button_float_input::kind_id:
-        logic.apply_set_vehicle_keypad_input(
+        logic.components().apply_set_vehicle_keypad_input(
             vehicle_as<c_server_to_client_event_set_vehicle_button_float_input>(event));
         return true;
     case c_server_to_client_event_set_vehicle_tank_level::kind_id:
     {
         const auto& e = vehicle_as<c_server_to_client_event_set_vehicle_tank_level>(event);
-        logic.apply_set_vehicle_tank_level(e.vehicle_id, e.body_index, e.voxel, e.level, e.index);
+        logic.components().apply_set_vehicle_tank_level(e.vehicle_id, e.body_index, e.voxel, e.level,
+                                                        e.index);
         return true;
     }
     case c_server_to_client_event_set_vehicle_hopper_level::kind_id:
@@ -522,22 +525,23 @@ bool apply_logic_vehicle_event(server_event_context& context, c_game_logic& logi
         const auto& e = vehicle_as<c_server_to_client_event_set_vehicle_hopper_level>(event);
         if (std::isfinite(e.level))
         {
-            logic.apply_set_vehicle_hopper_level(e.vehicle_id, e.body_index, e.voxel, hopper_count(e.level),
-                                                 e.index);
+            logic.components().apply_set_vehicle_hopper_level(e.vehicle_id, e.body_index, e.voxel,
+                                                              hopper_count(e.level), e.index);
         }
         return true;
     }
     case c_server_to_client_event_set_vehicle_battery_level::kind_id:
     {
         const auto& e = vehicle_as<c_server_to_client_event_set_vehicle_battery_level>(event);
-        logic.apply_set_vehicle_battery_level(e.vehicle_id, e.body_index, e.voxel, e.level);
+        logic.components().apply_set_vehicle_battery_level(e.vehicle_id, e.body_index, e.voxel, e.level);
         return true;
     }
     case c_server_to_client_event_set_vehicle_gun::kind_id:
     {
         const auto& e = vehicle_as<c_server_to_client_event_set_vehicle_gun>(event);
-        logic.apply_set_vehicle_gun(e.vehicle_id, e.body_index, e.voxel,
-                                    static_cast<std::int32_t>(std::min<std::uint32_t>(e.value, 0x7FFFFFFF)));
+        logic.components().apply_set_vehicle_gun(
+            e.vehicle_id, e.body_index, e.voxel,
+            static_cast<std::int32_t>(std::min<std::uint32_t>(e.value, 0x7FFFFFFF)));
         return true;
     }
     case c_server_to_client_event_use_vehicle_inventory::kind_id:
@@ -545,8 +549,9 @@ bool apply_logic_vehicle_event(server_event_context& context, c_game_logic& logi
         const auto& e = vehicle_as<c_server_to_client_event_use_vehicle_inventory>(event);
         if (state.logic_peers != nullptr && state.logic_to_game_events != nullptr)
         {
-            logic.apply_use_vehicle_inventory(*state.logic_peers, *state.logic_to_game_events, e.peer_id,
-                                              e.vehicle_id, e.body_index, e.voxel, e.slot_index, e.slot);
+            logic.components().apply_use_vehicle_inventory(*state.logic_peers, *state.logic_to_game_events,
+                                                           e.peer_id, e.vehicle_id, e.body_index, e.voxel,
+                                                           e.slot_index, e.slot);
         }
         return true;
     }
@@ -555,8 +560,8 @@ bool apply_logic_vehicle_event(server_event_context& context, c_game_logic& logi
             state, event,
             [&logic](c_logic_peer_session& peers, logic_to_game_queue& events, const auto& e)
             {
-                logic.apply_use_rope_hook(peers, events, e.peer_id, e.vehicle_id, e.body_index, e.voxel,
-                                          e.value, e.slot, e.flag);
+                logic.components().apply_use_rope_hook(peers, events, e.peer_id, e.vehicle_id, e.body_index,
+                                                       e.voxel, e.value, e.slot, e.flag);
             });
         return true;
     case c_server_to_client_event_reload_ammo_belt::kind_id:
@@ -564,8 +569,8 @@ bool apply_logic_vehicle_event(server_event_context& context, c_game_logic& logi
             state, event,
             [&logic](c_logic_peer_session& peers, logic_to_game_queue& events, const auto& e)
             {
-                logic.apply_reload_ammo_belt(peers, events, e.peer_id, e.vehicle_id, e.body_index, e.voxel,
-                                             e.value, e.slot, e.flag);
+                logic.components().apply_reload_ammo_belt(peers, events, e.peer_id, e.vehicle_id,
+                                                          e.body_index, e.voxel, e.value, e.slot, e.flag);
             });
         return true;
     case c_server_to_client_event_load_coal::kind_id:
@@ -573,12 +578,12 @@ bool apply_logic_vehicle_event(server_event_context& context, c_game_logic& logi
             state, event,
             [&logic](c_logic_peer_session& peers, logic_to_game_queue& events, const auto& e)
             {
-                logic.apply_load_coal(peers, events, e.peer_id, e.vehicle_id, e.body_index, e.voxel, e.value,
-                                      e.slot, e.flag);
+                logic.components().apply_load_coal(peers, events, e.peer_id, e.vehicle_id, e.body_index,
+                                                   e.voxel, e.value, e.slot, e.flag);
             });
         return true;
     case c_server_to_client_event_transponder_locator_pulse::kind_id:
-        logic.apply_transponder_locator_pulse(
+        logic.components().apply_transponder_locator_pulse(
             vehicle_as<c_server_to_client_event_transponder_locator_pulse>(event).peer_id);
         return true;
     case c_server_to_client_event_purchase_fuel_from_vehicle::kind_id:
@@ -589,32 +594,33 @@ bool apply_logic_vehicle_event(server_event_context& context, c_game_logic& logi
         }
         // Vehicle, body, compartment, amount, cost (the i32 the sender wrote) and fluid slot.
         const auto& e = vehicle_as<c_server_to_client_event_purchase_fuel_from_vehicle>(event);
-        logic.apply_purchase_fuel_from_vehicle(e.value_a, e.value_b, e.value_c, e.amount,
-                                               static_cast<std::int32_t>(e.value_d), e.value_e);
+        logic.components().apply_purchase_fuel_from_vehicle(e.value_a, e.value_b, e.value_c, e.amount,
+                                                            static_cast<std::int32_t>(e.value_d), e.value_e);
         return true;
     }
     case c_server_to_client_event_set_manual_door::kind_id:
     {
         const auto& e = vehicle_as<c_server_to_client_event_set_manual_door>(event);
-        logic.apply_set_manual_door(e.vehicle_id, e.body_index, e.voxel, e.flag_a, e.flag_b);
+        logic.components().apply_set_manual_door(e.vehicle_id, e.body_index, e.voxel, e.flag_a, e.flag_b);
         return true;
     }
     case c_server_to_client_event_reload_handheld_equipment::kind_id:
     {
         // The character's object id and the loaded amount.
         const auto& e = vehicle_as<c_server_to_client_event_reload_handheld_equipment>(event);
-        logic.apply_reload_handheld_equipment(e.value_a, e.value_b);
+        logic.handheld().apply_reload_handheld_equipment(e.value_a, e.value_b);
         return true;
     }
     case c_server_to_client_event_component_drill_rod_constraint::kind_id:
     {
         // Kind, rod, vehicle and body, then the voxel and the flag.
         const auto& e = vehicle_as<c_server_to_client_event_component_drill_rod_constraint>(event);
-        logic.apply_component_drill_rod_constraint(e.id_a, e.id_b, e.id_c, e.id_d, e.voxel, e.state);
+        logic.components().apply_component_drill_rod_constraint(e.id_a, e.id_b, e.id_c, e.id_d, e.voxel,
+                                                                e.state);
         return true;
     }
     case c_server_to_client_event_remove_drill_rod_data::kind_id:
-        logic.apply_remove_drill_rod_data(
+        logic.components().apply_remove_drill_rod_data(
             vehicle_as<c_server_to_client_event_remove_drill_rod_data>(event).object_id);
         return true;
     default:
@@ -672,7 +678,7 @@ bool apply_mirrored_vehicle_event(server_event_context& context, c_server_to_cli
         if (c_scene_vehicle* vehicle = ready_vehicle(scene, e.vehicle_id))
         {
             vehicle_apply_body_motion(
-                *vehicle, e, context.state.logic != nullptr ? context.state.logic->applier_log : nullptr);
+                *vehicle, e, context.state.logic != nullptr ? context.state.logic->applier_log() : nullptr);
         }
         return true;
     }
@@ -752,19 +758,20 @@ void queue_request_get_vehicle_state(c_client_to_server_request_queue& queue, st
 
 bool vehicle_release_logic_references(c_game_logic& logic, std::uint32_t vehicle_id)
 {
-    if (logic.hovered_component.vehicle_id == vehicle_id)
+    if (logic.interaction().hovered_component().vehicle_id == vehicle_id)
     {
-        logic.hovered_component = {};
+        logic.interaction().hovered_component() = {};
     }
-    for (logic_held_button* button : {&logic.held_button_right, &logic.held_button_left})
+    for (logic_held_button* button :
+         {&logic.interaction().held_button_right(), &logic.interaction().held_button_left()})
     {
         if (button->is_held && button->vehicle_id == vehicle_id)
         {
             *button = {};
         }
     }
-    return logic.has_keypad_button && logic.keypad_button.is_held &&
-           logic.keypad_button.vehicle_id == vehicle_id;
+    return logic.interaction().has_keypad_button() && logic.interaction().keypad_button().is_held &&
+           logic.interaction().keypad_button().vehicle_id == vehicle_id;
 }
 
 void apply_vehicle_event(server_event_context& context, c_server_to_client_event& event)

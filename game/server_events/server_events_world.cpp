@@ -330,8 +330,8 @@ namespace
 // One rate-limited line when a map list is full and an entry is dropped.
 void map_list_full(server_event_context& context, const char* what)
 {
-    if (context.state.logic != nullptr && context.state.logic->applier_log != nullptr)
-        context.state.logic->applier_log->write(what, std::string(what) + " dropped: the map list is full");
+    if (context.state.logic != nullptr && context.state.logic->applier_log() != nullptr)
+        context.state.logic->applier_log()->write(what, std::string(what) + " dropped: the map list is full");
 }
 
 } // namespace
@@ -447,7 +447,7 @@ bool apply_economy_event(server_event_context& context, c_scene& scene, c_server
         if (logic != nullptr)
         {
             const auto& e = world_as<c_server_to_client_event_set_currency>(event);
-            logic->apply_set_currency(e.currency, e.research_points);
+            logic->inventory().apply_set_currency(e.currency, e.research_points);
         }
         return true;
     case c_server_to_client_event_set_master_data::kind_id:
@@ -477,25 +477,25 @@ bool apply_economy_event(server_event_context& context, c_scene& scene, c_server
         if (logic != nullptr && queue != nullptr)
         {
             const auto& e = world_as<c_server_to_client_event_add_local_research>(event);
-            logic->apply_add_local_research(*queue, static_cast<std::int32_t>(e.value_a),
-                                            e.value_b.as<std::int32_t>(), e.name,
-                                            e.value_c.as<std::int32_t>());
+            logic->inventory().apply_add_local_research(*queue, static_cast<std::int32_t>(e.value_a),
+                                                        e.value_b.as<std::int32_t>(), e.name,
+                                                        e.value_c.as<std::int32_t>());
         }
         return true;
     case c_server_to_client_event_remove_local_research::kind_id:
         if (logic != nullptr && queue != nullptr)
         {
             const auto& e = world_as<c_server_to_client_event_remove_local_research>(event);
-            logic->apply_remove_local_research(*queue, e.value_a.as<std::int32_t>(),
-                                               e.value_b.as<std::int32_t>(), e.name);
+            logic->inventory().apply_remove_local_research(*queue, e.value_a.as<std::int32_t>(),
+                                                           e.value_b.as<std::int32_t>(), e.name);
         }
         return true;
     case c_server_to_client_event_unlock_research::kind_id:
         if (logic != nullptr && queue != nullptr)
         {
             const auto& e = world_as<c_server_to_client_event_unlock_research>(event);
-            logic->apply_unlock_research(*queue, e.value_a.as<std::int32_t>(), e.value_b.as<std::int32_t>(),
-                                         e.name);
+            logic->inventory().apply_unlock_research(*queue, e.value_a.as<std::int32_t>(),
+                                                     e.value_b.as<std::int32_t>(), e.name);
         }
         return true;
     case c_server_to_client_event_update_workbench_inventory::kind_id:

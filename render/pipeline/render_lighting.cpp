@@ -192,11 +192,14 @@ void draw_spot_lights(const context& frame)
     renderer.light_spot.end();
 }
 
+// The star quads wind toward the outside of their sphere and are only ever seen from its centre:
+// drawn two-sided, as back-face culling would drop every one of them.
 void draw_stars(const context& frame)
 {
     state::set_blend(true);
     state::set_depth(true, false);
     state::set_cull_face(cull_back);
+    state::set_culling(false);
     const c_material_stars& material = frame.renderer.stars;
     material.bind(frame.cameras.camera, static_cast<std::int32_t>(frame.queue.frame_clock));
     for (const c_render_queue::sprite_entry& entry : frame.queue.stars)
@@ -206,6 +209,7 @@ void draw_stars(const context& frame)
             material.draw(*geometry, entry.index_start, entry.index_count, entry.transform, entry.value);
     }
     material.end();
+    state::set_culling(true);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 std::uint32_t simulation_view_flags(const c_game_logic& logic)
 {
     std::uint32_t flags = view_flag_world | view_flag_vehicles;
-    if (logic.is_night_vision)
+    if (logic.inventory().zoom().is_night_vision)
         flags |= view_flag_night_vision;
     return flags;
 }
@@ -17,19 +17,19 @@ render_collect_inputs simulation_collect_inputs(const c_game_logic& logic, const
                                                 render_placement_preview& placement)
 {
     render_collect_inputs inputs;
-    inputs.view_basis = logic.view_rotation;
-    inputs.camera_position = logic.view_transform.translation();
+    inputs.view_basis = logic.presentation().view().view_rotation;
+    inputs.camera_position = logic.presentation().view().view_transform.translation();
     render_camera_record_init(inputs.camera);
-    inputs.camera.transform = logic.view_transform;
+    inputs.camera.transform = logic.presentation().view().view_transform;
     inputs.camera.field_of_view = logic_camera_block::default_field_of_view;
     inputs.far_distance = simulation_view_far_distance;
-    inputs.camera_under_water = logic.view_underwater;
-    inputs.sheltered = logic.view_in_vehicle_compartment;
+    inputs.camera_under_water = logic.presentation().view().view_underwater;
+    inputs.sheltered = logic.presentation().view().view_in_vehicle_compartment;
     inputs.assets = assets;
     if (assets != nullptr)
         inputs.movable_models = assets->meshes_movables;
     // The logic keeps a placement only while a charge may go there.
-    const bomb_placement_preview& preview = logic.bomb_preview;
+    const bomb_placement_preview& preview = logic.handheld().bomb_preview();
     if (preview.is_valid)
     {
         placement.transform = preview.world_transform;

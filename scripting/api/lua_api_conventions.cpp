@@ -197,7 +197,7 @@ bool lua_api_send_output(lua_State* state, std::uint16_t peer_id, const script_e
     return !receivers.empty();
 }
 
-c_script_operators_base* lua_api_operations(lua_State* state)
+script_operations* lua_api_operations(lua_State* state)
 {
     script_host_record* host = lua_api_host(state);
     return host != nullptr ? host->operations : nullptr;

@@ -16,7 +16,7 @@ struct lua_State;
 struct luaL_Reg;
 struct script_host_record;
 class c_application_data;
-class c_script_operators_base;
+class script_operations;
 
 inline constexpr const char* lua_api_wrong_count = "Wrong number of args";
 
@@ -60,7 +60,7 @@ bool lua_api_send_output(lua_State* state, std::uint16_t peer_id, const script_e
 // The host record of the function's upvalue; null for none.
 [[nodiscard]] script_host_record* lua_api_host(lua_State* state);
 // The operations of the host record; null when either is absent.
-[[nodiscard]] c_script_operators_base* lua_api_operations(lua_State* state);
+[[nodiscard]] script_operations* lua_api_operations(lua_State* state);
 // The application data of the host record; null when either is absent.
 [[nodiscard]] c_application_data* lua_api_application(lua_State* state);
 

@@ -6,7 +6,7 @@
 #include "scripting/c_playlist_lua_script.h"
 #include "scripting/component_action_shares.h"
 #include "scripting/playlist_script_list.h"
-#include "world/script_operators/c_script_operators_base.h"
+#include "world/script_operators/script_operations.h"
 
 #include <lua.hpp>
 
@@ -31,6 +31,13 @@ struct component_address
     vx_string name;
     // The stack index of the first value after the address.
     int values = 3;
+
+    // The operations' form of it, pointing at this one's voxel or name.
+    [[nodiscard]] script_component_address operand() const
+    {
+        return by_voxel ? script_component_address::at_voxel(vehicle_id, voxel)
+                        : script_component_address::by_name(vehicle_id, name);
+    }
 };
 
 std::optional<std::int32_t> int32_argument(lua_State* state, int index)
@@ -67,20 +74,16 @@ component_address read_address(lua_State* state, int by_name, int by_voxel)
 }
 
 // Getters: 2 arguments (id, name) or 4 (id, x, y, z); (table, true) or (nil, false).
-using push_at_voxel = int (c_script_operators_base::*)(lua_State*, std::uint32_t, const vx_vec3i&);
-using push_by_name = int (c_script_operators_base::*)(lua_State*, std::uint32_t, const vx_string&);
+using push_at_address = int (script_component_operations::*)(lua_State*, const script_component_address&);
 
-int get_component(lua_State* state, push_at_voxel at_voxel, push_by_name by_name)
+int get_component(lua_State* state, push_at_address push)
 {
     const component_address address = read_address(state, 2, 4);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr || !address.voxel_valid)
         return lua_api_push_table_result(state, false);
     const int top = lua_gettop(state);
-    if (address.by_voxel)
-        (void)(operations->*at_voxel)(state, address.vehicle_id, address.voxel);
-    else
-        (void)(operations->*by_name)(state, address.vehicle_id, address.name);
+    (void)(operations->components.*push)(state, address.operand());
     return lua_gettop(state) - top;
 }
 
@@ -146,69 +149,60 @@ template <typename ByVoxel, typename ByName>
 int queue_change(lua_State* state, const component_address& address, bool valid, ByVoxel&& by_voxel,
                  ByName&& by_name)
 {
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr || !valid || !address.voxel_valid || !take_component_share(state))
         return 0;
     const owner_scope scope(lua_api_host(state));
     if (address.by_voxel)
-        by_voxel(*operations);
+        by_voxel(operations->components);
     else
-        by_name(*operations);
+        by_name(operations->components);
     return 0;
 }
 
 int lua_api_get_vehicle_seat(lua_State* state)
 {
-    return get_component(state, &c_script_operators_base::push_vehicle_seat_at_voxel,
-                         &c_script_operators_base::push_vehicle_seat_by_name);
+    return get_component(state, &script_component_operations::push_vehicle_seat);
 }
 
 int lua_api_get_vehicle_button(lua_State* state)
 {
-    return get_component(state, &c_script_operators_base::push_vehicle_button_at_voxel,
-                         &c_script_operators_base::push_vehicle_button_by_name);
+    return get_component(state, &script_component_operations::push_vehicle_button);
 }
 
 int lua_api_get_vehicle_sign(lua_State* state)
 {
-    return get_component(state, &c_script_operators_base::push_vehicle_sign_at_voxel,
-                         &c_script_operators_base::push_vehicle_sign_by_name);
+    return get_component(state, &script_component_operations::push_vehicle_sign);
 }
 
 int lua_api_get_vehicle_dial(lua_State* state)
 {
-    return get_component(state, &c_script_operators_base::push_vehicle_dial_at_voxel,
-                         &c_script_operators_base::push_vehicle_dial_by_name);
+    return get_component(state, &script_component_operations::push_vehicle_dial);
 }
 
 int lua_api_get_vehicle_tank(lua_State* state)
 {
-    return get_component(state, &c_script_operators_base::push_vehicle_tank_at_voxel,
-                         &c_script_operators_base::push_vehicle_tank_by_name);
+    return get_component(state, &script_component_operations::push_vehicle_tank);
 }
 
 int lua_api_get_vehicle_battery(lua_State* state)
 {
-    return get_component(state, &c_script_operators_base::push_vehicle_battery_at_voxel,
-                         &c_script_operators_base::push_vehicle_battery_by_name);
+    return get_component(state, &script_component_operations::push_vehicle_battery);
 }
 
 int lua_api_get_vehicle_hopper(lua_State* state)
 {
-    return get_component(state, &c_script_operators_base::push_vehicle_hopper_at_voxel,
-                         &c_script_operators_base::push_vehicle_hopper_by_name);
+    return get_component(state, &script_component_operations::push_vehicle_hopper);
 }
 
 int lua_api_get_vehicle_weapon(lua_State* state)
 {
-    return get_component(state, &c_script_operators_base::push_vehicle_weapon_at_voxel,
-                         &c_script_operators_base::push_vehicle_weapon_by_name);
+    return get_component(state, &script_component_operations::push_vehicle_weapon);
 }
 
 int lua_api_get_vehicle_rope_hook(lua_State* state)
 {
-    return get_component(state, &c_script_operators_base::push_vehicle_rope_hook_at_voxel,
-                         &c_script_operators_base::push_vehicle_rope_hook_by_name);
+    return get_component(state, &script_component_operations::push_vehicle_rope_hook);
 }
 
 // server.pressVehicleButton(id, name)
@@ -219,8 +213,8 @@ int lua_api_press_vehicle_button(lua_State* state)
     address.vehicle_id = lua_api_id(state, 1);
     address.name = vx_string(lua_api_string(state, 2));
     return queue_change(
-        state, address, true, [](c_script_operators_base&) {},
-        [&](c_script_operators_base& operations)
+        state, address, true, [](script_component_operations&) {},
+        [&](script_component_operations& operations)
         { operations.press_button_by_name(address.vehicle_id, address.name); });
 }
 
@@ -239,9 +233,9 @@ int lua_api_set_vehicle_keypad(lua_State* state)
     const bool valid = std::isfinite(value) && std::isfinite(second);
     return queue_change(
         state, address, valid,
-        [&](c_script_operators_base& operations)
+        [&](script_component_operations& operations)
         { (void)operations.queue_keypad_value(address.vehicle_id, address.voxel, value, second); },
-        [&](c_script_operators_base& operations)
+        [&](script_component_operations& operations)
         { operations.set_keypad_by_name(address.vehicle_id, address.name, value, second); });
 }
 
@@ -255,9 +249,9 @@ int lua_api_set_vehicle_tank(lua_State* state)
     const auto type = static_cast<std::int32_t>(valid ? fluid : 0);
     return queue_change(
         state, address, valid,
-        [&](c_script_operators_base& operations)
+        [&](script_component_operations& operations)
         { (void)operations.queue_tank_value(address.vehicle_id, address.voxel, amount, type); },
-        [&](c_script_operators_base& operations)
+        [&](script_component_operations& operations)
         { operations.set_tank_by_name(address.vehicle_id, address.name, amount, type); });
 }
 
@@ -273,9 +267,9 @@ int lua_api_set_vehicle_hopper(lua_State* state)
     const auto type = static_cast<std::int32_t>(valid ? resource : 0);
     return queue_change(
         state, address, valid,
-        [&](c_script_operators_base& operations)
+        [&](script_component_operations& operations)
         { (void)operations.queue_hopper_value(address.vehicle_id, address.voxel, amount, type); },
-        [&](c_script_operators_base& operations)
+        [&](script_component_operations& operations)
         { operations.set_hopper_by_name(address.vehicle_id, address.name, amount, type); });
 }
 
@@ -288,9 +282,9 @@ int lua_api_set_vehicle_battery(lua_State* state)
     const float charge = valid ? std::fmin(std::fmax(given, 0.0f), 1.0f) : 0.0f;
     return queue_change(
         state, address, valid,
-        [&](c_script_operators_base& operations)
+        [&](script_component_operations& operations)
         { (void)operations.queue_battery_value(address.vehicle_id, address.voxel, charge); },
-        [&](c_script_operators_base& operations)
+        [&](script_component_operations& operations)
         { operations.set_battery_by_name(address.vehicle_id, address.name, charge); });
 }
 
@@ -302,9 +296,9 @@ int lua_api_set_vehicle_weapon(lua_State* state)
     const bool valid = std::isfinite(ammunition) && ammunition >= 0.0f && ammunition < 2147483520.0f;
     return queue_change(
         state, address, valid,
-        [&](c_script_operators_base& operations)
+        [&](script_component_operations& operations)
         { (void)operations.queue_weapon_value(address.vehicle_id, address.voxel, ammunition); },
-        [&](c_script_operators_base& operations)
+        [&](script_component_operations& operations)
         { operations.set_weapon_by_name(address.vehicle_id, address.name, ammunition); });
 }
 
@@ -327,13 +321,10 @@ int lua_api_set_vehicle_seat(lua_State* state)
     for (std::size_t i = 0; i < controls.hotkeys.size(); ++i)
         controls.hotkeys[i] = lua_api_bool(state, v + 4 + static_cast<int>(i));
     controls.trigger = lua_api_bool(state, v + 10);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr || !address.voxel_valid)
         return 0;
-    if (address.by_voxel)
-        operations->set_vehicle_seat_at_voxel(address.vehicle_id, address.voxel, controls);
-    else
-        operations->set_vehicle_seat_by_name(address.vehicle_id, address.name, controls);
+    operations->components.set_vehicle_seat(address.operand(), controls);
     return 0;
 }
 
@@ -351,12 +342,12 @@ int lua_api_spawn_vehicle_rope(lua_State* state)
     const std::optional<std::int32_t> bz = int32_argument(state, 8);
     const float length = lua_api_float(state, 9);
     const std::optional<std::int32_t> kind = int32_argument(state, 10);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr || !ax || !ay || !az || !bx || !by || !bz || !kind || !std::isfinite(length) ||
         !take_component_share(state))
         return 0;
-    (void)operations->spawn_vehicle_rope(nullptr, first, {*ax, *ay, *az}, second, {*bx, *by, *bz}, length,
-                                         *kind);
+    (void)operations->vehicles.spawn_vehicle_rope(nullptr, first, {*ax, *ay, *az}, second, {*bx, *by, *bz},
+                                                  length, *kind);
     return 0;
 }
 

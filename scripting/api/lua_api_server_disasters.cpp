@@ -4,7 +4,7 @@
 #include "scripting/api/lua_api_conventions.h"
 #include "scripting/c_playlist_lua_script.h"
 #include "world/scene/script_chat_sink.h"
-#include "world/script_operators/c_script_operators_base.h"
+#include "world/script_operators/script_operations.h"
 
 #include <lua.hpp>
 
@@ -21,8 +21,8 @@ int lua_api_server_spawn_explosion(lua_State* state)
     lua_api_check_count(state, 2);
     const vx_mat4d transform = lua_api_matrix(state, 1);
     const float magnitude = lua_api_float(state, 2);
-    if (c_script_operators_base* operations = lua_api_operations(state))
-        operations->spawn_explosion(transform, magnitude);
+    if (script_operations* operations = lua_api_operations(state))
+        operations->environment.spawn_explosion(transform, magnitude);
     return 0;
 }
 
@@ -31,10 +31,10 @@ int lua_api_server_spawn_explosion(lua_State* state)
 int lua_api_server_get_oil_deposits(lua_State* state)
 {
     lua_api_check_count(state, 0);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
         return 0;
-    operations->push_oil_deposits(state);
+    operations->environment.push_oil_deposits(state);
     return 1;
 }
 
@@ -43,10 +43,11 @@ int lua_api_server_get_oil_spill(lua_State* state)
 {
     lua_api_check_count(state, 1);
     const vx_mat4d transform = lua_api_matrix(state, 1);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
         return 0;
-    lua_pushnumber(state, static_cast<lua_Number>(operations->get_oil_spill(state, transform.translation())));
+    lua_pushnumber(state, static_cast<lua_Number>(
+                              operations->environment.get_oil_spill(state, transform.translation())));
     return 1;
 }
 
@@ -57,8 +58,8 @@ int lua_api_server_set_oil_spill(lua_State* state)
     lua_api_check_count(state, 2);
     const vx_mat4d transform = lua_api_matrix(state, 1);
     const float amount = lua_api_float(state, 2);
-    if (c_script_operators_base* operations = lua_api_operations(state))
-        operations->set_oil_spill(state, transform.translation(), amount);
+    if (script_operations* operations = lua_api_operations(state))
+        operations->environment.set_oil_spill(state, transform.translation(), amount);
     return 0;
 }
 
@@ -68,18 +69,18 @@ int lua_api_server_get_ocean_floor(lua_State* state)
 {
     lua_api_check_count(state, 1);
     const vx_mat4d transform = lua_api_matrix(state, 1);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
         return 0;
-    lua_pushnumber(state, static_cast<lua_Number>(operations->get_ocean_floor(transform)));
+    lua_pushnumber(state, static_cast<lua_Number>(operations->world.get_ocean_floor(transform)));
     return 1;
 }
 
 // The operations of a disaster call whose output still fits the add-on's share of the tick; null
 // (the call returns false and starts nothing) without operations or room.
-c_script_operators_base* disaster_operations(lua_State* state)
+script_operations* disaster_operations(lua_State* state)
 {
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr || !lua_api_take_output(state))
         return nullptr;
     return operations;
@@ -97,9 +98,9 @@ int lua_api_server_spawn_tsunami(lua_State* state)
     lua_api_check_count(state, 2);
     const vx_mat4d transform = lua_api_matrix(state, 1);
     const float magnitude = lua_api_float(state, 2);
-    c_script_operators_base* operations = disaster_operations(state);
-    return push_started(state,
-                        operations != nullptr && operations->spawn_tsunami(nullptr, transform, magnitude));
+    script_operations* operations = disaster_operations(state);
+    return push_started(state, operations != nullptr &&
+                                   operations->environment.spawn_tsunami(nullptr, transform, magnitude));
 }
 
 int lua_api_server_spawn_whirlpool(lua_State* state)
@@ -107,9 +108,9 @@ int lua_api_server_spawn_whirlpool(lua_State* state)
     lua_api_check_count(state, 2);
     const vx_mat4d transform = lua_api_matrix(state, 1);
     const float magnitude = lua_api_float(state, 2);
-    c_script_operators_base* operations = disaster_operations(state);
-    return push_started(state,
-                        operations != nullptr && operations->spawn_whirlpool(nullptr, transform, magnitude));
+    script_operations* operations = disaster_operations(state);
+    return push_started(state, operations != nullptr &&
+                                   operations->environment.spawn_whirlpool(nullptr, transform, magnitude));
 }
 
 // server.cancelGerstner(): request 57 on the server's own queue; the running wave ends in a
@@ -129,8 +130,9 @@ int lua_api_server_spawn_tornado(lua_State* state)
 {
     lua_api_check_count(state, 1);
     const vx_mat4d transform = lua_api_matrix(state, 1);
-    c_script_operators_base* operations = disaster_operations(state);
-    return push_started(state, operations != nullptr && operations->spawn_tornado(nullptr, transform));
+    script_operations* operations = disaster_operations(state);
+    return push_started(state,
+                        operations != nullptr && operations->environment.spawn_tornado(nullptr, transform));
 }
 
 // server.spawnMeteor(matrix, magnitude, large_impact) and server.spawnMeteorShower(...).
@@ -140,9 +142,9 @@ int lua_api_server_spawn_meteor(lua_State* state)
     const vx_mat4d transform = lua_api_matrix(state, 1);
     const float magnitude = lua_api_float(state, 2);
     const bool large_impact = lua_api_bool(state, 3);
-    c_script_operators_base* operations = disaster_operations(state);
-    return push_started(state, operations != nullptr &&
-                                   operations->spawn_meteor(nullptr, transform, magnitude, large_impact));
+    script_operations* operations = disaster_operations(state);
+    return push_started(state, operations != nullptr && operations->environment.spawn_meteor(
+                                                            nullptr, transform, magnitude, large_impact));
 }
 
 int lua_api_server_spawn_meteor_shower(lua_State* state)
@@ -151,8 +153,8 @@ int lua_api_server_spawn_meteor_shower(lua_State* state)
     const vx_mat4d transform = lua_api_matrix(state, 1);
     const float magnitude = lua_api_float(state, 2);
     const bool large_impact = lua_api_bool(state, 3);
-    c_script_operators_base* operations = disaster_operations(state);
-    return push_started(state, operations != nullptr && operations->spawn_meteor_shower(
+    script_operations* operations = disaster_operations(state);
+    return push_started(state, operations != nullptr && operations->environment.spawn_meteor_shower(
                                                             nullptr, transform, magnitude, large_impact));
 }
 
@@ -160,18 +162,18 @@ int lua_api_server_spawn_volcano(lua_State* state)
 {
     lua_api_check_count(state, 1);
     const vx_mat4d transform = lua_api_matrix(state, 1);
-    c_script_operators_base* operations = disaster_operations(state);
-    return push_started(state,
-                        operations != nullptr && operations->spawn_volcano_eruption(nullptr, transform));
+    script_operations* operations = disaster_operations(state);
+    return push_started(state, operations != nullptr &&
+                                   operations->environment.spawn_volcano_eruption(nullptr, transform));
 }
 
 int lua_api_server_get_volcanos(lua_State* state)
 {
     lua_api_check_count(state, 0);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
         return 0;
-    operations->push_volcanos(state);
+    operations->environment.push_volcanos(state);
     return 1;
 }
 
@@ -192,13 +194,12 @@ void split_tags(std::string_view text, vx_ring_array<vx_string>& out)
 }
 
 // The path as a list of {x, z}, keyed 1..n; empty when none was found.
-int push_path(lua_State* state, c_script_operators_base& operations, const vx_mat4d& start,
-              const vx_mat4d& goal, const vx_ring_array<vx_string>& required,
-              const vx_ring_array<vx_string>& excluded)
+int push_path(lua_State* state, script_operations& operations, const vx_mat4d& start, const vx_mat4d& goal,
+              const vx_ring_array<vx_string>& required, const vx_ring_array<vx_string>& excluded)
 {
     vx_ring_array<vx_vec3d> path;
-    const bool found =
-        operations.find_ocean_path(start.translation(), goal.translation(), path, required, excluded) != 0;
+    const bool found = operations.world.find_ocean_path(start.translation(), goal.translation(), path,
+                                                        required, excluded) != 0;
     const std::uint32_t count = found ? path.size() : 0u;
     lua_createtable(state, static_cast<int>(count), 0);
     for (std::uint32_t i = 0; i < count; ++i)
@@ -220,7 +221,7 @@ int lua_api_server_pathfind_ocean(lua_State* state)
     lua_api_check_count(state, 2);
     const vx_mat4d start = lua_api_matrix(state, 1);
     const vx_mat4d goal = lua_api_matrix(state, 2);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
         return 0;
     vx_ring_array<vx_string> required;
@@ -238,7 +239,7 @@ int lua_api_server_pathfind(lua_State* state)
     vx_ring_array<vx_string> excluded;
     split_tags(lua_api_string(state, 3), required);
     split_tags(lua_api_string(state, 4), excluded);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
         return 0;
     return push_path(state, *operations, start, goal, required, excluded);

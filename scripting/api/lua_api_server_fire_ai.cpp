@@ -5,7 +5,7 @@
 #include "scripting/api/placement_caller_scope.h"
 #include "scripting/c_playlist_lua_script.h"
 #include "world/objects/c_object_record.h"
-#include "world/script_operators/c_script_operators_base.h"
+#include "world/script_operators/script_operations.h"
 
 #include <lua.hpp>
 
@@ -20,8 +20,8 @@ constexpr float plain_ignition_point = 0.5f;
 
 c_object_record* fire_ai_record_of(lua_State* state, std::uint32_t id)
 {
-    c_script_operators_base* operations = lua_api_operations(state);
-    return operations != nullptr ? operations->find_object(id) : nullptr;
+    script_operations* operations = lua_api_operations(state);
+    return operations != nullptr ? operations->objects.find_object(id) : nullptr;
 }
 
 // The id truncated toward zero to 32 bits; not a number or out of range gives 0.
@@ -41,9 +41,9 @@ int lua_api_spawn_fire(lua_State* state)
     lua_api_check_count(state, 7);
     // Once the add-on's spawns of this tick are spent, refused before the matrix is read.
     const script_host_record* host = lua_api_host(state);
-    c_script_operators_base* spender = lua_api_operations(state);
+    script_operations* spender = lua_api_operations(state);
     if (host != nullptr && spender != nullptr && lua_type(state, 1) == LUA_TTABLE &&
-        spender->addon_spawns_spent(host->path.view()))
+        spender->objects.addon_spawns_spent(host->path.view()))
         return lua_api_push_id_result(state, -1, false);
     const vx_mat4d transform = lua_api_matrix(state, 1);
     const float size = lua_api_float(state, 2);
@@ -52,7 +52,7 @@ int lua_api_spawn_fire(lua_State* state)
     const bool explosive = lua_api_bool(state, 5);
     const std::uint32_t parent = vehicle_number(state, 6);
     const float explosion_magnitude = lua_api_float(state, 7);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
         return lua_api_push_id_result(state, -1, false);
     float ignition = plain_ignition_point;
@@ -61,9 +61,9 @@ int lua_api_spawn_fire(lua_State* state)
         magnitude = 0.0f;
         ignition = static_cast<float>(random_next() % 32768u) / 32767.0f * 0.4f + 0.4f;
     }
-    const placement_caller_scope caller(state, *operations, "server.spawnFire");
-    const c_object_record* record = operations->spawn_fire(transform, size, magnitude, lit, explosive, parent,
-                                                           ignition, explosion_magnitude);
+    const placement_caller_scope caller(state, operations->api, "server.spawnFire");
+    const c_object_record* record = operations->objects.spawn_fire(transform, size, magnitude, lit, explosive,
+                                                                   parent, ignition, explosion_magnitude);
     return record != nullptr ? lua_api_push_id_result(state, record->id, true)
                              : lua_api_push_id_result(state, -1, false);
 }
@@ -75,9 +75,9 @@ int lua_api_set_fire_data(lua_State* state)
     const std::uint32_t id = lua_api_id(state, 1);
     const bool lit = lua_api_bool(state, 2);
     const bool explosive = lua_api_bool(state, 3);
-    c_script_operators_base* operations = lua_api_operations(state);
-    if (operations != nullptr && operations->object_exists(id) && lua_api_take_output(state))
-        operations->set_fire_data(id, lit, explosive, nullptr);
+    script_operations* operations = lua_api_operations(state);
+    if (operations != nullptr && operations->objects.object_exists(id) && lua_api_take_output(state))
+        operations->objects.set_fire_data(id, lit, explosive, nullptr);
     return 0;
 }
 
@@ -86,11 +86,11 @@ int lua_api_get_fire_data(lua_State* state)
 {
     lua_api_check_count(state, 1);
     const std::uint32_t id = lua_api_id(state, 1);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
         return 0;
     bool lit = false;
-    const bool found = operations->get_fire_data(id, lit);
+    const bool found = operations->objects.get_fire_data(id, lit);
     lua_pushboolean(state, lit ? 1 : 0);
     lua_pushboolean(state, found ? 1 : 0);
     return 2;

@@ -5,7 +5,7 @@
 #include "scripting/api/lua_api_conventions.h"
 #include "scripting/c_playlist_lua_script.h"
 #include "world/scene/script_chat_sink.h"
-#include "world/script_operators/c_script_operators_base.h"
+#include "world/script_operators/script_operations.h"
 
 #include <lua.hpp>
 
@@ -76,8 +76,9 @@ void map_check_counts(lua_State* state, int first, int second, int third = -1)
 int lua_api_server_get_map_id(lua_State* state)
 {
     lua_api_check_count(state, 0);
-    c_script_operators_base* operations = lua_api_operations(state);
-    lua_pushinteger(state, static_cast<lua_Integer>(operations != nullptr ? operations->next_map_id() : 0u));
+    script_operations* operations = lua_api_operations(state);
+    lua_pushinteger(state,
+                    static_cast<lua_Integer>(operations != nullptr ? operations->world.next_map_id() : 0u));
     return 1;
 }
 

@@ -5,7 +5,7 @@
 #include "scripting/api/lua_api_server.h"
 #include "scripting/c_playlist_lua_script.h"
 #include "world/scene/script_chat_sink.h"
-#include "world/script_operators/c_script_operators_base.h"
+#include "world/script_operators/script_operations.h"
 
 #include "net/messages/server_to_client_event_pushes.h"
 
@@ -65,10 +65,10 @@ int lua_api_server_command(lua_State* state)
     if (lua_gettop(state) != 1)
         return 0;
     const std::string_view text = server_text(lua_api_string(state, 1));
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (lua_api_application(state) == nullptr || operations == nullptr)
         return 0;
-    operations->run_custom_command(vx_string(text));
+    operations->world.run_custom_command(vx_string(text));
     return 0;
 }
 
@@ -77,10 +77,10 @@ int lua_api_server_addon_path(lua_State* state)
     lua_api_check_count(state, 2);
     const std::string_view name = lua_api_string(state, 1);
     const bool is_rom = lua_api_bool(state, 2);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
         lua_raise_error_at_line(state, "Scene uninitialized");
-    const vx_string path = operations->get_addon_path(vx_string(name), is_rom);
+    const vx_string path = operations->addons.get_addon_path(vx_string(name), is_rom);
     lua_pushlstring(state, path.view().data(), path.view().size());
     lua_pushboolean(state, path.view() != "none" ? 1 : 0);
     return 2;
@@ -102,8 +102,8 @@ int lua_api_server_http_get(lua_State* state)
     lua_api_check_count(state, 2);
     const std::uint32_t port = server_http_port(lua_api_number(state, 1));
     const std::string_view request = lua_api_string(state, 2);
-    if (c_script_operators_base* operations = lua_api_operations(state))
-        operations->http_get(static_cast<std::int32_t>(port), vx_string(request));
+    if (script_operations* operations = lua_api_operations(state))
+        operations->http.http_get(static_cast<std::int32_t>(port), vx_string(request));
     return 0;
 }
 

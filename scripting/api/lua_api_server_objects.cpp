@@ -10,7 +10,7 @@
 #include "scripting/api/placement_caller_scope.h"
 #include "vehicle/microcontroller/lua/c_lua_script.h"
 #include "world/objects/c_object_record.h"
-#include "world/script_operators/c_script_operators_base.h"
+#include "world/script_operators/script_operations.h"
 
 #include <lua.hpp>
 
@@ -48,9 +48,9 @@ std::int32_t truncated(lua_State* state, int index)
 bool spawn_spent(lua_State* state)
 {
     const script_host_record* host = lua_api_host(state);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     return host != nullptr && operations != nullptr && lua_type(state, 1) == LUA_TTABLE &&
-           operations->addon_spawns_spent(host->path.view());
+           operations->objects.addon_spawns_spent(host->path.view());
 }
 
 int push_record(lua_State* state, const c_object_record* record)
@@ -80,11 +80,11 @@ int lua_api_spawn_character(lua_State* state)
             outfit = 0;
     }
     const vx_mat4d transform = lua_api_matrix(state, 1);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
         return lua_api_push_id_result(state, -1, false);
-    const placement_caller_scope caller(state, *operations, "server.spawnCharacter");
-    return push_record(state, operations->spawn_character(transform, outfit));
+    const placement_caller_scope caller(state, operations->api, "server.spawnCharacter");
+    return push_record(state, operations->objects.spawn_character(transform, outfit));
 }
 
 // server.spawnAnimal(transform, animal_type, size)
@@ -99,11 +99,11 @@ int lua_api_spawn_animal(lua_State* state)
     const float size = lua_api_float(state, 3);
     if (kind != 0 && kind != 1 && kind != 4)
         lua_raise_error_at_line(state, "Invalid animal type");
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
         return lua_api_push_id_result(state, -1, false);
-    const placement_caller_scope caller(state, *operations, "server.spawnAnimal");
-    return push_record(state, operations->spawn_animal(transform, kind, size));
+    const placement_caller_scope caller(state, operations->api, "server.spawnAnimal");
+    return push_record(state, operations->objects.spawn_animal(transform, kind, size));
 }
 
 // server.spawnCreature(transform, creature_type, size)
@@ -118,11 +118,11 @@ int lua_api_spawn_creature(lua_State* state)
     // Compared unsigned: a negative type is as invalid as one past the table.
     if (static_cast<std::uint32_t>(kind) > creature_type_last)
         lua_raise_error_at_line(state, "Invalid creature type");
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
         return lua_api_push_id_result(state, -1, false);
-    const placement_caller_scope caller(state, *operations, "server.spawnCreature");
-    return push_record(state, operations->spawn_creature(transform, kind, size));
+    const placement_caller_scope caller(state, operations->api, "server.spawnCreature");
+    return push_record(state, operations->objects.spawn_creature(transform, kind, size));
 }
 
 // server.spawnEquipment(transform, equipment_id, integer_value, float_value)
@@ -137,11 +137,12 @@ int lua_api_spawn_equipment(lua_State* state)
     const float float_value = lua_api_float(state, 4);
     if (static_cast<std::uint32_t>(type) >= equipment_type_count)
         lua_raise_error_at_line(state, "Invalid equipment type");
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
         return lua_api_push_id_result(state, -1, false);
-    const placement_caller_scope caller(state, *operations, "server.spawnEquipment");
-    return push_record(state, operations->spawn_equipment(transform, type, integer_value, float_value));
+    const placement_caller_scope caller(state, operations->api, "server.spawnEquipment");
+    return push_record(state,
+                       operations->objects.spawn_equipment(transform, type, integer_value, float_value));
 }
 
 // server.spawnObject(transform, object_type)
@@ -152,11 +153,11 @@ int lua_api_spawn_object(lua_State* state)
         return lua_api_push_id_result(state, -1, false);
     const vx_mat4d transform = lua_api_matrix(state, 1);
     const std::int32_t type = truncated(state, 2);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
         return lua_api_push_id_result(state, -1, false);
-    const placement_caller_scope caller(state, *operations, "server.spawnObject");
-    return push_record(state, operations->spawn_object(transform, type));
+    const placement_caller_scope caller(state, operations->api, "server.spawnObject");
+    return push_record(state, operations->objects.spawn_object(transform, type));
 }
 
 // server.despawnObject(object_id, is_instant): whether the id is known now; removal comes later.
@@ -165,12 +166,12 @@ int lua_api_despawn_object(lua_State* state)
     lua_api_check_count(state, 2);
     const std::uint32_t id = lua_api_id(state, 1);
     const bool instant = lua_api_bool(state, 2);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     bool exists = false;
     if (operations != nullptr)
     {
-        operations->despawn_object(id, instant);
-        exists = operations->object_exists(id);
+        operations->objects.despawn_object(id, instant);
+        exists = operations->objects.object_exists(id);
     }
     lua_pushboolean(state, exists ? 1 : 0);
     return 1;
@@ -181,8 +182,8 @@ int lua_api_get_object_pos(lua_State* state)
 {
     lua_api_check_count(state, 1);
     const std::uint32_t id = lua_api_id(state, 1);
-    c_script_operators_base* operations = lua_api_operations(state);
-    const c_object_record* record = operations != nullptr ? operations->find_object(id) : nullptr;
+    script_operations* operations = lua_api_operations(state);
+    const c_object_record* record = operations != nullptr ? operations->objects.find_object(id) : nullptr;
     if (record == nullptr)
         return lua_api_push_matrix_result(state, vx_mat4d(), false);
     return lua_api_push_matrix_result(state, record->transform, true);
@@ -193,8 +194,8 @@ int lua_api_get_object_simulating(lua_State* state)
 {
     lua_api_check_count(state, 1);
     const std::uint32_t id = lua_api_id(state, 1);
-    c_script_operators_base* operations = lua_api_operations(state);
-    const c_object_record* record = operations != nullptr ? operations->find_object(id) : nullptr;
+    script_operations* operations = lua_api_operations(state);
+    const c_object_record* record = operations != nullptr ? operations->objects.find_object(id) : nullptr;
     lua_pushboolean(state, record != nullptr && record->state == 4 ? 1 : 0);
     lua_pushboolean(state, record != nullptr ? 1 : 0);
     return 2;
@@ -217,8 +218,8 @@ bool is_player_character(const c_object_record& record)
 
 c_object_record* object_record_of(lua_State* state, std::uint32_t id)
 {
-    c_script_operators_base* operations = lua_api_operations(state);
-    return operations != nullptr ? operations->find_object(id) : nullptr;
+    script_operations* operations = lua_api_operations(state);
+    return operations != nullptr ? operations->objects.find_object(id) : nullptr;
 }
 
 // server.setObjectPos(object_id, transform): the position alone; the object keeps its rotation.
@@ -227,15 +228,15 @@ int lua_api_set_object_pos(lua_State* state)
     lua_api_check_count(state, 2);
     const std::uint32_t id = lua_api_id(state, 1);
     const vx_mat4d transform = lua_api_matrix(state, 2);
-    c_script_operators_base* operations = lua_api_operations(state);
-    const c_object_record* record = operations != nullptr ? operations->find_object(id) : nullptr;
+    script_operations* operations = lua_api_operations(state);
+    const c_object_record* record = operations != nullptr ? operations->objects.find_object(id) : nullptr;
     if (record == nullptr || !lua_api_finite(transform) || !lua_api_take_output(state))
     {
         lua_pushboolean(state, 0);
         return 1;
     }
     const vx_vec3d position = transform.translation();
-    operations->set_object_transform(nullptr, id, position, false);
+    operations->objects.set_object_transform(nullptr, id, position, false);
     script_host_record* host = lua_api_host(state);
     if (record->state == 4 && host != nullptr && host->session != nullptr)
         host->session->visit_joined_updates(
@@ -308,8 +309,8 @@ void notify_owner_killed(lua_State* state, const c_object_record& record)
         const script_peer peer = host->session->peer_at(i);
         if (peer.peer_id != record.char_network_peer_id || !peer.has_player)
             continue;
-        host->operations->notify_player_killed(peer.steam_id, peer.name, peer.peer_id, peer.is_admin,
-                                               peer.is_auth);
+        host->operations->notifications.notify_player_killed(peer.steam_id, peer.name, peer.peer_id,
+                                                             peer.is_admin, peer.is_auth);
         return;
     }
 }
@@ -395,11 +396,11 @@ int lua_api_set_character_item(lua_State* state)
     const bool active = lua_api_bool(state, 4);
     const auto integer_value = count >= 5 ? static_cast<std::int32_t>(lua_api_integer(state, 5)) : 0;
     const float float_value = count >= 6 ? lua_api_float(state, 6) : 0.0f;
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     const bool sent =
-        operations != nullptr && slot && *slot != 0 && operations->object_exists(id) &&
+        operations != nullptr && slot && *slot != 0 && operations->objects.object_exists(id) &&
         lua_api_take_output(state) &&
-        operations->set_character_item(id, *slot, type, active, nullptr, integer_value, float_value);
+        operations->objects.set_character_item(id, *slot, type, active, nullptr, integer_value, float_value);
     lua_pushboolean(state, sent ? 1 : 0);
     return 1;
 }
@@ -410,9 +411,9 @@ int lua_api_get_character_item(lua_State* state)
     lua_api_check_count(state, 2);
     const std::uint32_t id = lua_api_id(state, 1);
     const std::optional<std::uint32_t> slot = item_slot(state, 2);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     const c_inventory_slot* held =
-        operations != nullptr && slot ? operations->get_character_item(id, *slot) : nullptr;
+        operations != nullptr && slot ? operations->objects.get_character_item(id, *slot) : nullptr;
     if (held == nullptr)
         return lua_api_push_id_result(state, -1, false);
     return lua_api_push_id_result(state, held->item, true);
@@ -424,12 +425,12 @@ int lua_api_set_creature_move_target(lua_State* state)
     lua_api_check_count(state, 2);
     const std::uint32_t id = lua_api_id(state, 1);
     const vx_mat4d transform = lua_api_matrix(state, 2);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     bool exists = false;
     if (operations != nullptr && lua_api_finite(transform))
     {
-        (void)operations->set_creature_move_target(id, transform.translation());
-        exists = operations->object_exists(id);
+        (void)operations->objects.set_creature_move_target(id, transform.translation());
+        exists = operations->objects.object_exists(id);
     }
     lua_pushboolean(state, exists ? 1 : 0);
     return 1;
@@ -450,21 +451,21 @@ int lua_api_set_seated(lua_State* state)
                                                  static_cast<std::int32_t>(lua_api_integer(state, 5))}
                                       : vx_vec3i{};
     script_host_record* host = lua_api_host(state);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     c_client_to_server_request_queue* requests =
         host != nullptr && host->session != nullptr ? host->session->own_requests() : nullptr;
     if (operations == nullptr || requests == nullptr)
         return 0;
-    const placement_caller_scope caller(state, *operations, "server.setSeated");
+    const placement_caller_scope caller(state, operations->api, "server.setSeated");
     vx_string message;
     if (count == 3)
     {
         vx_string seat_name;
         seat_name.assign_bytes(name.data(), static_cast<std::uint32_t>(name.size()));
-        (void)operations->set_seated_by_name(message, *requests, id, vehicle_id, seat_name);
+        (void)operations->objects.set_seated_by_name(message, *requests, id, vehicle_id, seat_name);
     }
     else
-        (void)operations->set_seated_at_voxel(message, *requests, id, vehicle_id, voxel);
+        (void)operations->objects.set_seated_at_voxel(message, *requests, id, vehicle_id, voxel);
     return 0;
 }
 
@@ -473,11 +474,11 @@ int lua_api_get_character_vehicle(lua_State* state)
 {
     lua_api_check_count(state, 1);
     const std::uint32_t id = lua_api_id(state, 1);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
         return 0;
     std::uint32_t vehicle_id = 0;
-    const bool seated = operations->get_character_vehicle(id, vehicle_id);
+    const bool seated = operations->objects.get_character_vehicle(id, vehicle_id);
     // Not seated: 0, false (not the -1 of the other lookups).
     lua_pushinteger(state, seated ? static_cast<lua_Integer>(vehicle_id) : 0);
     lua_pushboolean(state, seated ? 1 : 0);

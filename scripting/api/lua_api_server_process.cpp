@@ -18,7 +18,7 @@
 #include "settings/c_application_data.h"
 #include "settings/c_game_settings.h"
 #include "world/scene/script_chat_sink.h"
-#include "world/script_operators/c_script_operators_base.h"
+#include "world/script_operators/script_operations.h"
 
 #include <lua.hpp>
 
@@ -61,25 +61,24 @@ int lua_api_server_save(lua_State* state)
     c_client_to_server_request_queue* requests = host->session->own_requests();
     // At most one save from the world's scripts in the configured interval; a call within it is
     // dropped, with a console line at most every interval.
-    c_script_operators_base& operations = *host->operations;
+    script_api_state& api = host->operations->api;
     const std::uint64_t now = time_now_ms();
     const std::uint64_t interval_ms =
         static_cast<std::uint64_t>(host->application->script_save_interval_s) * 1000u;
-    if (operations.script_saved && now - operations.script_save_ms < interval_ms)
+    if (api.script_saved && now - api.script_save_ms < interval_ms)
     {
-        if (!operations.script_save_refusal_written ||
-            now - operations.script_save_refusal_line_ms >= interval_ms)
+        if (!api.script_save_refusal_written || now - api.script_save_refusal_line_ms >= interval_ms)
         {
-            operations.script_save_refusal_written = true;
-            operations.script_save_refusal_line_ms = now;
+            api.script_save_refusal_written = true;
+            api.script_save_refusal_line_ms = now;
             host->session->console_line("[WARNING] Add-on \"" + std::string(host->path.view()) +
                                         "\": server.save dropped: scripts may save once every " +
                                         std::to_string(host->application->script_save_interval_s) + " s");
         }
         return 0;
     }
-    operations.script_saved = true;
-    operations.script_save_ms = now;
+    api.script_saved = true;
+    api.script_save_ms = now;
     if (host->session->queue_script_save(name))
         return 0;
     if (requests == nullptr)
@@ -95,8 +94,8 @@ int lua_api_server_get_tutorial(lua_State* state)
 {
     if (lua_api_application(state) == nullptr)
         lua_raise_error_at_line(state, "app_data null");
-    const c_script_operators_base* operations = lua_api_operations(state);
-    lua_pushboolean(state, operations != nullptr && operations->is_tutorial != 0 ? 1 : 0);
+    const script_operations* operations = lua_api_operations(state);
+    lua_pushboolean(state, operations != nullptr && operations->api.is_tutorial != 0 ? 1 : 0);
     return 1;
 }
 
@@ -104,9 +103,9 @@ int lua_api_server_set_tutorial(lua_State* state)
 {
     lua_api_check_count(state, 1);
     const bool on = lua_api_bool(state, 1);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (lua_api_application(state) != nullptr && operations != nullptr)
-        operations->is_tutorial = on ? 1 : 0;
+        operations->api.is_tutorial = on ? 1 : 0;
     return 0;
 }
 

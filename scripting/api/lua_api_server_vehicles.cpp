@@ -8,7 +8,7 @@
 #include "scripting/c_playlist_lua_script.h"
 #include "vehicle/microcontroller/lua/c_lua_script.h"
 #include "world/scene/script_chat_sink.h"
-#include "world/script_operators/c_script_operators_base.h"
+#include "world/script_operators/script_operations.h"
 
 #include <lua.hpp>
 
@@ -50,13 +50,12 @@ std::optional<std::int32_t> voxel_coordinate(lua_State* state, int index)
 }
 
 // The id of a spawned record, or (-1, false).
-int push_spawn_result(lua_State* state, c_script_operators_base& operations,
-                      const vehicle_registry_record* record)
+int push_spawn_result(lua_State* state, script_operations& operations, const vehicle_registry_record* record)
 {
     if (record == nullptr)
         return lua_api_push_id_result(state, -1, false);
-    return lua_api_push_id_result(state, static_cast<std::int64_t>(operations.vehicle_record_id(*record)),
-                                  true);
+    return lua_api_push_id_result(
+        state, static_cast<std::int64_t>(operations.vehicles.vehicle_record_id(*record)), true);
 }
 
 // server.spawnAddonVehicle(transform, addon_index, component_id)
@@ -66,15 +65,15 @@ int lua_api_spawn_addon_vehicle(lua_State* state)
     const vx_mat4d transform = lua_api_matrix(state, 1);
     const std::optional<std::int64_t> addon = truncated_in_range(state, 2, 0.0, 4294967295.0);
     const std::optional<std::int64_t> component = truncated_in_range(state, 3, INT32_MIN, INT32_MAX);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr || !addon || !component)
         return lua_api_push_id_result(state, -1, false);
     // The placement rule (finite, within the map) is the operation's, with its line.
-    const placement_caller_scope caller(state, *operations, "server.spawnAddonVehicle");
-    return push_spawn_result(state, *operations,
-                             operations->spawn_addon_vehicle(nullptr, static_cast<std::uint32_t>(*addon),
-                                                             static_cast<std::int32_t>(*component), transform,
-                                                             no_peer));
+    const placement_caller_scope caller(state, operations->api, "server.spawnAddonVehicle");
+    return push_spawn_result(
+        state, *operations,
+        operations->vehicles.spawn_addon_vehicle(nullptr, static_cast<std::uint32_t>(*addon),
+                                                 static_cast<std::int32_t>(*component), transform, no_peer));
 }
 
 // server.spawnVehicle(transform, name), also server.spawnVehicleSavefile
@@ -86,14 +85,14 @@ int lua_api_spawn_vehicle(lua_State* state)
     // A name stays below "data/vehicles/": refused before anything owning memory is made.
     if (name.empty() || check_relative_path(name) != e_path_check::ok)
         lua_raise_error_at_line(state, invalid_vehicle_name);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
         return lua_api_push_id_result(state, -1, false);
-    const placement_caller_scope caller(state, *operations, "server.spawnVehicle");
+    const placement_caller_scope caller(state, operations->api, "server.spawnVehicle");
     // The joined path then meets the registry's own check of vehicle files and placements.
-    const vehicle_registry_record* record =
-        operations->spawn_vehicle_file(nullptr, vx_string("data/vehicles/" + std::string(name) + ".xml"),
-                                       transform, user_data_store, no_peer);
+    const vehicle_registry_record* record = operations->vehicles.spawn_vehicle_file(
+        nullptr, vx_string("data/vehicles/" + std::string(name) + ".xml"), transform, user_data_store,
+        no_peer);
     return push_spawn_result(state, *operations, record);
 }
 
@@ -103,12 +102,12 @@ int lua_api_despawn_vehicle(lua_State* state)
     lua_api_check_count(state, 2);
     const std::uint32_t id = lua_api_id(state, 1);
     const bool instant = lua_api_bool(state, 2);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     bool exists = false;
     if (operations != nullptr)
     {
-        exists = operations->vehicle_exists(id);
-        operations->despawn_vehicle(id, instant);
+        exists = operations->vehicles.vehicle_exists(id);
+        operations->vehicles.despawn_vehicle(id, instant);
     }
     lua_pushboolean(state, exists ? 1 : 0);
     return 1;
@@ -118,8 +117,8 @@ int lua_api_despawn_vehicle(lua_State* state)
 int lua_api_clean_vehicles(lua_State* state)
 {
     lua_api_check_count(state, 0);
-    if (c_script_operators_base* operations = lua_api_operations(state))
-        operations->clean_vehicles();
+    if (script_operations* operations = lua_api_operations(state))
+        operations->vehicles.clean_vehicles();
     return 0;
 }
 
@@ -141,10 +140,10 @@ int lua_api_get_vehicle_pos(lua_State* state)
         if (use_voxel)
             voxel = {*x, *y, *z};
     }
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     vx_mat4d transform;
     const bool found =
-        operations != nullptr && operations->get_vehicle_transform(id, transform, voxel, use_voxel);
+        operations != nullptr && operations->vehicles.get_vehicle_transform(id, transform, voxel, use_voxel);
     return lua_api_push_matrix_result(state, transform, found);
 }
 
@@ -154,14 +153,14 @@ int set_vehicle_pos(lua_State* state, bool is_safe)
     lua_api_check_count(state, 2);
     const std::uint32_t id = lua_api_id(state, 1);
     const vx_mat4d transform = lua_api_matrix(state, 2);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     vx_mat4d used;
     bool moved = false;
     if (operations != nullptr)
     {
-        const placement_caller_scope caller(state, *operations,
+        const placement_caller_scope caller(state, operations->api,
                                             is_safe ? "server.setVehiclePosSafe" : "server.setVehiclePos");
-        moved = operations->set_vehicle_transform(id, transform, 0xFFFF, used, is_safe);
+        moved = operations->vehicles.set_vehicle_transform(id, transform, 0xFFFF, used, is_safe);
     }
     lua_pushboolean(state, moved ? 1 : 0);
     if (!is_safe)
@@ -186,10 +185,10 @@ int lua_api_is_location_clear(lua_State* state)
     lua_api_check_count(state, 4);
     const vx_mat4d transform = lua_api_matrix(state, 1);
     const vx_vec3 size{lua_api_float(state, 2), lua_api_float(state, 3), lua_api_float(state, 4)};
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     const bool clear = operations != nullptr && lua_api_finite(transform) && std::isfinite(size.x) &&
                        std::isfinite(size.y) && std::isfinite(size.z) &&
-                       operations->is_location_clear(transform, size);
+                       operations->vehicles.is_location_clear(transform, size);
     lua_pushboolean(state, clear ? 1 : 0);
     return 1;
 }
@@ -199,10 +198,10 @@ int lua_api_get_vehicle_name(lua_State* state)
 {
     lua_api_check_count(state, 1);
     const std::uint32_t id = lua_api_id(state, 1);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     vx_string name;
     bool simulating = false;
-    const bool found = operations != nullptr && operations->get_vehicle_name(id, name, simulating);
+    const bool found = operations != nullptr && operations->vehicles.get_vehicle_name(id, name, simulating);
     return lua_api_push_string_result(state, name.view(), found);
 }
 
@@ -211,8 +210,8 @@ int lua_api_get_vehicle_data(lua_State* state)
 {
     lua_api_check_count(state, 1);
     const std::uint32_t id = lua_api_id(state, 1);
-    c_script_operators_base* operations = lua_api_operations(state);
-    const bool found = operations != nullptr && operations->push_vehicle_data(state, id);
+    script_operations* operations = lua_api_operations(state);
+    const bool found = operations != nullptr && operations->vehicles.push_vehicle_data(state, id);
     return lua_api_push_table_result(state, found);
 }
 
@@ -221,10 +220,10 @@ int lua_api_get_vehicle_simulating(lua_State* state)
 {
     lua_api_check_count(state, 1);
     const std::uint32_t id = lua_api_id(state, 1);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     vx_string name;
     bool simulating = false;
-    const bool found = operations != nullptr && operations->get_vehicle_name(id, name, simulating);
+    const bool found = operations != nullptr && operations->vehicles.get_vehicle_name(id, name, simulating);
     lua_pushboolean(state, simulating ? 1 : 0);
     lua_pushboolean(state, found ? 1 : 0);
     return 2;
@@ -235,9 +234,9 @@ int lua_api_get_vehicle_local(lua_State* state)
 {
     lua_api_check_count(state, 1);
     const std::uint32_t id = lua_api_id(state, 1);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     bool is_local = false;
-    const bool found = operations != nullptr && operations->get_vehicle_local(id, is_local);
+    const bool found = operations != nullptr && operations->vehicles.get_vehicle_local(id, is_local);
     lua_pushboolean(state, is_local ? 1 : 0);
     lua_pushboolean(state, found ? 1 : 0);
     return 2;
@@ -248,9 +247,9 @@ int lua_api_get_vehicle_fire_count(lua_State* state)
 {
     lua_api_check_count(state, 1);
     const std::uint32_t id = lua_api_id(state, 1);
-    c_script_operators_base* operations = lua_api_operations(state);
-    const bool found = operations != nullptr && operations->vehicle_exists(id);
-    const std::uint32_t count = found ? operations->get_vehicle_fire_count(id) : 0;
+    script_operations* operations = lua_api_operations(state);
+    const bool found = operations != nullptr && operations->vehicles.vehicle_exists(id);
+    const std::uint32_t count = found ? operations->vehicles.get_vehicle_fire_count(id) : 0;
     lua_pushinteger(state, static_cast<lua_Integer>(count));
     lua_pushboolean(state, found ? 1 : 0);
     return 2;
@@ -261,12 +260,12 @@ int lua_api_reset_vehicle_state(lua_State* state)
 {
     lua_api_check_count(state, 1);
     const std::uint32_t id = lua_api_id(state, 1);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     bool exists = false;
     if (operations != nullptr)
     {
-        exists = operations->vehicle_exists(id);
-        operations->reset_vehicle_state(id);
+        exists = operations->vehicles.vehicle_exists(id);
+        operations->vehicles.reset_vehicle_state(id);
     }
     lua_pushboolean(state, exists ? 1 : 0);
     return 1;
@@ -279,7 +278,7 @@ int set_vehicle_flag(lua_State* state, std::uint32_t kind)
     lua_api_check_count(state, 2);
     const std::uint32_t id = lua_api_id(state, 1);
     const bool flag = lua_api_bool(state, 2);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
     {
         lua_pushboolean(state, 0);
@@ -288,7 +287,7 @@ int set_vehicle_flag(lua_State* state, std::uint32_t kind)
     (void)lua_api_send_output(state, 0xFFFF,
                               [&](c_server_to_client_event_list& events)
                               { queue_event_set_vehicle_data(events, id, kind, flag); });
-    lua_pushboolean(state, operations->vehicle_exists(id) ? 1 : 0);
+    lua_pushboolean(state, operations->vehicles.vehicle_exists(id) ? 1 : 0);
     return 1;
 }
 
@@ -313,7 +312,7 @@ int lua_api_set_vehicle_tooltip(lua_State* state)
     lua_api_check_count(state, 2);
     const std::uint32_t id = lua_api_id(state, 1);
     const std::string_view text = lua_api_string(state, 2);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
     {
         lua_pushboolean(state, 0);
@@ -322,7 +321,7 @@ int lua_api_set_vehicle_tooltip(lua_State* state)
     bool exists = false;
     {
         const vx_string tooltip(text);
-        operations->set_vehicle_tooltip(id, tooltip);
+        operations->vehicles.set_vehicle_tooltip(id, tooltip);
         (void)lua_api_send_output(
             state, 0xFFFF,
             [&](c_server_to_client_event_list& events)
@@ -332,7 +331,7 @@ int lua_api_set_vehicle_tooltip(lua_State* state)
                 event->tooltip.assign_bytes(text.data(), static_cast<std::uint32_t>(text.size()));
                 events.push_back(std::move(event));
             });
-        exists = operations->vehicle_exists(id);
+        exists = operations->vehicles.vehicle_exists(id);
     }
     lua_pushboolean(state, exists ? 1 : 0);
     return 1;
@@ -344,12 +343,12 @@ int lua_api_set_vehicle_transponder(lua_State* state)
     lua_api_check_count(state, 2);
     const std::uint32_t id = lua_api_id(state, 1);
     const bool active = lua_api_bool(state, 2);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     bool exists = false;
     if (operations != nullptr)
     {
-        operations->set_vehicle_transponder(id, active);
-        exists = operations->vehicle_exists(id);
+        operations->vehicles.set_vehicle_transponder(id, active);
+        exists = operations->vehicles.vehicle_exists(id);
     }
     lua_pushboolean(state, exists ? 1 : 0);
     return 1;
@@ -369,10 +368,10 @@ int lua_api_add_damage(lua_State* state)
     const float read_radius = radius_given ? lua_api_float(state, 6) : 0.0f;
     const lua_api_damage damage = lua_api_damage_of(read_amount, radius_given, read_radius);
     const script_host_record* host = lua_api_host(state);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (host == nullptr || host->application == nullptr || operations == nullptr || !x || !y || !z)
         return 0;
-    operations->add_vehicle_damage(id, damage.damage, damage.radius, *x, *y, *z);
+    operations->vehicles.add_vehicle_damage(id, damage.damage, damage.radius, *x, *y, *z);
     return 0;
 }
 

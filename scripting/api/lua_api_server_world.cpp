@@ -9,7 +9,7 @@
 #include "settings/c_game_settings.h"
 #include "vehicle/microcontroller/lua/c_lua_script.h"
 #include "world/scene/script_chat_sink.h"
-#include "world/script_operators/c_script_operators_base.h"
+#include "world/script_operators/script_operations.h"
 #include "world/tiles/c_world_tiles.h"
 
 #include <lua.hpp>
@@ -178,11 +178,11 @@ int lua_api_server_set_game_setting(lua_State* state)
     if (host == nullptr || host->operations == nullptr || host->session == nullptr ||
         host->session->own_requests() == nullptr)
         return 0;
-    c_script_operators_base& operations = *host->operations;
-    operations.settings_requests = host->session->own_requests();
-    operations.settings_sync_owed = true;
+    script_operations& operations = *host->operations;
+    operations.api.settings_requests = host->session->own_requests();
+    operations.api.settings_sync_owed = true;
     if (name == "unlock_all_islands" && on)
-        operations.islands_purchase_owed = true;
+        operations.api.islands_purchase_owed = true;
     return 0;
 }
 
@@ -199,14 +199,14 @@ int lua_api_server_set_currency(lua_State* state)
     script_host_record* host = lua_api_host(state);
     if (host == nullptr || host->application == nullptr || host->operations == nullptr)
         return 0;
-    c_script_operators_base& operations = *host->operations;
-    operations.set_currency(currency);
+    script_operations& operations = *host->operations;
+    operations.world.set_currency(currency);
     if (count == 2)
-        operations.set_research_points(research);
+        operations.world.set_research_points(research);
     if (host->session == nullptr || !lua_api_take_output(state))
         return 0;
-    const std::int32_t now_currency = operations.get_currency();
-    const std::int32_t now_research = operations.get_research_points();
+    const std::int32_t now_currency = operations.world.get_currency();
+    const std::int32_t now_research = operations.world.get_research_points();
     host->session->visit_joined_updates(
         [&](std::uint16_t peer_id, c_server_to_client_event_list& events)
         {
@@ -219,22 +219,22 @@ int lua_api_server_set_currency(lua_State* state)
 int lua_api_server_get_currency(lua_State* state)
 {
     lua_api_check_count(state, 0);
-    c_script_operators_base* operations = lua_api_operations(state);
-    lua_pushinteger(state, operations != nullptr ? operations->get_currency() : 0);
+    script_operations* operations = lua_api_operations(state);
+    lua_pushinteger(state, operations != nullptr ? operations->world.get_currency() : 0);
     return 1;
 }
 
 int lua_api_server_get_research_points(lua_State* state)
 {
     lua_api_check_count(state, 0);
-    c_script_operators_base* operations = lua_api_operations(state);
-    lua_pushinteger(state, operations != nullptr ? operations->get_research_points() : 0);
+    script_operations* operations = lua_api_operations(state);
+    lua_pushinteger(state, operations != nullptr ? operations->world.get_research_points() : 0);
     return 1;
 }
 
-c_script_operators_base& scene_operations(lua_State* state)
+script_operations& scene_operations(lua_State* state)
 {
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
         lua_raise_error_at_line(state, scene_not_initialized);
     return *operations;
@@ -263,12 +263,12 @@ int lua_api_server_get_ocean_transform(lua_State* state)
     const vx_mat4d position = lua_api_matrix(state, 1);
     const double near = lua_api_number(state, 2);
     const double far = lua_api_number(state, 3);
-    c_script_operators_base& operations = scene_operations(state);
+    script_operations& operations = scene_operations(state);
     float near_range = 0.0f;
     float far_range = 0.0f;
     vx_vec3d origin;
     const bool found = search_range(near, near_range) && search_range(far, far_range) &&
-                       operations.find_ocean_transform(position, near_range, far_range, origin);
+                       operations.world.find_ocean_transform(position, near_range, far_range, origin);
     return push_tile_origin(state, origin, found);
 }
 
@@ -281,20 +281,20 @@ int lua_api_server_get_tile_transform(lua_State* state)
     const vx_mat4d position = lua_api_matrix(state, 1);
     const vx_string name(lua_api_string(state, 2));
     const double range = count == 3 ? lua_api_number(state, 3) : default_tile_search;
-    c_script_operators_base& operations = scene_operations(state);
+    script_operations& operations = scene_operations(state);
     float search = 0.0f;
     vx_vec3d origin;
     const bool found =
-        search_range(range, search) && operations.find_tile_transform(position, name, search, origin);
+        search_range(range, search) && operations.world.find_tile_transform(position, name, search, origin);
     return push_tile_origin(state, origin, found);
 }
 
 int lua_api_server_get_start_tile(lua_State* state)
 {
     lua_api_check_count(state, 0);
-    c_script_operators_base& operations = scene_operations(state);
+    script_operations& operations = scene_operations(state);
     vx_vec3d position;
-    (void)operations.push_start_tile(position, state);
+    (void)operations.world.push_start_tile(position, state);
     return 1;
 }
 
@@ -303,8 +303,8 @@ int lua_api_server_get_tile(lua_State* state)
 {
     lua_api_check_count(state, 1);
     const vx_mat4d position = lua_api_matrix(state, 1);
-    c_script_operators_base& operations = scene_operations(state);
-    const c_pseudo_data_tile* tile = operations.get_tile_at(position);
+    script_operations& operations = scene_operations(state);
+    const c_pseudo_data_tile* tile = operations.world.get_tile_at(position);
     lua_createtable(state, 0, tile != nullptr ? 4 : 0);
     if (tile != nullptr)
     {
@@ -325,10 +325,10 @@ int lua_api_server_get_tile_purchased(lua_State* state)
 {
     lua_api_check_count(state, 1);
     const vx_mat4d position = lua_api_matrix(state, 1);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
         return 0;
-    lua_pushboolean(state, operations->is_tile_purchased(position) ? 1 : 0);
+    lua_pushboolean(state, operations->world.is_tile_purchased(position) ? 1 : 0);
     return 1;
 }
 
@@ -336,14 +336,14 @@ int lua_api_server_get_tile_inventory(lua_State* state)
 {
     lua_api_check_count(state, 1);
     const vx_mat4d position = lua_api_matrix(state, 1);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
         return 0;
     std::uint32_t first = 0;
     std::uint32_t second = 0;
     float first_amount = 0.0f;
     float second_amount = 0.0f;
-    (void)operations->get_tile_inventory(position, first, second, first_amount, second_amount);
+    (void)operations->world.get_tile_inventory(position, first, second, first_amount, second_amount);
     lua_pushinteger(state, static_cast<lua_Integer>(first));
     lua_pushinteger(state, static_cast<lua_Integer>(second));
     lua_pushnumber(state, static_cast<lua_Number>(first_amount));
@@ -361,11 +361,11 @@ int lua_api_server_set_tile_inventory(lua_State* state)
     const std::uint32_t second = static_cast<std::uint32_t>(lua_api_integer(state, 3));
     const float first_amount = lua_api_float(state, 4);
     const float second_amount = lua_api_float(state, 5);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr || !std::isfinite(first_amount) || !std::isfinite(second_amount) ||
         !lua_api_take_output(state))
         return 0;
-    (void)operations->set_tile_inventory(position, first, second, first_amount, second_amount, nullptr);
+    (void)operations->world.set_tile_inventory(position, first, second, first_amount, second_amount, nullptr);
     return 0;
 }
 
@@ -373,10 +373,10 @@ int lua_api_server_get_weather(lua_State* state)
 {
     lua_api_check_count(state, 1);
     const vx_mat4d position = lua_api_matrix(state, 1);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
         return 0;
-    return operations->push_weather(state, position.translation());
+    return operations->environment.push_weather(state, position.translation());
 }
 
 int lua_api_server_set_weather(lua_State* state)
@@ -385,33 +385,33 @@ int lua_api_server_set_weather(lua_State* state)
     const float fog = lua_api_float(state, 1);
     const float rain = lua_api_float(state, 2);
     const float wind = lua_api_float(state, 3);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr || !lua_api_take_output(state))
         return 0;
-    operations->set_weather(nullptr, fog, rain, wind);
+    operations->environment.set_weather(nullptr, fog, rain, wind);
     return 0;
 }
 
 int lua_api_server_get_time(lua_State* state)
 {
     lua_api_check_count(state, 0);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
         return 0;
-    return operations->push_time(state);
+    return operations->environment.push_time(state);
 }
 
 int lua_api_server_get_date(lua_State* state)
 {
     lua_api_check_count(state, 0);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
         return 0;
     std::int32_t value = 0;
     std::int32_t day = 0;
     std::int32_t month = 0;
     std::int32_t year = 0;
-    operations->get_date(value, day, month, year);
+    operations->environment.get_date(value, day, month, year);
     lua_pushinteger(state, day);
     lua_pushinteger(state, month);
     lua_pushinteger(state, year);
@@ -421,14 +421,14 @@ int lua_api_server_get_date(lua_State* state)
 int lua_api_server_get_date_value(lua_State* state)
 {
     lua_api_check_count(state, 0);
-    c_script_operators_base* operations = lua_api_operations(state);
+    script_operations* operations = lua_api_operations(state);
     if (operations == nullptr)
         return 0;
     std::int32_t value = 0;
     std::int32_t day = 0;
     std::int32_t month = 0;
     std::int32_t year = 0;
-    operations->get_date(value, day, month, year);
+    operations->environment.get_date(value, day, month, year);
     lua_pushinteger(state, value);
     return 1;
 }
@@ -490,14 +490,14 @@ void register_lua_api_server_world(lua_State* state, script_host_record* host)
     luaL_setfuncs(state, lua_api_server_world_functions, 1);
 }
 
-void lua_api_flush_settings_requests(c_script_operators_base& operations)
+void lua_api_flush_settings_requests(script_api_state& api)
 {
-    script_request_queue* queue = operations.settings_requests;
+    script_request_queue* queue = api.settings_requests;
     if (queue == nullptr)
         return;
-    if (operations.islands_purchase_owed)
+    if (api.islands_purchase_owed)
         queue->push(vx_make_owned<c_client_to_server_request_purchase_islands_all>());
-    if (operations.settings_sync_owed)
+    if (api.settings_sync_owed)
     {
         const c_game_settings& s = game_settings_get();
         const c_difficulty_settings& d = s.difficulty;
@@ -535,6 +535,6 @@ void lua_api_flush_settings_requests(c_script_operators_base& operations)
                                                            s.override_wind,
                                                            s.creative_menu});
     }
-    operations.islands_purchase_owed = false;
-    operations.settings_sync_owed = false;
+    api.islands_purchase_owed = false;
+    api.settings_sync_owed = false;
 }

@@ -7,7 +7,7 @@
 
 struct lua_State;
 struct script_host_record;
-class c_script_operators_base;
+struct script_api_state;
 
 // The settings scripts name, in the order setGameSetting compares them; getGameSettings returns
 // every one but "starting_currency".
@@ -20,4 +20,4 @@ void register_lua_api_server_world(lua_State* state, script_host_record* host);
 // At the end of the script phase: what setGameSetting owes the server's own queue, one purchase
 // of every island (24) and one settings sync (70) with the 33 flags as they are now, each at most
 // once however often the scripts called. Nothing when nothing is owed or no queue was named.
-void lua_api_flush_settings_requests(c_script_operators_base& operations);
+void lua_api_flush_settings_requests(script_api_state& api);

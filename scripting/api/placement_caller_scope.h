@@ -5,7 +5,7 @@
 
 #include "scripting/api/lua_api_conventions.h"
 #include "scripting/c_playlist_lua_script.h"
-#include "world/script_operators/c_script_operators_base.h"
+#include "world/script_operators/script_api_state.h"
 
 #include <string_view>
 
@@ -14,21 +14,20 @@ struct lua_State;
 class placement_caller_scope
 {
 public:
-    placement_caller_scope(lua_State* state, c_script_operators_base& operations, std::string_view function)
-        : m_operations(operations)
+    placement_caller_scope(lua_State* state, script_api_state& api, std::string_view function) : m_api(api)
     {
         const script_host_record* host = lua_api_host(state);
-        m_operations.calling_addon = host != nullptr ? host->path.view() : std::string_view();
-        m_operations.calling_function = function;
+        m_api.calling_addon = host != nullptr ? host->path.view() : std::string_view();
+        m_api.calling_function = function;
     }
     ~placement_caller_scope()
     {
-        m_operations.calling_addon = {};
-        m_operations.calling_function = {};
+        m_api.calling_addon = {};
+        m_api.calling_function = {};
     }
     placement_caller_scope(const placement_caller_scope&) = delete;
     placement_caller_scope& operator=(const placement_caller_scope&) = delete;
 
 private:
-    c_script_operators_base& m_operations;
+    script_api_state& m_api;
 };

@@ -42,7 +42,7 @@ void BM_AddonScriptPhaseWithoutOnTick(benchmark::State& state)
     fan_bench_fill(list, 50, fan_bench_script);
     vx_fair_mutex lock;
     c_script_operators_silent operations;
-    const addon_script_context context{lock, nullptr, &operations, nullptr, nullptr};
+    const addon_script_context context{lock, nullptr, &operations.operations(), nullptr, nullptr};
     for (auto _ : state)
         list.run_script_phase(context, 1);
     list.release();
@@ -94,12 +94,12 @@ void BM_AddonScriptPhaseWithTickWork(benchmark::State& state)
     {
         playlist_script& script = *list.scripts.push_back(vx_make_owned<playlist_script>());
         script.host.host.path = vx_string("data/missions/bench");
-        script.host.host.operations = &operations;
+        script.host.host.operations = &operations.operations();
         if (script.host.create_state(list.pool()))
             (void)script.host.run_script(vx_string(tick_bench_script));
     }
     vx_fair_mutex lock;
-    const addon_script_context context{lock, nullptr, &operations, nullptr, nullptr};
+    const addon_script_context context{lock, nullptr, &operations.operations(), nullptr, nullptr};
     list.run_script_phase(context, 1);
     for (vx_owned_ptr<playlist_script>& script : list.scripts)
     {

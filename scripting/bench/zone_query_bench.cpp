@@ -56,7 +56,7 @@ struct zone_world
             }
             scene->addon_zones.push_back(std::move(zone));
         }
-        host.host.operations = &operators;
+        host.host.operations = &operators.operations();
         ready = host.create_state(pool) &&
                 host.run_script(vx_string("function probe()\n"
                                           "  local n = 0\n"

@@ -12,7 +12,7 @@
 #include "world/objects/c_object_record.h"
 #include "world/objects/c_object_registry.h"
 #include "world/scene/vehicle_registry.h"
-#include "world/script_operators/c_script_operators_base.h"
+#include "world/script_operators/script_notification_operations.h"
 #include "world/tiles/c_world_tiles.h"
 
 #include <array>

@@ -21,7 +21,7 @@
 #include <string_view>
 
 class c_object_registry;
-class c_script_operators_base;
+class script_notification_operations;
 class c_world_tiles;
 class rate_limited_log;
 class vehicle_registry;
@@ -40,7 +40,7 @@ struct addon_zone_spawn_services
     // Refusals; null prints nothing.
     rate_limited_log* log = nullptr;
     // Told of every spawn that went through; null: nobody.
-    c_script_operators_base* operators = nullptr;
+    script_notification_operations* operators = nullptr;
     vx_platform* platform = nullptr;
     // The add-on's folder path as its playlist holds it and its store (location kind): a vehicle
     // file must lie inside that folder; spawned records carry the path as parent_mission_path.

@@ -269,224 +269,117 @@ bool send_gun(c_scene_peer_session* session, std::uint32_t vehicle_id, const fou
 }
 
 } // namespace
-int c_script_operators::push_vehicle_sign_at_voxel(lua_State* state, std::uint32_t vehicle_id,
-                                                   const vx_vec3i& voxel)
+void c_script_operators::set_vehicle_seat(const script_component_address& address,
+                                          const script_seat_controls& controls)
 {
-    return push_component(state, find_component(world, vehicle_id, component_list::signs, &voxel, nullptr));
+    write_seat(find_component(world, address.vehicle_id, component_list::seats, address.voxel, address.name),
+               controls);
 }
 
-int c_script_operators::push_vehicle_sign_by_name(lua_State* state, std::uint32_t vehicle_id,
-                                                  const vx_string& name)
+int c_script_operators::push_vehicle_sign(lua_State* state, const script_component_address& address)
 {
-    return push_component(state, find_component(world, vehicle_id, component_list::signs, nullptr, &name));
+    return push_component(
+        state, find_component(world, address.vehicle_id, component_list::signs, address.voxel, address.name));
 }
 
-int c_script_operators::push_vehicle_button_at_voxel(lua_State* state, std::uint32_t vehicle_id,
-                                                     const vx_vec3i& voxel)
+int c_script_operators::push_vehicle_button(lua_State* state, const script_component_address& address)
 {
-    return push_component(state, find_component(world, vehicle_id, component_list::buttons, &voxel, nullptr));
+    return push_component(state, find_component(world, address.vehicle_id, component_list::buttons,
+                                                address.voxel, address.name));
 }
 
-int c_script_operators::push_vehicle_button_by_name(lua_State* state, std::uint32_t vehicle_id,
-                                                    const vx_string& name)
+int c_script_operators::push_vehicle_dial(lua_State* state, const script_component_address& address)
 {
-    return push_component(state, find_component(world, vehicle_id, component_list::buttons, nullptr, &name));
+    return push_component(
+        state, find_component(world, address.vehicle_id, component_list::dials, address.voxel, address.name));
 }
 
-int c_script_operators::push_vehicle_dial_at_voxel(lua_State* state, std::uint32_t vehicle_id,
-                                                   const vx_vec3i& voxel)
+int c_script_operators::push_vehicle_tank(lua_State* state, const script_component_address& address)
 {
-    return push_component(state, find_component(world, vehicle_id, component_list::dials, &voxel, nullptr));
+    return push_component(
+        state, find_component(world, address.vehicle_id, component_list::tanks, address.voxel, address.name));
 }
 
-int c_script_operators::push_vehicle_dial_by_name(lua_State* state, std::uint32_t vehicle_id,
-                                                  const vx_string& name)
+int c_script_operators::push_vehicle_battery(lua_State* state, const script_component_address& address)
 {
-    return push_component(state, find_component(world, vehicle_id, component_list::dials, nullptr, &name));
+    return push_component(state, find_component(world, address.vehicle_id, component_list::batteries,
+                                                address.voxel, address.name));
 }
 
-int c_script_operators::push_vehicle_tank_at_voxel(lua_State* state, std::uint32_t vehicle_id,
-                                                   const vx_vec3i& voxel)
+int c_script_operators::push_vehicle_hopper(lua_State* state, const script_component_address& address)
 {
-    return push_component(state, find_component(world, vehicle_id, component_list::tanks, &voxel, nullptr));
+    return push_component(state, find_component(world, address.vehicle_id, component_list::hoppers,
+                                                address.voxel, address.name));
 }
 
-int c_script_operators::push_vehicle_tank_by_name(lua_State* state, std::uint32_t vehicle_id,
-                                                  const vx_string& name)
+int c_script_operators::push_vehicle_weapon(lua_State* state, const script_component_address& address)
 {
-    return push_component(state, find_component(world, vehicle_id, component_list::tanks, nullptr, &name));
+    return push_component(
+        state, find_component(world, address.vehicle_id, component_list::guns, address.voxel, address.name));
 }
 
-int c_script_operators::push_vehicle_battery_at_voxel(lua_State* state, std::uint32_t vehicle_id,
-                                                      const vx_vec3i& voxel)
+int c_script_operators::push_vehicle_seat(lua_State* state, const script_component_address& address)
 {
-    return push_component(state,
-                          find_component(world, vehicle_id, component_list::batteries, &voxel, nullptr));
+    return push_component(
+        state, find_component(world, address.vehicle_id, component_list::seats, address.voxel, address.name));
 }
 
-int c_script_operators::push_vehicle_battery_by_name(lua_State* state, std::uint32_t vehicle_id,
-                                                     const vx_string& name)
+int c_script_operators::push_vehicle_rope_hook(lua_State* state, const script_component_address& address)
 {
-    return push_component(state,
-                          find_component(world, vehicle_id, component_list::batteries, nullptr, &name));
+    return push_component(state, find_component(world, address.vehicle_id, component_list::rope_hooks,
+                                                address.voxel, address.name));
 }
 
-int c_script_operators::push_vehicle_hopper_at_voxel(lua_State* state, std::uint32_t vehicle_id,
-                                                     const vx_vec3i& voxel)
-{
-    return push_component(state, find_component(world, vehicle_id, component_list::hoppers, &voxel, nullptr));
-}
-
-int c_script_operators::push_vehicle_hopper_by_name(lua_State* state, std::uint32_t vehicle_id,
-                                                    const vx_string& name)
-{
-    return push_component(state, find_component(world, vehicle_id, component_list::hoppers, nullptr, &name));
-}
-
-int c_script_operators::push_vehicle_weapon_at_voxel(lua_State* state, std::uint32_t vehicle_id,
-                                                     const vx_vec3i& voxel)
-{
-    return push_component(state, find_component(world, vehicle_id, component_list::guns, &voxel, nullptr));
-}
-
-int c_script_operators::push_vehicle_weapon_by_name(lua_State* state, std::uint32_t vehicle_id,
-                                                    const vx_string& name)
-{
-    return push_component(state, find_component(world, vehicle_id, component_list::guns, nullptr, &name));
-}
-
-int c_script_operators::push_vehicle_seat_at_voxel(lua_State* state, std::uint32_t vehicle_id,
-                                                   const vx_vec3i& voxel)
-{
-    return push_component(state, find_component(world, vehicle_id, component_list::seats, &voxel, nullptr));
-}
-
-int c_script_operators::push_vehicle_seat_by_name(lua_State* state, std::uint32_t vehicle_id,
-                                                  const vx_string& name)
-{
-    return push_component(state, find_component(world, vehicle_id, component_list::seats, nullptr, &name));
-}
-
-int c_script_operators::push_vehicle_rope_hook_at_voxel(lua_State* state, std::uint32_t vehicle_id,
-                                                        const vx_vec3i& voxel)
-{
-    return push_component(state,
-                          find_component(world, vehicle_id, component_list::rope_hooks, &voxel, nullptr));
-}
-
-int c_script_operators::push_vehicle_rope_hook_by_name(lua_State* state, std::uint32_t vehicle_id,
-                                                       const vx_string& name)
-{
-    return push_component(state,
-                          find_component(world, vehicle_id, component_list::rope_hooks, nullptr, &name));
-}
-
-void c_script_operators::set_vehicle_seat_at_voxel(std::uint32_t vehicle_id, const vx_vec3i& voxel,
-                                                   const script_seat_controls& controls)
-{
-    write_seat(find_component(world, vehicle_id, component_list::seats, &voxel, nullptr), controls);
-}
-
-void c_script_operators::set_vehicle_seat_by_name(std::uint32_t vehicle_id, const vx_string& seat_name,
-                                                  const script_seat_controls& controls)
-{
-    write_seat(find_component(world, vehicle_id, component_list::seats, nullptr, &seat_name), controls);
-}
-
-bool c_script_operators::apply_button_at_voxel(vx_network_api* /*peers*/, std::uint32_t vehicle_id,
-                                               const vx_vec3i& voxel, bool is_pressed)
-{
-    const found_component found = find_component(world, vehicle_id, component_list::buttons, &voxel, nullptr);
-    return send_button(session, vehicle_id, found, is_pressed);
-}
-
-bool c_script_operators::apply_button_by_name(vx_network_api* /*peers*/, std::uint32_t vehicle_id,
-                                              const vx_string& name, bool is_pressed)
-{
-    const found_component found = find_component(world, vehicle_id, component_list::buttons, nullptr, &name);
-    return send_button(session, vehicle_id, found, is_pressed);
-}
-
-bool c_script_operators::apply_keypad_at_voxel(vx_network_api* /*peers*/, std::uint32_t vehicle_id,
-                                               const vx_vec3i& voxel, float value, float second_value)
-{
-    const found_component found = find_component(world, vehicle_id, component_list::buttons, &voxel, nullptr);
-    return send_keypad(session, vehicle_id, found, value, second_value);
-}
-
-bool c_script_operators::apply_keypad_by_name(vx_network_api* /*peers*/, std::uint32_t vehicle_id,
-                                              const vx_string& name, float value, float second_value)
-{
-    const found_component found = find_component(world, vehicle_id, component_list::buttons, nullptr, &name);
-    return send_keypad(session, vehicle_id, found, value, second_value);
-}
-
-bool c_script_operators::apply_tank_at_voxel(vx_network_api* /*peers*/, std::uint32_t vehicle_id,
-                                             const vx_vec3i& voxel, float amount, std::int32_t fluid_type)
-{
-    const found_component found = find_component(world, vehicle_id, component_list::tanks, &voxel, nullptr);
-    return fluid_type >= 0 &&
-           send_level<c_server_to_client_event_set_vehicle_tank_level>(
-               session, vehicle_id, found, amount * 0.1f, static_cast<std::uint32_t>(fluid_type));
-}
-
-bool c_script_operators::apply_tank_by_name(vx_network_api* /*peers*/, std::uint32_t vehicle_id,
-                                            const vx_string& name, float amount, std::int32_t fluid_type)
-{
-    const found_component found = find_component(world, vehicle_id, component_list::tanks, nullptr, &name);
-    return fluid_type >= 0 &&
-           send_level<c_server_to_client_event_set_vehicle_tank_level>(
-               session, vehicle_id, found, amount * 0.1f, static_cast<std::uint32_t>(fluid_type));
-}
-
-bool c_script_operators::apply_battery_at_voxel(vx_network_api* /*peers*/, std::uint32_t vehicle_id,
-                                                const vx_vec3i& voxel, float charge)
+bool c_script_operators::apply_button(vx_network_api* /*peers*/, const script_component_address& address,
+                                      bool is_pressed)
 {
     const found_component found =
-        find_component(world, vehicle_id, component_list::batteries, &voxel, nullptr);
-    return send_battery(session, vehicle_id, found, charge);
+        find_component(world, address.vehicle_id, component_list::buttons, address.voxel, address.name);
+    return send_button(session, address.vehicle_id, found, is_pressed);
 }
 
-bool c_script_operators::apply_battery_by_name(vx_network_api* /*peers*/, std::uint32_t vehicle_id,
-                                               const vx_string& name, float charge)
+bool c_script_operators::apply_keypad(vx_network_api* /*peers*/, const script_component_address& address,
+                                      float value, float second_value)
 {
     const found_component found =
-        find_component(world, vehicle_id, component_list::batteries, nullptr, &name);
-    return send_battery(session, vehicle_id, found, charge);
+        find_component(world, address.vehicle_id, component_list::buttons, address.voxel, address.name);
+    return send_keypad(session, address.vehicle_id, found, value, second_value);
 }
 
-bool c_script_operators::apply_hopper_at_voxel(vx_network_api* /*peers*/, std::uint32_t vehicle_id,
-                                               const vx_vec3i& voxel, std::int32_t amount,
-                                               std::int32_t resource_type)
+bool c_script_operators::apply_tank(vx_network_api* /*peers*/, const script_component_address& address,
+                                    float amount, std::int32_t fluid_type)
 {
-    const found_component found = find_component(world, vehicle_id, component_list::hoppers, &voxel, nullptr);
+    const found_component found =
+        find_component(world, address.vehicle_id, component_list::tanks, address.voxel, address.name);
+    return fluid_type >= 0 &&
+           send_level<c_server_to_client_event_set_vehicle_tank_level>(
+               session, address.vehicle_id, found, amount * 0.1f, static_cast<std::uint32_t>(fluid_type));
+}
+
+bool c_script_operators::apply_battery(vx_network_api* /*peers*/, const script_component_address& address,
+                                       float charge)
+{
+    const found_component found =
+        find_component(world, address.vehicle_id, component_list::batteries, address.voxel, address.name);
+    return send_battery(session, address.vehicle_id, found, charge);
+}
+
+bool c_script_operators::apply_hopper(vx_network_api* /*peers*/, const script_component_address& address,
+                                      std::int32_t amount, std::int32_t resource_type)
+{
+    const found_component found =
+        find_component(world, address.vehicle_id, component_list::hoppers, address.voxel, address.name);
     return resource_type >= 0 && send_level<c_server_to_client_event_set_vehicle_hopper_level>(
-                                     session, vehicle_id, found, static_cast<float>(amount),
+                                     session, address.vehicle_id, found, static_cast<float>(amount),
                                      static_cast<std::uint32_t>(resource_type));
 }
 
-bool c_script_operators::apply_hopper_by_name(vx_network_api* /*peers*/, std::uint32_t vehicle_id,
-                                              const vx_string& name, std::int32_t amount,
-                                              std::int32_t resource_type)
+bool c_script_operators::apply_weapon(vx_network_api* /*peers*/, const script_component_address& address,
+                                      std::int32_t ammunition)
 {
-    const found_component found = find_component(world, vehicle_id, component_list::hoppers, nullptr, &name);
-    return resource_type >= 0 && send_level<c_server_to_client_event_set_vehicle_hopper_level>(
-                                     session, vehicle_id, found, static_cast<float>(amount),
-                                     static_cast<std::uint32_t>(resource_type));
-}
-
-bool c_script_operators::apply_weapon_at_voxel(vx_network_api* /*peers*/, std::uint32_t vehicle_id,
-                                               const vx_vec3i& voxel, std::int32_t ammunition)
-{
-    const found_component found = find_component(world, vehicle_id, component_list::guns, &voxel, nullptr);
-    return send_gun(session, vehicle_id, found, ammunition);
-}
-
-bool c_script_operators::apply_weapon_by_name(vx_network_api* /*peers*/, std::uint32_t vehicle_id,
-                                              const vx_string& name, std::int32_t ammunition)
-{
-    const found_component found = find_component(world, vehicle_id, component_list::guns, nullptr, &name);
-    return send_gun(session, vehicle_id, found, ammunition);
+    const found_component found =
+        find_component(world, address.vehicle_id, component_list::guns, address.voxel, address.name);
+    return send_gun(session, address.vehicle_id, found, ammunition);
 }
 
 namespace

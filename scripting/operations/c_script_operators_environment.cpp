@@ -124,7 +124,7 @@ private:
 
 void c_script_operators::end_script_tick()
 {
-    lua_api_flush_settings_requests(*this);
+    lua_api_flush_settings_requests(api);
 }
 
 void c_script_operators::spawn_explosion(const vx_mat4d& transform, float magnitude)

@@ -94,16 +94,16 @@ bool fire_values_usable(float size, float magnitude, float explosion_magnitude)
 
 bool c_script_operators::take_object_spawn()
 {
-    const addon_tick_spawns::e_take taken = object_spawns_this_tick.take(calling_addon);
+    const addon_tick_spawns::e_take taken = object_spawns_this_tick.take(api.calling_addon);
     if (taken == addon_tick_spawns::e_take::taken)
         return true;
     // One line a tick at most is composed (the log limits them further); the later refusals of the
     // tick cost nothing.
     if (taken == addon_tick_spawns::e_take::refused_again)
         return false;
-    const std::string name = calling_addon.empty() ? std::string("An add-on script")
-                                                   : "Add-on \"" + std::string(calling_addon) + "\"";
-    (void)object_spawn_log(links.log).write("script_object_spawns " + std::string(calling_addon),
+    const std::string name = api.calling_addon.empty() ? std::string("An add-on script")
+                                                       : "Add-on \"" + std::string(api.calling_addon) + "\"";
+    (void)object_spawn_log(links.log).write("script_object_spawns " + std::string(api.calling_addon),
                                             "[ERROR] " + name + " spawned " +
                                                 std::to_string(object_spawns_per_tick) +
                                                 " objects in this tick already: not spawned");
@@ -115,10 +115,10 @@ bool c_script_operators::addon_spawns_spent(std::string_view addon)
     if (object_spawns_this_tick.taken(addon) < object_spawns_per_tick)
         return false;
     // Refused as take_object_spawn refuses, with its line.
-    const std::string_view caller = calling_addon;
-    calling_addon = addon;
+    const std::string_view caller = api.calling_addon;
+    api.calling_addon = addon;
     (void)take_object_spawn();
-    calling_addon = caller;
+    api.calling_addon = caller;
     return true;
 }
 
@@ -138,26 +138,26 @@ void c_script_operators::begin_script_tick()
 
 bool c_script_operators::take_addon_spawn(e_addon_spawn_kind kind)
 {
-    if (world == nullptr || calling_addon.empty())
+    if (world == nullptr || api.calling_addon.empty())
         return true;
-    return spawn_census.take(*world, spawn_caps, calling_addon, kind, object_spawn_log(links.log));
+    return spawn_census.take(*world, spawn_caps, api.calling_addon, kind, object_spawn_log(links.log));
 }
 
 void c_script_operators::mark_addon_spawn(c_object_record& record) const
 {
-    if (!calling_addon.empty())
-        record.parent_mission_path.assign_bytes(calling_addon.data(),
-                                                static_cast<std::uint32_t>(calling_addon.size()));
+    if (!api.calling_addon.empty())
+        record.parent_mission_path.assign_bytes(api.calling_addon.data(),
+                                                static_cast<std::uint32_t>(api.calling_addon.size()));
 }
 
 bool c_script_operators::spread_addon_spawn(vx_mat4d& transform, float size) const
 {
     if (world == nullptr || spread_spawn(world->objects, transform, spawn_spread_spacing(size)))
         return true;
-    const std::string name = calling_addon.empty() ? std::string("An add-on script")
-                                                   : "Add-on \"" + std::string(calling_addon) + "\"";
+    const std::string name = api.calling_addon.empty() ? std::string("An add-on script")
+                                                       : "Add-on \"" + std::string(api.calling_addon) + "\"";
     (void)object_spawn_log(links.log).write(
-        "script_object_spread " + std::string(calling_addon),
+        "script_object_spread " + std::string(api.calling_addon),
         "[ERROR] " + name + ": no free place near the spawn point, every place within " +
             std::to_string(spawn_spread_rings) + " steps is taken: not spawned");
     return false;

@@ -120,19 +120,10 @@ vx_string c_script_operators::seat_request(script_request_queue& requests, std::
     return vx_string();
 }
 
-vx_string c_script_operators::set_seated_at_voxel(vx_string& out_message, script_request_queue& requests,
-                                                  std::uint32_t object_id, std::uint32_t vehicle_id,
-                                                  const vx_vec3i& voxel)
+vx_string c_script_operators::set_seated(vx_string& out_message, script_request_queue& requests,
+                                         std::uint32_t object_id, const script_component_address& seat)
 {
-    out_message = seat_request(requests, object_id, vehicle_id, &voxel, nullptr);
-    return out_message;
-}
-
-vx_string c_script_operators::set_seated_by_name(vx_string& out_message, script_request_queue& requests,
-                                                 std::uint32_t object_id, std::uint32_t vehicle_id,
-                                                 const vx_string& seat_name)
-{
-    out_message = seat_request(requests, object_id, vehicle_id, nullptr, &seat_name);
+    out_message = seat_request(requests, object_id, seat.vehicle_id, seat.voxel, seat.name);
     return out_message;
 }
 

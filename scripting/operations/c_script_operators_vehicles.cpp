@@ -15,6 +15,7 @@
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
+#include "vehicle/components/c_scene_vehicle_component_rope_hook.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "world/events/script_event.h"
 #include "world/scene/c_scene.h"
@@ -157,9 +158,9 @@ vx_string c_script_operators::vehicle_file_base_name(std::string_view path)
 vehicle_placement_caller c_script_operators::script_placement_caller(std::string_view path) const
 {
     vehicle_placement_caller caller;
-    caller.path = calling_function.empty() ? path : calling_function;
-    caller.caller =
-        calling_addon.empty() ? std::string("an add-on script") : "add-on " + std::string(calling_addon);
+    caller.path = api.calling_function.empty() ? path : api.calling_function;
+    caller.caller = api.calling_addon.empty() ? std::string("an add-on script")
+                                              : "add-on " + std::string(api.calling_addon);
     return caller;
 }
 
@@ -228,9 +229,9 @@ vehicle_registry_record* c_script_operators::spawn_vehicle_file(vx_platform* pla
         take_back_record(world->vehicle_registry, record);
         return nullptr;
     }
-    if (!calling_addon.empty())
-        record->parent_mission_path.assign_bytes(calling_addon.data(),
-                                                 static_cast<std::uint32_t>(calling_addon.size()));
+    if (!api.calling_addon.empty())
+        record->parent_mission_path.assign_bytes(api.calling_addon.data(),
+                                                 static_cast<std::uint32_t>(api.calling_addon.size()));
     queue_vehicle_script_event(0, record->id, owner_peer_id, record->transform.translation(), 0);
     return record;
 }

@@ -156,7 +156,7 @@ public:
         host.host.path = vx_string("data/missions/greeter");
         host.host.store = 4;
         host.host.application = &application;
-        host.host.operations = &operations;
+        host.host.operations = &operations.operations();
         host.host.session = &session;
         host.host.file_lock = &file_lock;
         ready = host.create_state(pool) && host.run_script(vx_string("x = 1"));
@@ -592,7 +592,7 @@ TEST(ServerApiProcess, ValuesAndTheirErrors)
     EXPECT_EQ(host.eval("server.getTutorial()"), "false");
     EXPECT_EQ(host.eval("server.setTutorial(0)"), "");
     EXPECT_EQ(host.eval("server.getTutorial('ignored')"), "true");
-    EXPECT_EQ(host.operations.is_tutorial, 1);
+    EXPECT_EQ(host.operations.api.is_tutorial, 1);
     EXPECT_EQ(host.eval("server.setTutorial(nil)"), "");
     EXPECT_EQ(host.eval("server.getTutorial()"), "false");
     EXPECT_TRUE(host.raised("server.setTutorial()", "Wrong number of args"));
@@ -608,7 +608,7 @@ TEST(ServerApiProcess, ValuesAndTheirErrors)
     EXPECT_TRUE(host.raised("server.getTutorial()", "app_data null"));
     EXPECT_TRUE(host.raised("server.getVideoTutorial()", "app_data null"));
     EXPECT_EQ(host.eval("server.setTutorial(true)"), "");
-    EXPECT_EQ(host.operations.is_tutorial, 0);
+    EXPECT_EQ(host.operations.api.is_tutorial, 0);
     EXPECT_EQ(host.eval("server.isDev()"), "true");
 }
 

@@ -136,7 +136,7 @@ public:
     {
         host.host.path = vx_string("data/missions/ours");
         host.host.application = &application;
-        host.host.operations = &operations;
+        host.host.operations = &operations.operations();
         host.host.session = &peers;
         ready = host.create_state(pool) &&
                 host.run_script(vx_string("function show(...) local t = table.pack(...) local s = {} "

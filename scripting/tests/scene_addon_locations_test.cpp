@@ -371,7 +371,7 @@ TEST_F(AddonLocations, EverySpawnedComponentIsReportedToTheScriptsOnceAnUnreadab
     // No file: the registry gives a record marked for removal, and the spawn goes on with it.
     playlist.locations.at(0)->components.push_back(component_of(addon_component_vehicle, 5));
     spawn_report_recorder recorder;
-    scene->script_operators = &recorder;
+    scene->script_operators = &recorder.operations();
     addons.spawn_playlist_env_mod_locations(*scene, context(), playlist);
     scene->script_operators = nullptr;
 
@@ -665,7 +665,7 @@ TEST_F(AddonLocations, CreatureComponentsSpawnTheirKindAtItsHeightAndAKindOutsid
     stray->creature_type = 105;
     location.components.push_back(std::move(stray));
     spawn_report_recorder recorder;
-    scene->script_operators = &recorder;
+    scene->script_operators = &recorder.operations();
     addons.spawn_playlist_env_mod_locations(*scene, context(), playlist);
     scene->script_operators = nullptr;
 

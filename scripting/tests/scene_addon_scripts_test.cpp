@@ -70,7 +70,7 @@ protected:
     {
         auto scene = std::make_unique<c_scene>(c_scene::without_workers);
         scene->addons = holders.emplace_back(std::make_unique<scene_addon_holder>()).get();
-        scene->script_operators = &operators;
+        scene->script_operators = &operators.operations();
         contexts.push_back(std::make_unique<c_save_supervisor_context>(
             c_save_supervisor_context{*scene, lock, events, application, nullptr, nullptr, true}));
         application.save_name = "autosave_server";
@@ -141,7 +141,7 @@ TEST_F(SceneAddonScripts, ANewWorldMakesOneScriptPerConfiguredPathInConfiguratio
     for (const vx_owned_ptr<playlist_script>& script : held(*scene).scripts.scripts)
     {
         EXPECT_EQ(global(*script, "created"), "true");
-        EXPECT_EQ(script->host.host.operations, &operators);
+        EXPECT_EQ(script->host.host.operations, &operators.operations());
     }
 
     // The playlists come in the order of the folder listing.
@@ -223,7 +223,7 @@ TEST_F(SceneAddonScripts, AnEditedScriptTakesEffectAtTheReloadAfterTheSaveWithIt
     EXPECT_EQ(playlist_names(*scene), (std::vector<std::string>{"a", "b", "a", "c"}));
     // The restarted scripts act through the world's operations again.
     for (const vx_owned_ptr<playlist_script>& script : held(*scene).scripts.scripts)
-        EXPECT_EQ(script->host.host.operations, &operators);
+        EXPECT_EQ(script->host.host.operations, &operators.operations());
 }
 
 TEST_F(SceneAddonScripts, SavedDataReturnsAtTheNextStartAndASelfHoldingTableKeepsItsLastFile)

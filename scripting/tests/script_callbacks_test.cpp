@@ -299,31 +299,30 @@ TEST(AddonCallbackFanOut, NestedFanOutsStopFourDeepWithOneLine)
 class cbt_operations final : public c_script_operators_silent
 {
 public:
-    bool apply_button_at_voxel(vx_network_api*, std::uint32_t vehicle_id, const vx_vec3i& voxel,
-                               bool is_pressed) override
+    bool apply_button(vx_network_api*, const script_component_address& address, bool is_pressed) override
     {
-        calls.push_back("button " + std::to_string(vehicle_id) + " " + std::to_string(voxel.x) +
-                        (is_pressed ? " pressed" : " released"));
-        return vehicle_id != 404;
+        calls.push_back("button " + std::to_string(address.vehicle_id) + " " +
+                        std::to_string(address.voxel->x) + (is_pressed ? " pressed" : " released"));
+        return address.vehicle_id != 404;
     }
-    bool apply_keypad_at_voxel(vx_network_api*, std::uint32_t vehicle_id, const vx_vec3i&, float value,
-                               float second_value) override
+    bool apply_keypad(vx_network_api*, const script_component_address& address, float value,
+                      float second_value) override
     {
-        calls.push_back("keypad " + std::to_string(vehicle_id) + " " + std::to_string(value) + " " +
+        calls.push_back("keypad " + std::to_string(address.vehicle_id) + " " + std::to_string(value) + " " +
                         std::to_string(second_value));
         return true;
     }
-    bool apply_hopper_at_voxel(vx_network_api*, std::uint32_t vehicle_id, const vx_vec3i&,
-                               std::int32_t amount, std::int32_t resource_type) override
+    bool apply_hopper(vx_network_api*, const script_component_address& address, std::int32_t amount,
+                      std::int32_t resource_type) override
     {
-        calls.push_back("hopper " + std::to_string(vehicle_id) + " " + std::to_string(amount) + " " +
+        calls.push_back("hopper " + std::to_string(address.vehicle_id) + " " + std::to_string(amount) + " " +
                         std::to_string(resource_type));
         return true;
     }
-    bool apply_weapon_at_voxel(vx_network_api*, std::uint32_t vehicle_id, const vx_vec3i&,
-                               std::int32_t ammunition) override
+    bool apply_weapon(vx_network_api*, const script_component_address& address,
+                      std::int32_t ammunition) override
     {
-        calls.push_back("weapon " + std::to_string(vehicle_id) + " " + std::to_string(ammunition));
+        calls.push_back("weapon " + std::to_string(address.vehicle_id) + " " + std::to_string(ammunition));
         return true;
     }
     std::int32_t get_clock_rate() override { return 1; }
@@ -336,7 +335,7 @@ class AddonScriptPhase : public ::testing::Test
 protected:
     void phase(std::int64_t rate = 1)
     {
-        const addon_script_context context{lock, nullptr, &operations, &log, &chat};
+        const addon_script_context context{lock, nullptr, &operations.operations(), &log, &chat};
         fixture.list.run_script_phase(context, rate);
     }
 

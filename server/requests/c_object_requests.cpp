@@ -8,6 +8,7 @@
 #include "server/session/c_network_peer.h"
 #include "server/session/c_network_session.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
+#include "vehicle/components/c_scene_vehicle_component_door_dock.h"
 #include "world/projectiles/c_projectile_list.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/vehicle_placement.h"

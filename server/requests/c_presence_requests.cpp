@@ -73,6 +73,17 @@ movement_claim_character claim_character_of(const c_object_record& record, bool 
     return out;
 }
 
+// The claim's world position: relative to a loaded body through its transform, else as sent.
+vx_vec3d claim_world_position(const scene_claim_bodies& bodies, const movement_claim& claim)
+{
+    vx_mat4d body;
+    vx_aabbd bounds;
+    if (claim.vehicle_id != 0 && bodies.body_frame(claim.vehicle_id, claim.body_id, body, bounds) &&
+        transform_is_usable(body))
+        return body.transform_point(claim.local_position);
+    return claim.world_position;
+}
+
 } // namespace
 
 void c_presence_requests::set_authoritative_transform(
@@ -91,13 +102,25 @@ void c_presence_requests::set_authoritative_transform(
     const movement_claim_character character =
         claim_character_of(*sender.character, handler.settings().no_clip);
     const scene_claim_bodies bodies(handler.world());
-    const e_claim_outcome outcome = bound_movement_claim(sender.movement_claims, claim,
-                                                         handler.session().network_tick, character, &bodies);
+    const std::uint32_t tick = handler.session().network_tick;
+    // Where the client says it is, before any bound; judged against a teleport's place.
+    const vx_vec3d claimed_world = claim_world_position(bodies, claim);
+    // Bounded on a copy: a claim from before a teleport leaves the measure as it was.
+    movement_claim_state measure = sender.movement_claims;
+    const e_claim_outcome outcome = bound_movement_claim(measure, claim, tick, character, &bodies);
     if (outcome == e_claim_outcome::dropped)
     {
         handler.drop_request(sender, "a transform", "a body that is not loaded");
         return;
     }
+    if (sender.is_teleported)
+    {
+        if (judge_claim_after_teleport(sender.teleport_position, sender.teleport_tick, claimed_world, tick) ==
+            e_teleport_claim::stale)
+            return;
+        sender.is_teleported = false;
+    }
+    sender.movement_claims = measure;
     if (outcome == e_claim_outcome::clamped && !sender.movement_claims.reported)
     {
         sender.movement_claims.reported = true;

@@ -726,4 +726,12 @@ void c_request_relays::fast_travel(c_client_request_handler& handler, c_network_
         else if (peer->local_flag == 0)
             queue_event_teleport_player(events, sender.peer_id, request.position, request.flag);
     }
+    // The server's own client is not told: its copy of the character is placed at the destination
+    // as for a claim, and the claims made before the client took the travel are stale.
+    if (character != nullptr)
+    {
+        character->stamp_server_placement(request.position);
+        sender.take_server_move(request.position, handler.session().network_tick);
+        ++sender.claim_count;
+    }
 }

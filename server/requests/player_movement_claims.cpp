@@ -204,3 +204,14 @@ e_claim_outcome bound_movement_claim(movement_claim_state& state, movement_claim
     }
     return accept(clamped);
 }
+
+e_teleport_claim judge_claim_after_teleport(const vx_vec3d& placement, std::uint64_t placed_tick,
+                                            const vx_vec3d& claimed, std::uint64_t tick)
+{
+    const std::uint64_t ticks = tick > placed_tick ? tick - placed_tick : 0;
+    if (ticks > claim_teleport_wait_ticks)
+        return e_teleport_claim::wait_over;
+    const double seconds = static_cast<double>(ticks) / claim_ticks_per_second;
+    const double reach = claim_walk_speed_across * seconds + claim_slack;
+    return (claimed - placement).length() > reach ? e_teleport_claim::stale : e_teleport_claim::answer;
+}

@@ -4,7 +4,8 @@
 // and its bounds grown by 5 m, and the step from the last accepted claim to what the character's
 // mode allows over the ticks since. A claim beyond its bound is clamped: the stored position moves
 // from the last accepted one toward the claim by the allowance. Server-side placements of the
-// character (teleports, recover, respawn, script moves, leaving a seat) restart the measure.
+// character (teleports, recover, respawn, script moves, leaving a seat) restart the measure; after
+// a teleport, claims from before the client took it are stale until it answers from there.
 
 #include "engine/core/math/geometry.h"
 #include "engine/core/math/vx_mat_types.h"
@@ -108,3 +109,25 @@ enum class e_claim_outcome : std::uint8_t
 e_claim_outcome bound_movement_claim(movement_claim_state& state, movement_claim& claim, std::uint64_t tick,
                                      const movement_claim_character& character,
                                      const movement_claim_bodies* bodies);
+
+// After the server moved the character, the client's claims made before it took the move still
+// arrive. A claim farther from the new place than a walk since (at the walking speed, with the
+// slack) is one of those; the first one within it is the client's answer. The wait ends after
+// this many ticks (5 s) without an answer, and the bound alone applies again.
+inline constexpr std::uint64_t claim_teleport_wait_ticks = 300;
+
+enum class e_teleport_claim : std::uint8_t
+{
+    // Made before the client took the move: not stored.
+    stale,
+    // From the new place: the wait is over.
+    answer,
+    // No answer in time: the wait is over.
+    wait_over,
+};
+
+// A claim (its world position as the client sent it) at `tick`; the move to `placement` at
+// `placed_tick`.
+[[nodiscard]] e_teleport_claim judge_claim_after_teleport(const vx_vec3d& placement,
+                                                          std::uint64_t placed_tick, const vx_vec3d& claimed,
+                                                          std::uint64_t tick);

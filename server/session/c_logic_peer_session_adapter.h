@@ -38,7 +38,7 @@ private:
         [[nodiscard]] std::uint32_t claim_count() const override { return peer->claim_count; }
         [[nodiscard]] c_server_to_client_event_list* update_events() override;
         [[nodiscard]] c_object_record* character_record() override { return peer->character; }
-        void set_teleported() override { peer->is_teleported = true; }
+        void set_teleported(const vx_vec3d& position) override;
         [[nodiscard]] bool is_admin() const override { return peer->admin_flag != 0; }
         [[nodiscard]] bool is_authorised() const override { return peer->authorised_flag != 0; }
         [[nodiscard]] vx_string name() const override { return peer->name(); }
@@ -47,6 +47,7 @@ private:
         [[nodiscard]] c_peer_sent_state* sent_state() override { return peer; }
 
         c_network_peer* peer = nullptr;
+        std::uint32_t network_tick = 0;
     };
 
     c_client_session& m_session;

@@ -54,8 +54,24 @@ public:
     bool removal_queued = false;
     // A refusal waits in the outgoing list: the connection is let go once it is sent.
     bool refusal_sent = false;
-    // Set when the authority teleported the peer's character.
+    // Set when the authority teleported the peer's character, until the client answers from the
+    // new place (or the wait for it ends); the place and the network tick of the move.
     bool is_teleported = false;
+    vx_vec3d teleport_position;
+    std::uint32_t teleport_tick = 0;
+    // The authority moved the character at `tick`: what the peer reported before is stale, and its
+    // transform is the new place (sent to the others, the measure of its claims) until it answers.
+    void take_server_move(const vx_vec3d& position, std::uint32_t tick)
+    {
+        is_teleported = true;
+        teleport_position = position;
+        teleport_tick = tick;
+        local_position = position;
+        reported_world_position = position;
+        world_position = position;
+        vehicle_id = 0;
+        body_id = 0;
+    }
     // The bound of the peer's movement claims.
     movement_claim_state movement_claims;
     // The peer's newest relayed repairs (request 9).

@@ -446,19 +446,18 @@ bool c_scene_vehicle_body::create_physics_shape(vx_physics_scene& scene, vehicle
     // 8. Components with bodies of their own.
     for (c_scene_vehicle_component_dynamic_base* component : dynamic_components)
     {
-        if (component->get_type() == e_vehicle_component_type::friction_block)
-            static_cast<c_scene_vehicle_component_friction_block*>(component)->physics_authority = authority;
+        if (auto* pad = component_cast<c_scene_vehicle_component_friction_block>(component))
+            pad->physics_authority = authority;
         if (shape_makes_own_physics(*component, true))
         {
             if (c_scene_vehicle_component_train* train = component->as_train())
                 train->physics_authority = authority;
-            if (component->get_type() == e_vehicle_component_type::ski)
-                static_cast<c_scene_vehicle_component_ski*>(component)->physics_authority = authority;
+            if (auto* ski = component_cast<c_scene_vehicle_component_ski>(component))
+                ski->physics_authority = authority;
             if (c_scene_vehicle_component_force_emitter* emitter = component->as_force_emitter())
                 emitter->physics_authority = authority;
-            if (component->get_type() == e_vehicle_component_type::wheel)
-                static_cast<c_scene_vehicle_component_wheel*>(component)->physics_authority = authority;
-            if (c_scene_vehicle_component_wheel_advanced* wheel = component->as_wheel_advanced())
+            // Both road wheels.
+            if (auto* wheel = component_cast<c_scene_vehicle_component_wheel_base>(component))
                 wheel->physics_authority = authority;
             if (c_scene_vehicle_component_rx* antenna = component->as_rx())
                 antenna->physics_authority = authority;

@@ -6,6 +6,7 @@
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_door.h"
 #include "vehicle/components/c_scene_vehicle_component_door_custom.h"
+#include "vehicle/components/c_scene_vehicle_component_door_dock.h"
 #include "vehicle/components/c_scene_vehicle_component_multibody.h"
 
 #include <algorithm>

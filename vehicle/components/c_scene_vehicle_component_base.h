@@ -43,6 +43,7 @@
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_archive.h"
+#include "vehicle/components/component_cast.h"
 #include "vehicle/components/e_vehicle_component_type.h"
 
 #include <cstdint>
@@ -148,58 +149,59 @@ public:
     [[nodiscard]] virtual e_vehicle_component_type get_type() const = 0;
 
     // Casts: the object itself when it is of that class or derived from it, else null. They never
-    // assert: a caller that picks a cast from a value in a message must test the result.
-    [[nodiscard]] virtual c_scene_vehicle_component_dynamic_base* as_dynamic_base();
-    [[nodiscard]] virtual c_scene_vehicle_component_block* as_block();
-    [[nodiscard]] virtual c_scene_vehicle_component_buoyancy* as_buoyancy();
-    [[nodiscard]] virtual c_scene_vehicle_component_seat* as_seat();
-    [[nodiscard]] virtual c_scene_vehicle_component_force_emitter* as_force_emitter();
-    [[nodiscard]] virtual c_scene_vehicle_component_multibody* as_multibody();
-    [[nodiscard]] virtual c_scene_vehicle_component_winch* as_winch();
-    [[nodiscard]] virtual c_scene_vehicle_component_button* as_button();
-    [[nodiscard]] virtual c_scene_vehicle_component_inventory* as_inventory();
-    [[nodiscard]] virtual c_scene_vehicle_component_light* as_light();
-    [[nodiscard]] virtual c_scene_vehicle_component_connector* as_connector();
-    [[nodiscard]] virtual c_scene_vehicle_component_magall* as_magall();
-    [[nodiscard]] virtual c_scene_vehicle_component_ladder* as_ladder();
-    [[nodiscard]] virtual c_scene_vehicle_component_handle* as_handle();
-    [[nodiscard]] virtual c_scene_vehicle_component_engine* as_engine();
-    [[nodiscard]] virtual c_scene_vehicle_component_jet_engine* as_jet_engine();
-    [[nodiscard]] virtual c_scene_vehicle_component_door* as_door();
-    [[nodiscard]] virtual c_scene_vehicle_component_water* as_water();
-    [[nodiscard]] virtual c_scene_vehicle_component_torque* as_torque();
-    [[nodiscard]] virtual c_scene_vehicle_component_pump* as_pump();
-    [[nodiscard]] virtual c_scene_vehicle_component_fire* as_fire();
-    [[nodiscard]] virtual c_scene_vehicle_component_sign* as_sign();
-    [[nodiscard]] virtual c_scene_vehicle_component_radar* as_radar();
-    [[nodiscard]] virtual c_scene_vehicle_component_sonar* as_sonar();
-    [[nodiscard]] virtual c_scene_vehicle_component_door_dock* as_door_dock();
-    [[nodiscard]] virtual c_scene_vehicle_component_door_custom* as_door_custom();
-    [[nodiscard]] virtual c_scene_vehicle_component_electric* as_electric();
-    [[nodiscard]] virtual c_scene_vehicle_component_parachute* as_parachute();
-    [[nodiscard]] virtual c_scene_vehicle_component_logic_gate* as_logic_gate();
-    [[nodiscard]] virtual c_scene_vehicle_component_microprocessor* as_microprocessor();
-    [[nodiscard]] virtual c_scene_vehicle_component_train* as_train();
-    [[nodiscard]] virtual c_scene_vehicle_component_weapon* as_weapon();
-    [[nodiscard]] virtual c_scene_vehicle_component_composite* as_composite();
-    [[nodiscard]] virtual c_scene_vehicle_component_wheel_advanced* as_wheel_advanced();
-    [[nodiscard]] virtual c_scene_vehicle_component_camera* as_camera();
-    [[nodiscard]] virtual c_scene_vehicle_component_monitor* as_monitor();
-    [[nodiscard]] virtual c_scene_vehicle_component_rx* as_rx();
-    [[nodiscard]] virtual c_scene_vehicle_component_no_sleep* as_no_sleep();
-    [[nodiscard]] virtual c_scene_vehicle_component_solid_rocket* as_solid_rocket();
-    [[nodiscard]] virtual c_scene_vehicle_component_rope_hook* as_rope_hook();
-    [[nodiscard]] virtual c_scene_vehicle_component_flare_launcher* as_flare_launcher();
-    [[nodiscard]] virtual c_scene_vehicle_component_door_manual* as_door_manual();
-    [[nodiscard]] virtual c_scene_vehicle_component_door_manual_sliding* as_door_manual_sliding();
-    [[nodiscard]] virtual c_scene_vehicle_component_modular_engine* as_modular_engine();
-    [[nodiscard]] virtual c_scene_vehicle_component_indicator* as_indicator();
-    [[nodiscard]] virtual c_scene_vehicle_component_steam* as_steam();
-    [[nodiscard]] virtual c_scene_vehicle_component_nuclear* as_nuclear();
+    // assert: a caller that picks a cast from a value in a message must test the result. Each is
+    // `component_cast` to its class, defined inline in the class's header (include it to cast).
+    [[nodiscard]] inline c_scene_vehicle_component_dynamic_base* as_dynamic_base();
+    [[nodiscard]] inline c_scene_vehicle_component_block* as_block();
+    [[nodiscard]] inline c_scene_vehicle_component_buoyancy* as_buoyancy();
+    [[nodiscard]] inline c_scene_vehicle_component_seat* as_seat();
+    [[nodiscard]] inline c_scene_vehicle_component_force_emitter* as_force_emitter();
+    [[nodiscard]] inline c_scene_vehicle_component_multibody* as_multibody();
+    [[nodiscard]] inline c_scene_vehicle_component_winch* as_winch();
+    [[nodiscard]] inline c_scene_vehicle_component_button* as_button();
+    [[nodiscard]] inline c_scene_vehicle_component_inventory* as_inventory();
+    [[nodiscard]] inline c_scene_vehicle_component_light* as_light();
+    [[nodiscard]] inline c_scene_vehicle_component_connector* as_connector();
+    [[nodiscard]] inline c_scene_vehicle_component_magall* as_magall();
+    [[nodiscard]] inline c_scene_vehicle_component_ladder* as_ladder();
+    [[nodiscard]] inline c_scene_vehicle_component_handle* as_handle();
+    [[nodiscard]] inline c_scene_vehicle_component_engine* as_engine();
+    [[nodiscard]] inline c_scene_vehicle_component_jet_engine* as_jet_engine();
+    [[nodiscard]] inline c_scene_vehicle_component_door* as_door();
+    [[nodiscard]] inline c_scene_vehicle_component_water* as_water();
+    [[nodiscard]] inline c_scene_vehicle_component_torque* as_torque();
+    [[nodiscard]] inline c_scene_vehicle_component_pump* as_pump();
+    [[nodiscard]] inline c_scene_vehicle_component_fire* as_fire();
+    [[nodiscard]] inline c_scene_vehicle_component_sign* as_sign();
+    [[nodiscard]] inline c_scene_vehicle_component_radar* as_radar();
+    [[nodiscard]] inline c_scene_vehicle_component_sonar* as_sonar();
+    [[nodiscard]] inline c_scene_vehicle_component_door_dock* as_door_dock();
+    [[nodiscard]] inline c_scene_vehicle_component_door_custom* as_door_custom();
+    [[nodiscard]] inline c_scene_vehicle_component_electric* as_electric();
+    [[nodiscard]] inline c_scene_vehicle_component_parachute* as_parachute();
+    [[nodiscard]] inline c_scene_vehicle_component_logic_gate* as_logic_gate();
+    [[nodiscard]] inline c_scene_vehicle_component_microprocessor* as_microprocessor();
+    [[nodiscard]] inline c_scene_vehicle_component_train* as_train();
+    [[nodiscard]] inline c_scene_vehicle_component_weapon* as_weapon();
+    [[nodiscard]] inline c_scene_vehicle_component_composite* as_composite();
+    [[nodiscard]] inline c_scene_vehicle_component_wheel_advanced* as_wheel_advanced();
+    [[nodiscard]] inline c_scene_vehicle_component_camera* as_camera();
+    [[nodiscard]] inline c_scene_vehicle_component_monitor* as_monitor();
+    [[nodiscard]] inline c_scene_vehicle_component_rx* as_rx();
+    [[nodiscard]] inline c_scene_vehicle_component_no_sleep* as_no_sleep();
+    [[nodiscard]] inline c_scene_vehicle_component_solid_rocket* as_solid_rocket();
+    [[nodiscard]] inline c_scene_vehicle_component_rope_hook* as_rope_hook();
+    [[nodiscard]] inline c_scene_vehicle_component_flare_launcher* as_flare_launcher();
+    [[nodiscard]] inline c_scene_vehicle_component_door_manual* as_door_manual();
+    [[nodiscard]] inline c_scene_vehicle_component_door_manual_sliding* as_door_manual_sliding();
+    [[nodiscard]] inline c_scene_vehicle_component_modular_engine* as_modular_engine();
+    [[nodiscard]] inline c_scene_vehicle_component_indicator* as_indicator();
+    [[nodiscard]] inline c_scene_vehicle_component_steam* as_steam();
+    [[nodiscard]] inline c_scene_vehicle_component_nuclear* as_nuclear();
     // No class answers it.
-    [[nodiscard]] virtual c_scene_vehicle_component_base* as_unassigned();
-    [[nodiscard]] virtual c_scene_vehicle_component_tool* as_tool();
-    [[nodiscard]] virtual c_scene_vehicle_component_oil_rig* as_oil_rig();
+    [[nodiscard]] c_scene_vehicle_component_base* as_unassigned() { return nullptr; }
+    [[nodiscard]] inline c_scene_vehicle_component_tool* as_tool();
+    [[nodiscard]] inline c_scene_vehicle_component_oil_rig* as_oil_rig();
     // The logic node at `node_position` (component-local) was connected or disconnected.
     virtual void on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
                                        std::int32_t flags);

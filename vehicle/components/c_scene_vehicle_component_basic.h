@@ -8,4 +8,5 @@ class c_scene_vehicle_component_basic : public c_scene_vehicle_component_base
 {
 public:
     [[nodiscard]] e_vehicle_component_type get_type() const override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::basic};
 };

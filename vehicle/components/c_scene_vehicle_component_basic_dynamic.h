@@ -10,6 +10,7 @@ class c_scene_vehicle_component_basic_dynamic : public c_scene_vehicle_component
 {
 public:
     [[nodiscard]] e_vehicle_component_type get_type() const override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::basic_dynamic};
     // The number input node 0.
     void bind_ports() override;
     // The logic port list holds the number input when its node exists.
@@ -23,3 +24,6 @@ public:
     // Radians.
     float angle = 0.0f;
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_basic_dynamic, c_scene_vehicle_component_extended_base>);

@@ -4,8 +4,3 @@ e_vehicle_component_type c_scene_vehicle_component_block::get_type() const
 {
     return e_vehicle_component_type::block;
 }
-
-c_scene_vehicle_component_block* c_scene_vehicle_component_block::as_block()
-{
-    return this;
-}

@@ -7,5 +7,10 @@ class c_scene_vehicle_component_block : public c_scene_vehicle_component_base
 {
 public:
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_block* as_block() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::block};
 };
+
+inline c_scene_vehicle_component_block* c_scene_vehicle_component_base::as_block()
+{
+    return component_cast<c_scene_vehicle_component_block>(this);
+}

@@ -4,8 +4,3 @@ e_vehicle_component_type c_scene_vehicle_component_buoyancy::get_type() const
 {
     return e_vehicle_component_type::buoyancy;
 }
-
-c_scene_vehicle_component_buoyancy* c_scene_vehicle_component_buoyancy::as_buoyancy()
-{
-    return this;
-}

@@ -46,11 +46,6 @@ e_vehicle_component_type c_scene_vehicle_component_button::get_type() const
     return e_vehicle_component_type::button;
 }
 
-c_scene_vehicle_component_button* c_scene_vehicle_component_button::as_button()
-{
-    return this;
-}
-
 bool c_scene_vehicle_component_button::query_definition_flag() const
 {
     return true;

@@ -45,7 +45,7 @@ public:
     ~c_scene_vehicle_component_button() override;
 
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_button* as_button() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::button};
     [[nodiscard]] bool query_definition_flag() const override;
     // Binds the ports; the press output shows the state; the lever range is put in order (min
     // and max swapped when reversed), the start value clamped into it and taken as the value.
@@ -139,3 +139,11 @@ private:
     [[nodiscard]] bool step_keypad(bool state);
     [[nodiscard]] vx_string state_text(float argument) const;
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_button, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_button* c_scene_vehicle_component_base::as_button()
+{
+    return component_cast<c_scene_vehicle_component_button>(this);
+}

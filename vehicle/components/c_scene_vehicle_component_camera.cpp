@@ -117,11 +117,6 @@ e_vehicle_component_type c_scene_vehicle_component_camera::get_type() const
     return e_vehicle_component_type::camera;
 }
 
-c_scene_vehicle_component_camera* c_scene_vehicle_component_camera::as_camera()
-{
-    return this;
-}
-
 bool c_scene_vehicle_component_camera::has_flag(std::uint32_t bit) const
 {
     return definition != nullptr && (definition->flags & bit) != 0;

@@ -60,7 +60,7 @@ public:
     c_scene_vehicle_component_camera();
 
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_camera* as_camera() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::camera};
     // Definition flag 0x100.
     [[nodiscard]] bool query_definition_flag() const override;
     void bind_ports() override;
@@ -131,3 +131,11 @@ private:
     void cast_ray(const c_vehicle_tick_context& context, const vx_mat4d& head, bool powered);
     void write_outputs(float power);
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_camera, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_camera* c_scene_vehicle_component_base::as_camera()
+{
+    return component_cast<c_scene_vehicle_component_camera>(this);
+}

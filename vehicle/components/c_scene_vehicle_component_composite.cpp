@@ -139,11 +139,6 @@ e_vehicle_component_type c_scene_vehicle_component_composite::get_type() const
     return e_vehicle_component_type::composite;
 }
 
-c_scene_vehicle_component_composite* c_scene_vehicle_component_composite::as_composite()
-{
-    return this;
-}
-
 bool c_scene_vehicle_component_composite::query_definition_flag() const
 {
     return true;

@@ -101,7 +101,7 @@ public:
     void bind_ports() override;
     [[nodiscard]] bool query_definition_flag() const override;
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_composite* as_composite() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::composite};
     void on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
                                std::int32_t flags) override;
     [[nodiscard]] bool has_error() const override;
@@ -182,6 +182,14 @@ private:
     void tick_lamp(c_vehicle_tick_context& context);
     void tick_panel(c_vehicle_tick_context& context);
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_composite, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_composite* c_scene_vehicle_component_base::as_composite()
+{
+    return component_cast<c_scene_vehicle_component_composite>(this);
+}
 
 // ---- instrument tables (c_scene_vehicle_component_composite_instruments.cpp) --------------------
 

@@ -102,11 +102,6 @@ e_vehicle_component_type c_scene_vehicle_component_connector::get_type() const
     return e_vehicle_component_type::connector;
 }
 
-c_scene_vehicle_component_connector* c_scene_vehicle_component_connector::as_connector()
-{
-    return this;
-}
-
 std::int32_t c_scene_vehicle_component_connector::kind() const
 {
     return definition != nullptr ? definition->connector_type : -1;

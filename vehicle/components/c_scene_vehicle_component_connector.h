@@ -67,7 +67,7 @@ public:
     void bind_ports() override;
     [[nodiscard]] bool query_definition_flag() const override;
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_connector* as_connector() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::connector};
     void on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
                                std::int32_t flags) override;
     [[nodiscard]] bool has_error() const override;
@@ -181,3 +181,10 @@ public:
     std::int32_t ordinance_type = 0;
     bool is_launch = false;
 };
+
+static_assert(component_types_nest<c_scene_vehicle_component_connector, c_scene_vehicle_component_handle>);
+
+inline c_scene_vehicle_component_connector* c_scene_vehicle_component_base::as_connector()
+{
+    return component_cast<c_scene_vehicle_component_connector>(this);
+}

@@ -61,11 +61,6 @@ e_vehicle_component_type c_scene_vehicle_component_door::get_type() const
     return e_vehicle_component_type::door;
 }
 
-c_scene_vehicle_component_door* c_scene_vehicle_component_door::as_door()
-{
-    return this;
-}
-
 void c_scene_vehicle_component_door::bind_ports()
 {
     input_bool.node =

@@ -35,7 +35,10 @@ public:
 
     void bind_ports() override;
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_door* as_door() override;
+    // The ids of this class and of the classes derived from it.
+    static constexpr vehicle_component_type_set component_types{
+        e_vehicle_component_type::door, e_vehicle_component_type::door_dock,
+        e_vehicle_component_type::door_manual, e_vehicle_component_type::door_manual_sliding};
     void on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
                                std::int32_t flags) override;
     [[nodiscard]] bool has_error() const override;
@@ -108,3 +111,10 @@ protected:
     // The scene the leaf was made in, between create_physics and release_physics.
     vx_physics_scene* m_leaf_scene = nullptr;
 };
+
+static_assert(component_types_nest<c_scene_vehicle_component_door, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_door* c_scene_vehicle_component_base::as_door()
+{
+    return component_cast<c_scene_vehicle_component_door>(this);
+}

@@ -19,7 +19,7 @@ public:
 
     void bind_ports() override;
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_door_custom* as_door_custom() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::door_custom};
     void serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element) override;
     void register_in_vehicle(c_vehicle_tick_lists& lists) override;
     // A lock piece with a seal record: the lock request in, the aligned flag out, and the frame's
@@ -36,3 +36,11 @@ public:
     // A lock piece: the opening of its frame; valid until the next build.
     c_vehicle_opening_rect* opening = nullptr;
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_door_custom, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_door_custom* c_scene_vehicle_component_base::as_door_custom()
+{
+    return component_cast<c_scene_vehicle_component_door_custom>(this);
+}

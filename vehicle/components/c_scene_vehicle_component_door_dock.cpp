@@ -93,11 +93,6 @@ e_vehicle_component_type c_scene_vehicle_component_door_dock::get_type() const
     return e_vehicle_component_type::door_dock;
 }
 
-c_scene_vehicle_component_door_dock* c_scene_vehicle_component_door_dock::as_door_dock()
-{
-    return this;
-}
-
 void c_scene_vehicle_component_door_dock::bind_ports()
 {
     const auto find = [this](std::uint32_t n, e_logic_node_mode mode, e_logic_node_type type)

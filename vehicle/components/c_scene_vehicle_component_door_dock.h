@@ -38,7 +38,7 @@ public:
 
     void bind_ports() override;
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_door_dock* as_door_dock() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::door_dock};
     void serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element) override;
     void create_physics(vx_physics_scene& scene, vx_physics_scene_object* body_object,
                         const vx_vec3& body_centre) override;
@@ -85,3 +85,10 @@ public:
     vx_ring_array<coupling_pull> attract_points;
     vx_ring_array<coupling_pull> align_points;
 };
+
+static_assert(component_types_nest<c_scene_vehicle_component_door_dock, c_scene_vehicle_component_door>);
+
+inline c_scene_vehicle_component_door_dock* c_scene_vehicle_component_base::as_door_dock()
+{
+    return component_cast<c_scene_vehicle_component_door_dock>(this);
+}

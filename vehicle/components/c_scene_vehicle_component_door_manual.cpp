@@ -63,11 +63,6 @@ e_vehicle_component_type c_scene_vehicle_component_door_manual::get_type() const
     return e_vehicle_component_type::door_manual;
 }
 
-c_scene_vehicle_component_door_manual* c_scene_vehicle_component_door_manual::as_door_manual()
-{
-    return this;
-}
-
 bool c_scene_vehicle_component_door_manual::has_error() const
 {
     return false;

@@ -14,7 +14,7 @@ class c_scene_vehicle_component_door_manual : public c_scene_vehicle_component_d
 public:
     void bind_ports() override;
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_door_manual* as_door_manual() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::door_manual};
     [[nodiscard]] bool has_error() const override;
     void serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element) override;
     // The hinged leaf.
@@ -36,6 +36,13 @@ public:
     vx_vec3d world_centre;
     bool is_open = false;
 };
+
+static_assert(component_types_nest<c_scene_vehicle_component_door_manual, c_scene_vehicle_component_door>);
+
+inline c_scene_vehicle_component_door_manual* c_scene_vehicle_component_base::as_door_manual()
+{
+    return component_cast<c_scene_vehicle_component_door_manual>(this);
+}
 
 // The label both manual doors show (`is_open`, the lock `is_on`).
 [[nodiscard]] vx_string manual_door_label(const c_scene_vehicle_component_dynamic_base& door, bool is_open,

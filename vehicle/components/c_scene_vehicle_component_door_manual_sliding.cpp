@@ -21,12 +21,6 @@ e_vehicle_component_type c_scene_vehicle_component_door_manual_sliding::get_type
     return e_vehicle_component_type::door_manual_sliding;
 }
 
-c_scene_vehicle_component_door_manual_sliding*
-c_scene_vehicle_component_door_manual_sliding::as_door_manual_sliding()
-{
-    return this;
-}
-
 bool c_scene_vehicle_component_door_manual_sliding::has_error() const
 {
     return false;

@@ -14,7 +14,8 @@ class c_scene_vehicle_component_door_manual_sliding : public c_scene_vehicle_com
 public:
     void bind_ports() override;
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_door_manual_sliding* as_door_manual_sliding() override;
+    static constexpr vehicle_component_type_set component_types{
+        e_vehicle_component_type::door_manual_sliding};
     [[nodiscard]] bool has_error() const override;
     void serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element) override;
     void simulate_tick(c_vehicle_tick_context& context) override;
@@ -27,3 +28,11 @@ public:
     vx_vec3d world_centre;
     bool is_open = false;
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_door_manual_sliding, c_scene_vehicle_component_door>);
+
+inline c_scene_vehicle_component_door_manual_sliding* c_scene_vehicle_component_base::as_door_manual_sliding()
+{
+    return component_cast<c_scene_vehicle_component_door_manual_sliding>(this);
+}

@@ -13,11 +13,6 @@ bool c_scene_vehicle_component_dynamic_base::query_definition_flag() const
     return definition != nullptr && (definition->flags & definition_flag_custom_name) != 0;
 }
 
-c_scene_vehicle_component_dynamic_base* c_scene_vehicle_component_dynamic_base::as_dynamic_base()
-{
-    return this;
-}
-
 vx_string c_scene_vehicle_component_dynamic_base::get_display_name() const
 {
     return has_custom_name() ? custom_name : c_scene_vehicle_component_base::get_display_name();

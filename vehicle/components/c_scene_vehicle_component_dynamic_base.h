@@ -42,7 +42,10 @@ public:
 
     // Definition flag 0x2000 (custom name allowed).
     [[nodiscard]] bool query_definition_flag() const override;
-    [[nodiscard]] c_scene_vehicle_component_dynamic_base* as_dynamic_base() override;
+    // The ids of this class and of the classes derived from it.
+    static constexpr vehicle_component_type_set component_types =
+        vehicle_component_type_set::every_class().without(
+            {e_vehicle_component_type::block, e_vehicle_component_type::basic});
     // The custom name when has_custom_name, else the definition's name.
     [[nodiscard]] vx_string get_display_name() const override;
     // True when the definition allows a custom name and one is set.
@@ -150,3 +153,8 @@ public:
     // The player's name for this component (record key "custom_name").
     vx_string custom_name;
 };
+
+inline c_scene_vehicle_component_dynamic_base* c_scene_vehicle_component_base::as_dynamic_base()
+{
+    return component_cast<c_scene_vehicle_component_dynamic_base>(this);
+}

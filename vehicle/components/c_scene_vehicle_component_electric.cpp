@@ -92,11 +92,6 @@ e_vehicle_component_type c_scene_vehicle_component_electric::get_type() const
     return e_vehicle_component_type::electric;
 }
 
-c_scene_vehicle_component_electric* c_scene_vehicle_component_electric::as_electric()
-{
-    return this;
-}
-
 std::int32_t c_scene_vehicle_component_electric::electric_type() const
 {
     return definition != nullptr ? definition->electric_type : -1;

@@ -46,7 +46,7 @@ public:
     std::uint32_t set_damage(std::uint32_t value) override;
     [[nodiscard]] bool query_definition_flag() const override;
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_electric* as_electric() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::electric};
     void on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
                                std::int32_t flags) override;
     [[nodiscard]] bool has_error() const override;
@@ -123,6 +123,14 @@ private:
     [[nodiscard]] float max_force() const;
     [[nodiscard]] float magnitude() const;
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_electric, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_electric* c_scene_vehicle_component_base::as_electric()
+{
+    return component_cast<c_scene_vehicle_component_electric>(this);
+}
 
 // The battery level of a port: p_charge, plus min(c, 10) x the published level / c while the
 // port is pooled this tick, clamped 0..1; 0 for a capacity not above 0 or not finite.

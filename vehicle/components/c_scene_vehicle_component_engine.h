@@ -37,7 +37,7 @@ public:
     std::uint32_t set_damage(std::uint32_t value) override;
     [[nodiscard]] bool query_definition_flag() const override;
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_engine* as_engine() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::engine};
     void on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
                                std::int32_t flags) override;
     [[nodiscard]] bool has_error() const override;
@@ -115,6 +115,14 @@ private:
     void step_overheating(c_vehicle_tick_context& context, const vx_vec3d& world);
     void step_sounds(c_vehicle_tick_context& context, const vx_vec3d& world, float starter_level);
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_engine, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_engine* c_scene_vehicle_component_base::as_engine()
+{
+    return component_cast<c_scene_vehicle_component_engine>(this);
+}
 
 // The liquid volume of a body of fluid (fresh and sea water, diesel, jet fuel, crude oil and both
 // slurries).

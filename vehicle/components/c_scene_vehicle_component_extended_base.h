@@ -17,6 +17,12 @@
 class c_scene_vehicle_component_extended_base : public c_scene_vehicle_component_dynamic_base
 {
 public:
+    // The ids of this class and of the classes derived from it.
+    static constexpr vehicle_component_type_set component_types =
+        vehicle_component_type_set::every_class().without(
+            {e_vehicle_component_type::block, e_vehicle_component_type::buoyancy,
+             e_vehicle_component_type::transmission_line, e_vehicle_component_type::basic,
+             e_vehicle_component_type::ladder});
     // destroy: also frees the seven lists.
     ~c_scene_vehicle_component_extended_base() override;
 
@@ -85,3 +91,6 @@ private:
     void serialise_logic_slots(std::uint32_t flags, vx_archive& archive, vx_xml_node* element);
     void clear_link_networks();
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_extended_base, c_scene_vehicle_component_dynamic_base>);

@@ -37,11 +37,6 @@ e_vehicle_component_type c_scene_vehicle_component_flare_launcher::get_type() co
     return e_vehicle_component_type::flare_launcher;
 }
 
-c_scene_vehicle_component_flare_launcher* c_scene_vehicle_component_flare_launcher::as_flare_launcher()
-{
-    return this;
-}
-
 void c_scene_vehicle_component_flare_launcher::bind_ports()
 {
     const auto find = [this](e_logic_node_mode mode)

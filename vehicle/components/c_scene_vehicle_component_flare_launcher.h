@@ -54,7 +54,7 @@ public:
     void bind_ports() override;
     [[nodiscard]] bool query_definition_flag() const override { return true; }
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_flare_launcher* as_flare_launcher() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::flare_launcher};
     void on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
                                std::int32_t flags) override;
     [[nodiscard]] bool has_error() const override;
@@ -89,3 +89,11 @@ private:
     // On the authority: the launch point and velocity, and request 84 onto the tick's queue.
     void request_flare(c_vehicle_tick_context& context) const;
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_flare_launcher, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_flare_launcher* c_scene_vehicle_component_base::as_flare_launcher()
+{
+    return component_cast<c_scene_vehicle_component_flare_launcher>(this);
+}

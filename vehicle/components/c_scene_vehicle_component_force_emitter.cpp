@@ -51,11 +51,6 @@ e_vehicle_component_type c_scene_vehicle_component_force_emitter::get_type() con
     return e_vehicle_component_type::force_emitter;
 }
 
-c_scene_vehicle_component_force_emitter* c_scene_vehicle_component_force_emitter::as_force_emitter()
-{
-    return this;
-}
-
 void c_scene_vehicle_component_force_emitter::set_definition(c_component_definition* new_definition)
 {
     c_scene_vehicle_component_extended_base::set_definition(new_definition);

@@ -56,7 +56,7 @@ public:
     // True when the definition has a blade mesh.
     [[nodiscard]] bool query_definition_flag() const override;
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_force_emitter* as_force_emitter() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::force_emitter};
     void serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element) override;
     // Blade probes, then the rotor body (definitions with flag bit 0 only).
     void create_physics(vx_physics_scene& scene, vx_physics_scene_object* body_object,
@@ -178,6 +178,14 @@ private:
     void apply_impulses(c_vehicle_tick_context& context, float thrust, float load, float hinge_sign);
     void update_sounds(c_vehicle_tick_context& context, const vx_vec3d& world);
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_force_emitter, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_force_emitter* c_scene_vehicle_component_base::as_force_emitter()
+{
+    return component_cast<c_scene_vehicle_component_force_emitter>(this);
+}
 
 // The three water layers' volume (before the 0.5 scale) over K = |speed x rotation scale|.
 [[nodiscard]] std::array<float, 3> force_emitter_layer_levels(float k);

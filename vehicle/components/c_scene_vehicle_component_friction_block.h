@@ -39,6 +39,7 @@ public:
     ~c_scene_vehicle_component_friction_block() override;
 
     [[nodiscard]] e_vehicle_component_type get_type() const override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::friction_block};
     [[nodiscard]] bool query_definition_flag() const override { return true; }
     void serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element) override;
     void register_in_vehicle(c_vehicle_tick_lists& lists) override;
@@ -59,3 +60,6 @@ private:
     // The ray's filter; `pad` is the block. Refused objects are never tested against the ray.
     static bool friction_block_grips(const vx_physics_scene_object* object, const void* pad);
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_friction_block, c_scene_vehicle_component_extended_base>);

@@ -34,6 +34,7 @@ public:
     void bind_ports() override;
     [[nodiscard]] bool query_definition_flag() const override { return true; }
     [[nodiscard]] e_vehicle_component_type get_type() const override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::gyro};
     void on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
                                std::int32_t flags) override;
     [[nodiscard]] bool has_error() const override;
@@ -70,3 +71,5 @@ public:
 private:
     void zero_outputs();
 };
+
+static_assert(component_types_nest<c_scene_vehicle_component_gyro, c_scene_vehicle_component_extended_base>);

@@ -11,7 +11,10 @@ class c_scene_vehicle_component_handle : public c_scene_vehicle_component_extend
 {
 public:
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_handle* as_handle() override;
+    // The ids of this class and of the classes derived from it.
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::connector,
+                                                                e_vehicle_component_type::handle,
+                                                                e_vehicle_component_type::magall};
     [[nodiscard]] bool can_interact() const override;
 
     // Removes the first entry of the character, keeping the order of the rest; the storage is
@@ -21,3 +24,11 @@ public:
     // The characters gripping this handle (not owned), one entry per grip.
     vx_ring_array<c_scene_object_character*> holders;
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_handle, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_handle* c_scene_vehicle_component_base::as_handle()
+{
+    return component_cast<c_scene_vehicle_component_handle>(this);
+}

@@ -34,6 +34,7 @@ public:
     // Binds the ports and sets the flicker phase from the voxel position.
     void bind_ports() override;
     [[nodiscard]] e_vehicle_component_type get_type() const override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::heater};
     void on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
                                std::int32_t flags) override;
     [[nodiscard]] bool has_error() const override;
@@ -61,3 +62,6 @@ public:
     // Held exactly while the heat level is above the threshold.
     std::shared_ptr<vehicle_heat_source> heat_source;
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_heater, c_scene_vehicle_component_extended_base>);

@@ -69,11 +69,6 @@ e_vehicle_component_type c_scene_vehicle_component_indicator::get_type() const
     return e_vehicle_component_type::indicator;
 }
 
-c_scene_vehicle_component_indicator* c_scene_vehicle_component_indicator::as_indicator()
-{
-    return this;
-}
-
 std::int32_t c_scene_vehicle_component_indicator::sub_type() const
 {
     return definition != nullptr ? definition->indicator_type : 0;

@@ -74,7 +74,7 @@ public:
     // Definition flag 0x2000 or sub-type 0, 3, 5, 6, 10 or 11.
     [[nodiscard]] bool query_definition_flag() const override;
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_indicator* as_indicator() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::indicator};
     void on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
                                std::int32_t flags) override;
     [[nodiscard]] bool has_error() const override;
@@ -153,6 +153,14 @@ private:
     // Binds `sound` to the definition's entry of the name (none when absent).
     void bind_sound(const vx_string& name);
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_indicator, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_indicator* c_scene_vehicle_component_base::as_indicator()
+{
+    return component_cast<c_scene_vehicle_component_indicator>(this);
+}
 
 // The panel rows of an indicator of its sub-type, after the base's rows. Building the siren's
 // rows sets its preview path.

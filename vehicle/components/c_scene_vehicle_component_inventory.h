@@ -30,7 +30,7 @@ public:
 
     void bind_ports() override;
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_inventory* as_inventory() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::inventory};
     void on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
                                std::int32_t flags) override;
     void serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element) override;
@@ -51,3 +51,11 @@ public:
     c_inventory_slot item;
     c_vehicle_electric_slot electric_port;
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_inventory, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_inventory* c_scene_vehicle_component_base::as_inventory()
+{
+    return component_cast<c_scene_vehicle_component_inventory>(this);
+}

@@ -79,11 +79,6 @@ e_vehicle_component_type c_scene_vehicle_component_jet_engine::get_type() const
     return e_vehicle_component_type::jet_engine;
 }
 
-c_scene_vehicle_component_jet_engine* c_scene_vehicle_component_jet_engine::as_jet_engine()
-{
-    return this;
-}
-
 bool c_scene_vehicle_component_jet_engine::has_animated_parts() const
 {
     return true;

@@ -89,7 +89,7 @@ public:
     void bind_ports() override;
     std::uint32_t set_damage(std::uint32_t value) override;
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_jet_engine* as_jet_engine() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::jet_engine};
     void on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
                                std::int32_t flags) override;
     [[nodiscard]] bool has_error() const override;
@@ -209,3 +209,11 @@ private:
     vx_ring_array<c_scene_vehicle_component_jet_engine*> m_walk;
     vx_ring_array<vx_physics_contact> m_contacts;
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_jet_engine, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_jet_engine* c_scene_vehicle_component_base::as_jet_engine()
+{
+    return component_cast<c_scene_vehicle_component_jet_engine>(this);
+}

@@ -4,8 +4,3 @@ e_vehicle_component_type c_scene_vehicle_component_ladder::get_type() const
 {
     return e_vehicle_component_type::ladder;
 }
-
-c_scene_vehicle_component_ladder* c_scene_vehicle_component_ladder::as_ladder()
-{
-    return this;
-}

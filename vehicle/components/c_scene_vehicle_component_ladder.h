@@ -9,7 +9,7 @@ class c_scene_vehicle_component_ladder : public c_scene_vehicle_component_dynami
 {
 public:
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_ladder* as_ladder() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::ladder};
 
     // The character on the ladder; null when none.
     const void* climbing_reference = nullptr;
@@ -17,3 +17,10 @@ public:
     // ladder on its own.
     ladder_segment* segment = nullptr;
 };
+
+static_assert(component_types_nest<c_scene_vehicle_component_ladder, c_scene_vehicle_component_dynamic_base>);
+
+inline c_scene_vehicle_component_ladder* c_scene_vehicle_component_base::as_ladder()
+{
+    return component_cast<c_scene_vehicle_component_ladder>(this);
+}

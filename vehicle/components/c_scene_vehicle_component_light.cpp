@@ -56,11 +56,6 @@ e_vehicle_component_type c_scene_vehicle_component_light::get_type() const
     return e_vehicle_component_type::light;
 }
 
-c_scene_vehicle_component_light* c_scene_vehicle_component_light::as_light()
-{
-    return this;
-}
-
 bool c_scene_vehicle_component_light::query_definition_flag() const
 {
     return definition != nullptr && (definition->flags & flag_infrared) != 0;

@@ -41,7 +41,9 @@ public:
     // Definition flag bit 27.
     [[nodiscard]] bool query_definition_flag() const override;
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_light* as_light() override;
+    // The ids of this class and of the classes derived from it.
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::light,
+                                                                e_vehicle_component_type::light_dynamic};
     void on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
                                std::int32_t flags) override;
     [[nodiscard]] bool has_error() const override;
@@ -94,6 +96,13 @@ protected:
     // matrix x turn onto the forward x aim: the lamp's frame, swung about the component's origin.
     [[nodiscard]] vx_mat4d lamp_frame(const vx_mat4d& body_transform, const vx_mat4d& swing) const;
 };
+
+static_assert(component_types_nest<c_scene_vehicle_component_light, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_light* c_scene_vehicle_component_base::as_light()
+{
+    return component_cast<c_scene_vehicle_component_light>(this);
+}
 
 // The bounds of a light of `light_type` (0 omni, 1 spot) at `frame` (beam along its +z) with
 // reach `range` and cone angle `fov` (radians, the whole cone): omni +- range around the frame's

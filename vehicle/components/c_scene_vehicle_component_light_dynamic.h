@@ -24,6 +24,7 @@ public:
     ~c_scene_vehicle_component_light_dynamic() override;
 
     [[nodiscard]] e_vehicle_component_type get_type() const override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::light_dynamic};
     // The lamp's ports and the number input; the rotation stands at the input's angle.
     void bind_ports() override;
     void serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element) override;
@@ -53,3 +54,5 @@ public:
     bool is_moving = false;
     sound_source sound;
 };
+
+static_assert(component_types_nest<c_scene_vehicle_component_light_dynamic, c_scene_vehicle_component_light>);

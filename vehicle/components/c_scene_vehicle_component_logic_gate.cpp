@@ -45,11 +45,6 @@ e_vehicle_component_type c_scene_vehicle_component_logic_gate::get_type() const
     return e_vehicle_component_type::logic_gate;
 }
 
-c_scene_vehicle_component_logic_gate* c_scene_vehicle_component_logic_gate::as_logic_gate()
-{
-    return this;
-}
-
 std::int32_t c_scene_vehicle_component_logic_gate::sub_type() const
 {
     if (definition == nullptr)

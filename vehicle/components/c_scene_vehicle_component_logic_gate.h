@@ -146,7 +146,7 @@ public:
     ~c_scene_vehicle_component_logic_gate() override;
 
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_logic_gate* as_logic_gate() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::logic_gate};
     // Ports bound to the definition's nodes, ranges put in order, the initial outputs published
     // from the kept values, the formula translated (45) and `tick_phase` computed.
     void bind_ports() override;
@@ -382,6 +382,14 @@ private:
     // Results that are kept must be finite: anything else is stored as 0.
     [[nodiscard]] static float kept(float value);
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_logic_gate, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_logic_gate* c_scene_vehicle_component_base::as_logic_gate()
+{
+    return component_cast<c_scene_vehicle_component_logic_gate>(this);
+}
 
 // The panel rows of a block of the sub-type with the definition flags, after the base's rows.
 [[nodiscard]] std::vector<logic_gate_panel_row>

@@ -64,11 +64,6 @@ e_vehicle_component_type c_scene_vehicle_component_magall::get_type() const
     return e_vehicle_component_type::magall;
 }
 
-c_scene_vehicle_component_magall* c_scene_vehicle_component_magall::as_magall()
-{
-    return this;
-}
-
 bool c_scene_vehicle_component_magall::shows_interaction_hint() const
 {
     return true;

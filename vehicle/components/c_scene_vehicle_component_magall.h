@@ -36,7 +36,7 @@ public:
 
     void bind_ports() override;
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_magall* as_magall() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::magall};
     void on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
                                std::int32_t flags) override;
     [[nodiscard]] bool has_error() const override;
@@ -87,3 +87,10 @@ public:
     // The grab point's last world transform.
     vx_mat4d grab_transform;
 };
+
+static_assert(component_types_nest<c_scene_vehicle_component_magall, c_scene_vehicle_component_handle>);
+
+inline c_scene_vehicle_component_magall* c_scene_vehicle_component_base::as_magall()
+{
+    return component_cast<c_scene_vehicle_component_magall>(this);
+}

@@ -154,11 +154,6 @@ e_vehicle_component_type c_scene_vehicle_component_microprocessor::get_type() co
     return e_vehicle_component_type::microprocessor;
 }
 
-c_scene_vehicle_component_microprocessor* c_scene_vehicle_component_microprocessor::as_microprocessor()
-{
-    return this;
-}
-
 void c_scene_vehicle_component_microprocessor::set_definition(c_component_definition* new_definition)
 {
     c_scene_vehicle_component_extended_base::set_definition(new_definition);

@@ -34,7 +34,7 @@ public:
     ~c_scene_vehicle_component_microprocessor() override;
 
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_microprocessor* as_microprocessor() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::microprocessor};
 
     // The base's, then the design refreshed for the definition's mirror flags.
     void set_definition(c_component_definition* new_definition) override;
@@ -135,6 +135,14 @@ private:
                                                    std::int32_t direction) const;
     void bind_bridges();
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_microprocessor, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_microprocessor* c_scene_vehicle_component_base::as_microprocessor()
+{
+    return component_cast<c_scene_vehicle_component_microprocessor>(this);
+}
 
 // The damage phase of a voxel position: (7x + 11y + 13z + 31744) mod 30 in unsigned 32 bits.
 [[nodiscard]] std::uint32_t microprocessor_damage_phase(const vx_vec3i& position);

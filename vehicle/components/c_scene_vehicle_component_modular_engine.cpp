@@ -189,11 +189,6 @@ e_vehicle_component_type c_scene_vehicle_component_modular_engine::get_type() co
     return e_vehicle_component_type::modular_engine;
 }
 
-c_scene_vehicle_component_modular_engine* c_scene_vehicle_component_modular_engine::as_modular_engine()
-{
-    return this;
-}
-
 std::int32_t c_scene_vehicle_component_modular_engine::kind() const
 {
     return definition != nullptr ? definition->engine_module_type : -1;

@@ -78,7 +78,7 @@ public:
     c_scene_vehicle_component_modular_engine();
 
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_modular_engine* as_modular_engine() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::modular_engine};
     void bind_ports() override;
     // Damage setter: the first point marks the damage event; 0 clears it and the fire.
     std::uint32_t set_damage(std::uint32_t value) override;
@@ -161,6 +161,14 @@ private:
     [[nodiscard]] float voxel_count() const;
     [[nodiscard]] float piece_force() const;
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_modular_engine, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_modular_engine* c_scene_vehicle_component_base::as_modular_engine()
+{
+    return component_cast<c_scene_vehicle_component_modular_engine>(this);
+}
 
 // The coolant alarm's test: liquid volume L, water W (fresh and sea); fires when L > 0 and
 // (L - W) / L > 0.2.

@@ -60,11 +60,6 @@ e_vehicle_component_type c_scene_vehicle_component_monitor::get_type() const
     return e_vehicle_component_type::monitor;
 }
 
-c_scene_vehicle_component_monitor* c_scene_vehicle_component_monitor::as_monitor()
-{
-    return this;
-}
-
 void c_scene_vehicle_component_monitor::bind_ports()
 {
     const auto find = [this](e_logic_node_mode mode, e_logic_node_type type)

@@ -56,7 +56,7 @@ public:
     ~c_scene_vehicle_component_monitor() override;
 
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_monitor* as_monitor() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::monitor};
     // Binds the four ports, takes the resolution from the definition and draws the random phase.
     void bind_ports() override;
     void register_ports() override;
@@ -121,3 +121,11 @@ private:
     std::uint32_t m_random_seed = 0x2545f491u;
     monitor_resolution_info m_size;
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_monitor, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_monitor* c_scene_vehicle_component_base::as_monitor()
+{
+    return component_cast<c_scene_vehicle_component_monitor>(this);
+}

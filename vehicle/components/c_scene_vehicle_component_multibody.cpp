@@ -155,11 +155,6 @@ e_vehicle_component_type c_scene_vehicle_component_multibody::get_type() const
     return e_vehicle_component_type::multibody;
 }
 
-c_scene_vehicle_component_multibody* c_scene_vehicle_component_multibody::as_multibody()
-{
-    return this;
-}
-
 bool c_scene_vehicle_component_multibody::has_flag(std::uint32_t flag) const
 {
     return definition != nullptr && (definition->flags & flag) != 0;

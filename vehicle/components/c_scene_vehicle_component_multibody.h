@@ -76,7 +76,9 @@ public:
     void bind_ports() override;
     [[nodiscard]] bool query_definition_flag() const override;
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_multibody* as_multibody() override;
+    // The ids of this class and of the classes derived from it.
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::multibody,
+                                                                e_vehicle_component_type::winch};
     void on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
                                std::int32_t flags) override;
     [[nodiscard]] bool has_error() const override;
@@ -173,6 +175,14 @@ private:
     // Queues a motor command for the joint's kind with finite values only.
     void set_motor(vx_physics_scene& scene, bool on, float maximum, float target);
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_multibody, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_multibody* c_scene_vehicle_component_base::as_multibody()
+{
+    return component_cast<c_scene_vehicle_component_multibody>(this);
+}
 
 // The panel rows after the dynamic base's: "Speed", "Max Power" and the "Gear Ratio" selector by
 // the definition's flags.

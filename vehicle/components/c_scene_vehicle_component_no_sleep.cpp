@@ -10,11 +10,6 @@ e_vehicle_component_type c_scene_vehicle_component_no_sleep::get_type() const
     return e_vehicle_component_type::no_sleep;
 }
 
-c_scene_vehicle_component_no_sleep* c_scene_vehicle_component_no_sleep::as_no_sleep()
-{
-    return this;
-}
-
 void c_scene_vehicle_component_no_sleep::serialise(std::uint32_t flags, vx_archive& archive,
                                                    vx_xml_node* element)
 {

@@ -55,11 +55,6 @@ e_vehicle_component_type c_scene_vehicle_component_nuclear::get_type() const
     return e_vehicle_component_type::nuclear;
 }
 
-c_scene_vehicle_component_nuclear* c_scene_vehicle_component_nuclear::as_nuclear()
-{
-    return this;
-}
-
 std::int32_t c_scene_vehicle_component_nuclear::kind() const
 {
     return definition != nullptr ? definition->nuclear_component_type : -1;

@@ -49,7 +49,7 @@ public:
     ~c_scene_vehicle_component_nuclear() override;
 
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_nuclear* as_nuclear() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::nuclear};
     void bind_ports() override;
     // Damage setter: the first point marks the damage event; 0 clears it and the fire.
     std::uint32_t set_damage(std::uint32_t value) override;
@@ -141,3 +141,11 @@ private:
     void step_rod_sources(c_vehicle_tick_context& context, const vx_vec3d& position);
     void step_control_rod(c_vehicle_tick_context& context);
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_nuclear, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_nuclear* c_scene_vehicle_component_base::as_nuclear()
+{
+    return component_cast<c_scene_vehicle_component_nuclear>(this);
+}

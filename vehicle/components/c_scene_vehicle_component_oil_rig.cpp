@@ -108,11 +108,6 @@ e_vehicle_component_type c_scene_vehicle_component_oil_rig::get_type() const
     return e_vehicle_component_type::oil_rig;
 }
 
-c_scene_vehicle_component_oil_rig* c_scene_vehicle_component_oil_rig::as_oil_rig()
-{
-    return this;
-}
-
 e_oil_component_type c_scene_vehicle_component_oil_rig::kind() const
 {
     const std::int32_t value = definition != nullptr ? definition->oil_component_type : 0;

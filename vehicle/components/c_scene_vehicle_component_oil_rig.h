@@ -78,7 +78,7 @@ public:
     ~c_scene_vehicle_component_oil_rig() override;
 
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_oil_rig* as_oil_rig() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::oil_rig};
     void bind_ports() override;
     // The storage kind only.
     [[nodiscard]] bool query_definition_flag() const override;
@@ -211,3 +211,11 @@ private:
     void hold_string(vehicle_drill_rod_string& string, const oil_rig_place& place, bool invert);
     void grab_noise(const vx_vec3d& at, c_vehicle_tick_context* context);
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_oil_rig, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_oil_rig* c_scene_vehicle_component_base::as_oil_rig()
+{
+    return component_cast<c_scene_vehicle_component_oil_rig>(this);
+}

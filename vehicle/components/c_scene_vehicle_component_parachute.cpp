@@ -42,11 +42,6 @@ e_vehicle_component_type c_scene_vehicle_component_parachute::get_type() const
     return e_vehicle_component_type::parachute;
 }
 
-c_scene_vehicle_component_parachute* c_scene_vehicle_component_parachute::as_parachute()
-{
-    return this;
-}
-
 bool c_scene_vehicle_component_parachute::query_definition_flag() const
 {
     return true;

@@ -32,7 +32,7 @@ public:
     void bind_ports() override;
     [[nodiscard]] bool query_definition_flag() const override;
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_parachute* as_parachute() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::parachute};
     void on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
                                std::int32_t flags) override;
     [[nodiscard]] bool has_error() const override;
@@ -62,3 +62,11 @@ public:
     vx_vec3d trail_position;
     triggered_loop_sound sound;
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_parachute, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_parachute* c_scene_vehicle_component_base::as_parachute()
+{
+    return component_cast<c_scene_vehicle_component_parachute>(this);
+}

@@ -20,11 +20,6 @@ e_vehicle_component_type c_scene_vehicle_component_pump::get_type() const
     return e_vehicle_component_type::pump;
 }
 
-c_scene_vehicle_component_pump* c_scene_vehicle_component_pump::as_pump()
-{
-    return this;
-}
-
 void c_scene_vehicle_component_pump::bind_ports()
 {
     const auto find = [this](std::uint32_t n, e_logic_node_mode mode, e_logic_node_type type)

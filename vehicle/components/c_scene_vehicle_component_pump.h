@@ -20,7 +20,7 @@ public:
 
     void bind_ports() override;
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_pump* as_pump() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::pump};
     void on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
                                std::int32_t flags) override;
     [[nodiscard]] bool has_error() const override;
@@ -43,3 +43,10 @@ public:
     // The pump ran this tick.
     bool is_on = false;
 };
+
+static_assert(component_types_nest<c_scene_vehicle_component_pump, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_pump* c_scene_vehicle_component_base::as_pump()
+{
+    return component_cast<c_scene_vehicle_component_pump>(this);
+}

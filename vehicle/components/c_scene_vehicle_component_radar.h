@@ -50,7 +50,7 @@ public:
     c_scene_vehicle_component_radar();
 
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_radar* as_radar() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::radar};
     [[nodiscard]] bool query_definition_flag() const override;
     void bind_ports() override;
     void register_ports() override;
@@ -146,3 +146,10 @@ private:
     std::vector<sensor_radar_contact> m_sorted;
     std::uint32_t m_random = 0;
 };
+
+static_assert(component_types_nest<c_scene_vehicle_component_radar, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_radar* c_scene_vehicle_component_base::as_radar()
+{
+    return component_cast<c_scene_vehicle_component_radar>(this);
+}

@@ -49,11 +49,6 @@ e_vehicle_component_type c_scene_vehicle_component_rope_hook::get_type() const
     return e_vehicle_component_type::rope_hook;
 }
 
-c_scene_vehicle_component_rope_hook* c_scene_vehicle_component_rope_hook::as_rope_hook()
-{
-    return this;
-}
-
 std::uint32_t c_scene_vehicle_component_rope_hook::hook_kind() const
 {
     return definition != nullptr ? definition->logic_gate_subtype : 0;

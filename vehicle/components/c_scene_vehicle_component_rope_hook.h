@@ -41,7 +41,7 @@ public:
     std::uint32_t set_damage(std::uint32_t value) override;
     [[nodiscard]] bool query_definition_flag() const override;
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_rope_hook* as_rope_hook() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::rope_hook};
     void on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
                                std::int32_t flags) override;
     [[nodiscard]] bool has_error() const override;
@@ -135,3 +135,11 @@ public:
     bool free_end_armed = false;
     vx_vec3d free_end_position;
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_rope_hook, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_rope_hook* c_scene_vehicle_component_base::as_rope_hook()
+{
+    return component_cast<c_scene_vehicle_component_rope_hook>(this);
+}

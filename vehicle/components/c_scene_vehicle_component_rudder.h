@@ -45,6 +45,7 @@ public:
     // Binds the ports and takes the input sign from the mirror bits across the hinge axis.
     void bind_ports() override;
     [[nodiscard]] e_vehicle_component_type get_type() const override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::rudder};
     void on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
                                std::int32_t flags) override;
     [[nodiscard]] bool has_error() const override;
@@ -88,3 +89,6 @@ private:
     void push(c_vehicle_tick_context& context, const vx_vec3& force, const vx_vec3d& point,
               const vx_vec3& arm);
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_rudder, c_scene_vehicle_component_extended_base>);

@@ -49,11 +49,6 @@ e_vehicle_component_type c_scene_vehicle_component_rx::get_type() const
     return e_vehicle_component_type::rx;
 }
 
-c_scene_vehicle_component_rx* c_scene_vehicle_component_rx::as_rx()
-{
-    return this;
-}
-
 void c_scene_vehicle_component_rx::bind_ports()
 {
     using mode = e_logic_node_mode;

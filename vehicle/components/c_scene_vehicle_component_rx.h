@@ -44,7 +44,7 @@ public:
 
     void bind_ports() override;
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_rx* as_rx() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::rx};
     void on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
                                std::int32_t flags) override;
     [[nodiscard]] bool has_error() const override;
@@ -87,3 +87,10 @@ public:
     // only with its own group.
     bool physics_authority = true;
 };
+
+static_assert(component_types_nest<c_scene_vehicle_component_rx, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_rx* c_scene_vehicle_component_base::as_rx()
+{
+    return component_cast<c_scene_vehicle_component_rx>(this);
+}

@@ -127,11 +127,6 @@ e_vehicle_component_type c_scene_vehicle_component_seat::get_type() const
     return e_vehicle_component_type::seat;
 }
 
-c_scene_vehicle_component_seat* c_scene_vehicle_component_seat::as_seat()
-{
-    return this;
-}
-
 bool c_scene_vehicle_component_seat::query_definition_flag() const
 {
     return true;

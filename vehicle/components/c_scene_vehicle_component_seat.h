@@ -96,7 +96,7 @@ public:
     ~c_scene_vehicle_component_seat() override;
 
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_seat* as_seat() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::seat};
     // The seat has a property panel.
     [[nodiscard]] bool query_definition_flag() const override;
     void bind_ports() override;
@@ -226,3 +226,10 @@ private:
     // The scene the hanging box lives in, between create_physics and release_physics.
     vx_physics_scene* m_hanging_scene = nullptr;
 };
+
+static_assert(component_types_nest<c_scene_vehicle_component_seat, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_seat* c_scene_vehicle_component_base::as_seat()
+{
+    return component_cast<c_scene_vehicle_component_seat>(this);
+}

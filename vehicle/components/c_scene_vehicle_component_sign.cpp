@@ -93,11 +93,6 @@ e_vehicle_component_type c_scene_vehicle_component_sign::get_type() const
     return e_vehicle_component_type::sign;
 }
 
-c_scene_vehicle_component_sign* c_scene_vehicle_component_sign::as_sign()
-{
-    return this;
-}
-
 bool c_scene_vehicle_component_sign::has_definition_flag(std::uint32_t flag) const
 {
     return definition != nullptr && (definition->flags & flag) != 0;

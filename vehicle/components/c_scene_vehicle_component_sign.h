@@ -55,7 +55,7 @@ public:
 
     void bind_ports() override;
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_sign* as_sign() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::sign};
     void on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
                                std::int32_t flags) override;
     [[nodiscard]] bool has_error() const override;
@@ -88,3 +88,10 @@ public:
     sign_colours face_colours;
     sign_colours glow_colours{};
 };
+
+static_assert(component_types_nest<c_scene_vehicle_component_sign, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_sign* c_scene_vehicle_component_base::as_sign()
+{
+    return component_cast<c_scene_vehicle_component_sign>(this);
+}

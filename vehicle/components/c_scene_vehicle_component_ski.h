@@ -49,6 +49,7 @@ public:
     ~c_scene_vehicle_component_ski() override;
 
     [[nodiscard]] e_vehicle_component_type get_type() const override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::ski};
     // Number input 0.
     void bind_ports() override;
     [[nodiscard]] bool query_definition_flag() const override { return true; }
@@ -102,3 +103,5 @@ private:
     // The steering angle of the hinge frames last sent (the frames made by create_physics: 0).
     float m_sent_steer_angle = 0.0f;
 };
+
+static_assert(component_types_nest<c_scene_vehicle_component_ski, c_scene_vehicle_component_extended_base>);

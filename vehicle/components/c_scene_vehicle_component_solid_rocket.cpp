@@ -44,11 +44,6 @@ e_vehicle_component_type c_scene_vehicle_component_solid_rocket::get_type() cons
     return e_vehicle_component_type::solid_rocket;
 }
 
-c_scene_vehicle_component_solid_rocket* c_scene_vehicle_component_solid_rocket::as_solid_rocket()
-{
-    return this;
-}
-
 bool c_scene_vehicle_component_solid_rocket::is_motor() const
 {
     return definition != nullptr && definition->rocket_type == 0;

@@ -55,7 +55,7 @@ public:
     void bind_ports() override;
     [[nodiscard]] bool query_definition_flag() const override;
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_solid_rocket* as_solid_rocket() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::solid_rocket};
     void on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
                                std::int32_t flags) override;
     [[nodiscard]] bool has_error() const override;
@@ -136,3 +136,11 @@ private:
     // Where the probe sits for the body transform and centre.
     [[nodiscard]] vx_mat4d probe_transform(const vx_mat4d& body_transform, const vx_vec3& body_centre) const;
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_solid_rocket, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_solid_rocket* c_scene_vehicle_component_base::as_solid_rocket()
+{
+    return component_cast<c_scene_vehicle_component_solid_rocket>(this);
+}

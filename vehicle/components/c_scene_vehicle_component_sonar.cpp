@@ -64,6 +64,17 @@ vx_vec3d sonar_unit_or_zero(const vx_vec3d& v)
     return {v.x / length, v.y / length, v.z / length};
 }
 
+// Whether a distance whose square is `squared` is above 1 m, as the rounded square root compares;
+// the root is taken only near 1.
+bool sonar_beyond_a_metre(double squared)
+{
+    if (squared > 1.0000001)
+        return true;
+    if (!(squared > 1.0))
+        return false;
+    return std::sqrt(squared) > 1.0;
+}
+
 // A contact hides behind anything not a vehicle's, a character's or another owner's object.
 bool sonar_hides_contact(const vx_physics_scene_object* object, const void*)
 {
@@ -104,11 +115,6 @@ c_scene_vehicle_component_sonar::c_scene_vehicle_component_sonar()
 e_vehicle_component_type c_scene_vehicle_component_sonar::get_type() const
 {
     return e_vehicle_component_type::sonar;
-}
-
-c_scene_vehicle_component_sonar* c_scene_vehicle_component_sonar::as_sonar()
-{
-    return this;
 }
 
 float c_scene_vehicle_component_sonar::definition_range() const
@@ -372,12 +378,23 @@ void c_scene_vehicle_component_sonar::listen(c_vehicle_tick_context& context, co
     if (context.world_layers == nullptr)
         return;
     const double scale = static_cast<double>(definition_range()) * 0.00002;
-    for (const vehicle_sonar_noise& point : context.world_layers->sensor_sonar_noise())
+    const vx_ring_array<vehicle_sonar_noise>& noise = context.world_layers->sensor_sonar_noise();
+    std::uint32_t i = 0;
+    for (; i < noise.size() && m_heard.size() < max_merged; ++i)
     {
+        const vehicle_sonar_noise& point = noise.at(i);
         const double distance = (point.position - origin).length();
         const double strength = point.strength * scale / distance;
         if (distance > 1.0 && std::isfinite(strength))
             add_heard(nullptr, point.position, static_cast<float>(distance), static_cast<float>(strength));
+    }
+    // Past the merge's cap a point is only counted, on the same test.
+    for (; i < noise.size(); ++i)
+    {
+        const vehicle_sonar_noise& point = noise.at(i);
+        if (sonar_beyond_a_metre((point.position - origin).length_squared()) &&
+            std::isfinite(point.strength * scale))
+            ++m_dropped;
     }
 }
 

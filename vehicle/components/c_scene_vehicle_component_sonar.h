@@ -49,7 +49,7 @@ public:
     c_scene_vehicle_component_sonar();
 
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_sonar* as_sonar() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::sonar};
     void bind_ports() override;
     void register_ports() override;
     void register_in_vehicle(c_vehicle_tick_lists& lists) override;
@@ -69,6 +69,8 @@ public:
     [[nodiscard]] vx_mat4d mount_transform(const c_vehicle_tick_context& context) const;
     // The echoes of the last ping, nearest first.
     [[nodiscard]] const std::vector<sonar_echo>& echoes() const { return m_echoes; }
+    // Contacts heard in the last tick past the merge's cap.
+    [[nodiscard]] std::uint64_t last_tick_dropped() const { return m_dropped; }
 
     // ---- ports, in registration order
     c_vehicle_electric_slot electric;
@@ -125,3 +127,10 @@ private:
     std::uint64_t m_dropped = 0;
     std::uint32_t m_random = 0;
 };
+
+static_assert(component_types_nest<c_scene_vehicle_component_sonar, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_sonar* c_scene_vehicle_component_base::as_sonar()
+{
+    return component_cast<c_scene_vehicle_component_sonar>(this);
+}

@@ -78,11 +78,6 @@ e_vehicle_component_type c_scene_vehicle_component_steam::get_type() const
     return e_vehicle_component_type::steam;
 }
 
-c_scene_vehicle_component_steam* c_scene_vehicle_component_steam::as_steam()
-{
-    return this;
-}
-
 c_scene_vehicle_component_steam::c_scene_vehicle_component_steam()
 {
     keeps_record_keys = false;

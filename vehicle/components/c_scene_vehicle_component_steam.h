@@ -102,7 +102,7 @@ public:
     static constexpr std::uint32_t all_ore_types = (1u << ore_type_count) - 1u;
 
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_steam* as_steam() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::steam};
 
     c_scene_vehicle_component_steam();
     ~c_scene_vehicle_component_steam() override;
@@ -304,6 +304,13 @@ private:
     // The component's local +y axis (negated for a y-mirrored definition) in world space.
     [[nodiscard]] vx_vec3 world_up_axis(const c_vehicle_tick_context& context) const;
 };
+
+static_assert(component_types_nest<c_scene_vehicle_component_steam, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_steam* c_scene_vehicle_component_base::as_steam()
+{
+    return component_cast<c_scene_vehicle_component_steam>(this);
+}
 
 // One exchange between the port's network and a tank; nothing without a network. A limit or tank
 // pressure that is not finite reads 0.

@@ -24,11 +24,6 @@ e_vehicle_component_type c_scene_vehicle_component_tool::get_type() const
     return e_vehicle_component_type::tool;
 }
 
-c_scene_vehicle_component_tool* c_scene_vehicle_component_tool::as_tool()
-{
-    return this;
-}
-
 std::int32_t c_scene_vehicle_component_tool::tool_kind() const
 {
     return definition != nullptr ? definition->tool_type : 0;

@@ -36,7 +36,7 @@ public:
     ~c_scene_vehicle_component_tool() override;
 
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_tool* as_tool() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::tool};
     void bind_ports() override;
     void on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
                                std::int32_t flags) override;
@@ -69,3 +69,10 @@ private:
     // Step 3 of the tick: the unit direction of the tool's local y axis in the world.
     [[nodiscard]] vx_vec3d working_direction(const c_vehicle_tick_context& context) const;
 };
+
+static_assert(component_types_nest<c_scene_vehicle_component_tool, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_tool* c_scene_vehicle_component_base::as_tool()
+{
+    return component_cast<c_scene_vehicle_component_tool>(this);
+}

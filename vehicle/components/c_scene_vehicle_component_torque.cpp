@@ -71,11 +71,6 @@ e_vehicle_component_type c_scene_vehicle_component_torque::get_type() const
     return e_vehicle_component_type::torque;
 }
 
-c_scene_vehicle_component_torque* c_scene_vehicle_component_torque::as_torque()
-{
-    return this;
-}
-
 c_scene_vehicle_component_torque::e_kind c_scene_vehicle_component_torque::kind() const
 {
     return definition != nullptr ? static_cast<e_kind>(definition->torque_component_type) : e_kind::clutch;

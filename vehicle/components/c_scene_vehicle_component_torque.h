@@ -53,7 +53,7 @@ public:
     void bind_ports() override;
     [[nodiscard]] bool query_definition_flag() const override;
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_torque* as_torque() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::torque};
     void on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
                                std::int32_t flags) override;
     [[nodiscard]] bool has_error() const override;
@@ -111,3 +111,11 @@ private:
     void step_gearbox(c_vehicle_tick_context& context);
     void step_crank();
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_torque, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_torque* c_scene_vehicle_component_base::as_torque()
+{
+    return component_cast<c_scene_vehicle_component_torque>(this);
+}

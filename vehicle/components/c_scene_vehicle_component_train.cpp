@@ -60,11 +60,6 @@ e_vehicle_component_type c_scene_vehicle_component_train::get_type() const
     return e_vehicle_component_type::train;
 }
 
-c_scene_vehicle_component_train* c_scene_vehicle_component_train::as_train()
-{
-    return this;
-}
-
 void c_scene_vehicle_component_train::bind_ports()
 {
     // The ranges the component reads its number inputs in.

@@ -51,7 +51,7 @@ public:
     ~c_scene_vehicle_component_train() override;
 
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_train* as_train() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::train};
     // Power node 0, number input 0, on/off output 0.
     void bind_ports() override;
     void serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element) override;
@@ -137,3 +137,10 @@ private:
 
     vx_physics_scene* m_scene = nullptr;
 };
+
+static_assert(component_types_nest<c_scene_vehicle_component_train, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_train* c_scene_vehicle_component_base::as_train()
+{
+    return component_cast<c_scene_vehicle_component_train>(this);
+}

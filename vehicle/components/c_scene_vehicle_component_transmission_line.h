@@ -8,4 +8,8 @@ class c_scene_vehicle_component_transmission_line : public c_scene_vehicle_compo
 {
 public:
     [[nodiscard]] e_vehicle_component_type get_type() const override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::transmission_line};
 };
+
+static_assert(component_types_nest<c_scene_vehicle_component_transmission_line,
+                                   c_scene_vehicle_component_dynamic_base>);

@@ -68,11 +68,6 @@ e_vehicle_component_type c_scene_vehicle_component_water::get_type() const
     return e_vehicle_component_type::water;
 }
 
-c_scene_vehicle_component_water* c_scene_vehicle_component_water::as_water()
-{
-    return this;
-}
-
 std::int32_t c_scene_vehicle_component_water::sub_type() const
 {
     return definition != nullptr ? definition->water_component_type : -1;

@@ -89,7 +89,7 @@ public:
     void bind_ports() override;
     [[nodiscard]] bool query_definition_flag() const override;
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_water* as_water() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::water};
     void on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
                                std::int32_t flags) override;
     [[nodiscard]] bool has_error() const override;
@@ -223,3 +223,10 @@ private:
     // Spins with the torque port: the speed decays by 1 % and follows the port's network.
     void spin_with_shaft(float mass);
 };
+
+static_assert(component_types_nest<c_scene_vehicle_component_water, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_water* c_scene_vehicle_component_base::as_water()
+{
+    return component_cast<c_scene_vehicle_component_water>(this);
+}

@@ -89,11 +89,6 @@ e_vehicle_component_type c_scene_vehicle_component_weapon::get_type() const
     return e_vehicle_component_type::weapon;
 }
 
-c_scene_vehicle_component_weapon* c_scene_vehicle_component_weapon::as_weapon()
-{
-    return this;
-}
-
 std::int32_t c_scene_vehicle_component_weapon::kind() const
 {
     return definition != nullptr ? definition->weapon_type : -1;

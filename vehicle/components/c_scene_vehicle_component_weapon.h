@@ -131,7 +131,7 @@ public:
     void bind_ports() override;
     [[nodiscard]] bool query_definition_flag() const override;
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_weapon* as_weapon() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::weapon};
     void on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
                                std::int32_t flags) override;
     [[nodiscard]] bool has_error() const override;
@@ -333,3 +333,11 @@ private:
                     bool apply);
     bool unload_store(c_inventory_slot& item, bool apply);
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_weapon, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_weapon* c_scene_vehicle_component_base::as_weapon()
+{
+    return component_cast<c_scene_vehicle_component_weapon>(this);
+}

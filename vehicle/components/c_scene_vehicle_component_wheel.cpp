@@ -5,17 +5,12 @@
 #include "definitions/c_component_definition.h"
 #include "engine/core/math/finite_or.h"
 #include "engine/core/math/vx_vec.h"
-#include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_constraint.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
-#include "engine/serialise/formats/physics_object_state.h"
-#include "engine/serialise/vx_serialise_context.h"
-#include "vehicle/components/c_named_part_context.h"
 #include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
-#include "vehicle/components/component_slot_forms.h"
 #include "vehicle/components/vehicle_particle_sink.h"
 #include "vehicle/components/vehicle_peers.h"
 
@@ -23,46 +18,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <mutex>
 #include <numbers>
-#include <unordered_set>
 
 namespace
 {
 
 constexpr float wheel_pi = std::numbers::pi_v<float>;
-
-struct wheel_radius_warnings
-{
-    std::mutex mutex;
-    std::unordered_set<const void*> definitions;
-};
-
-wheel_radius_warnings& wheel_warnings()
-{
-    static wheel_radius_warnings warnings;
-    return warnings;
-}
-
-} // namespace
-
-void wheel_warn_radius(const c_component_definition& definition)
-{
-    wheel_radius_warnings& warnings = wheel_warnings();
-    const std::lock_guard lock(warnings.mutex);
-    if (!warnings.definitions.insert(&definition).second)
-    {
-        return;
-    }
-    char line[256];
-    std::snprintf(line, sizeof(line), "Wheel \"%s\": wheel_radius is not above 0, the wheel has no body\n",
-                  definition.file_name.c_str());
-    console_log().write(line);
-}
-
-namespace
-{
 
 // Every owner record of the world starts with its kind; a vehicle body's (kind 1) goes on with
 // the vehicle id.
@@ -127,29 +88,6 @@ bool wheel_authority(const c_vehicle_tick_context& context)
 
 } // namespace
 
-std::int32_t wheel_spin_axis_of(const c_component_definition* definition)
-{
-    const std::int32_t axis = definition != nullptr ? definition->constraint_axis : 2;
-    return axis >= 0 && axis <= 2 ? axis : 2;
-}
-
-wheel_mirror_reversal wheel_mirror_reversal_of(const c_component_definition* definition, std::int32_t axis)
-{
-    const std::uint8_t m = definition != nullptr ? definition->mirror_flags : 0;
-    const bool x = (m & 1u) != 0;
-    const bool y = (m & 2u) != 0;
-    const bool z = (m & 4u) != 0;
-    const bool spin = axis == 0 ? (y != z) : (axis == 1 ? (x != z) : (x != y));
-    return {static_cast<std::uint8_t>(spin ? 1 : 0), static_cast<std::uint8_t>(x != y ? 1 : 0)};
-}
-
-std::uint32_t wheel_radius_warning_count()
-{
-    wheel_radius_warnings& warnings = wheel_warnings();
-    const std::lock_guard lock(warnings.mutex);
-    return static_cast<std::uint32_t>(warnings.definitions.size());
-}
-
 c_scene_vehicle_component_wheel::c_scene_vehicle_component_wheel()
 {
     keeps_record_keys = false;
@@ -159,8 +97,6 @@ c_scene_vehicle_component_wheel::c_scene_vehicle_component_wheel()
 c_scene_vehicle_component_wheel::~c_scene_vehicle_component_wheel()
 {
     impulse_record = {};
-    skid_emitter.reset();
-    sound.destroy();
     contacts.destroy();
     ghost_contacts.destroy();
 }
@@ -168,32 +104,6 @@ c_scene_vehicle_component_wheel::~c_scene_vehicle_component_wheel()
 e_vehicle_component_type c_scene_vehicle_component_wheel::get_type() const
 {
     return e_vehicle_component_type::wheel;
-}
-
-void c_scene_vehicle_component_wheel::bind_ports()
-{
-    // The ranges the component reads its number inputs in.
-    input_float.set_range(0.0f, 1.0f);
-    input_float_2.set_range(-1.0f, 1.0f);
-    const auto find = [this](std::uint32_t n, e_logic_node_mode mode, e_logic_node_type type)
-    { return definition != nullptr ? definition->find_logic_node_by_index(n, mode, type) : nullptr; };
-    input_bool.node = find(0, e_logic_node_mode::input, e_logic_node_type::on_off);
-    input_torque.node = find(0, e_logic_node_mode::input, e_logic_node_type::power);
-    input_float.node = find(0, e_logic_node_mode::input, e_logic_node_type::number);
-    input_float_2.node = find(1, e_logic_node_mode::input, e_logic_node_type::number);
-    const wheel_mirror_reversal reversal =
-        wheel_mirror_reversal_of(definition, wheel_spin_axis_of(definition));
-    spin_reversed = reversal.spin;
-    steering_reversed = reversal.steering;
-}
-
-void c_scene_vehicle_component_wheel::register_ports()
-{
-    slot_lists.clear();
-    slot_lists.logic.push_back(&input_bool);
-    slot_lists.add_torque_slot(&input_torque, this);
-    slot_lists.logic.push_back(&input_float);
-    slot_lists.logic.push_back(&input_float_2);
 }
 
 std::vector<logic_gate_panel_row> c_scene_vehicle_component_wheel::panel_rows() const
@@ -223,30 +133,8 @@ void c_scene_vehicle_component_wheel::serialise(std::uint32_t flags, vx_archive&
             grip_factor = read_bounded("grip_factor", grip_factor, 1.0f, 0.01f, 1.0f);
         }
     }
-    if ((flags & 4u) != 0)
-    {
-        const vx_serialise_context context(nullptr, nullptr, flags);
-        serialise_child_logic_slot(archive, context, element, "input_bool", input_bool);
-        serialise_child_torque_slot(archive, element, "input_torque", input_torque);
-        serialise_child_logic_slot(archive, context, element, "input_float", input_float);
-        serialise_child_logic_slot(archive, context, element, "input_float_2", input_float_2);
-        bool on = is_on != 0;
-        archive.serialise_bool(element, "is_on", on, false);
-        archive.serialise_float(element, "steering_rotation", steering_rotation, 0.0f);
-        archive.serialise_float(element, "prev_rotation", prev_rotation, 0.0f);
-        archive.serialise_float(element, "rotation_speed", rotation_speed, 0.0f);
-        if (reading)
-        {
-            is_on = on ? 1 : 0;
-            steering_rotation = std::clamp(finite_or(steering_rotation, 0.0f), -1.0f, 1.0f);
-            prev_rotation = finite_or(prev_rotation, 0.0f);
-            rotation_speed = read_shaft_speed("rotation_speed", rotation_speed);
-        }
-    }
-    if ((flags & 2u) != 0 && body != nullptr && m_scene != nullptr)
-    {
-        serialise_object_state(*m_scene, archive, element, "body", *body);
-    }
+    serialise_run_time(flags, archive, element);
+    serialise_sphere(flags, archive, element);
 }
 
 float c_scene_vehicle_component_wheel::usable_radius() const
@@ -335,21 +223,12 @@ void c_scene_vehicle_component_wheel::create_physics(vx_physics_scene& scene,
     hinge_frame_wheel.set_rotation(mirrored_spin ? wheel_half_turn_z() * axis_turn : axis_turn);
     hinge = scene.create_constraint_hinge(body_object, body, hinge_frame_body, hinge_frame_wheel, 1);
     m_sent_steering = 0.0f;
-    prev_rotation = hinge != nullptr ? finite_or(hinge->get_position(), 0.0f) : 0.0f;
+    take_hinge_angle();
 }
 
 void c_scene_vehicle_component_wheel::release_physics(vx_physics_scene& scene)
 {
-    if (hinge != nullptr)
-    {
-        scene.destroy_constraint_hinge(hinge);
-        hinge = nullptr;
-    }
-    if (body != nullptr)
-    {
-        scene.destroy_sphere(body);
-        body = nullptr;
-    }
+    release_sphere_and_hinge(scene);
     if (ghost != nullptr)
     {
         scene.destroy_ghost(ghost);
@@ -357,7 +236,6 @@ void c_scene_vehicle_component_wheel::release_physics(vx_physics_scene& scene)
     }
     contacts.clear_keeping_storage();
     ghost_contacts.clear_keeping_storage();
-    m_scene = nullptr;
 }
 
 bool c_scene_vehicle_component_wheel::has_sub_body() const
@@ -376,36 +254,9 @@ float* c_scene_vehicle_component_wheel::get_sub_body_gravity()
     return &body_gravity;
 }
 
-void c_scene_vehicle_component_wheel::update_physics_transforms(const vx_mat4d& transform)
-{
-    if (body != nullptr && m_scene != nullptr)
-    {
-        m_scene->set_transform(body, transform * body->get_transform());
-    }
-}
-
 void c_scene_vehicle_component_wheel::register_in_vehicle(c_vehicle_tick_lists& lists)
 {
     lists.add_simulate_post_tick(this);
-}
-
-void c_scene_vehicle_component_wheel::reset_runtime()
-{
-    is_on = 0;
-    prev_rotation = 0.0f;
-    rotation_speed = 0.0f;
-    steering_rotation = 0.0f;
-}
-
-void c_scene_vehicle_component_wheel::bind_named_parts(c_named_part_context& context)
-{
-    sound.bind(context.audio_device,
-               definition != nullptr ? definition->find_sfx_data(vx_string("wheel")) : nullptr);
-}
-
-void c_scene_vehicle_component_wheel::unbind_named_parts()
-{
-    sound.unbind();
 }
 
 vx_mat4d c_scene_vehicle_component_wheel::steered_hinge_frame() const

@@ -8,28 +8,19 @@
 //
 // Record, after the extended base's keys:
 //   configuration  "grip_factor" (1; non-finite reads 1, else clamped to 0.01..1)
-//   run-time       children "input_bool", "input_torque", "input_float", "input_float_2", then
-//                  "is_on", "steering_rotation" (clamped to -1..1), "prev_rotation",
-//                  "rotation_speed" (non-finite values read 0)
-//   physics        child "body" (the sphere's state), only while the sphere exists
+//   run-time and physics as every wheel's (c_scene_vehicle_component_wheel_base.h)
 // A definition whose "wheel_radius" is not above 0 makes no sphere, ghost or hinge.
 
-#include "effects_audio/effects/sound_source.h"
 #include "engine/core/math/vx_mat_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
 #include "engine/physics/vx_physics_ghost.h"
-#include "vehicle/components/c_scene_vehicle_component_extended_base.h"
-#include "vehicle/components/c_vehicle_torque_slot.h"
-#include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
+#include "vehicle/components/c_scene_vehicle_component_wheel_base.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-class vx_physics_constraint;
-class vx_physics_scene_object_sphere;
-class vehicle_particle_emitter;
 struct logic_gate_panel_row;
 struct wheel_step_frame;
 struct wheel_skid;
@@ -52,7 +43,7 @@ struct wheel_contact
     std::uint8_t seen = 0;
 };
 
-class c_scene_vehicle_component_wheel : public c_scene_vehicle_component_extended_base
+class c_scene_vehicle_component_wheel : public c_scene_vehicle_component_wheel_base
 {
 public:
     // Relative surface speed beyond which slip counts no further.
@@ -67,10 +58,8 @@ public:
     c_scene_vehicle_component_wheel();
     ~c_scene_vehicle_component_wheel() override;
 
-    // Binds the four ports and takes the spin and steering signs from the mirror bits.
-    void bind_ports() override;
-    [[nodiscard]] bool query_definition_flag() const override { return true; }
     [[nodiscard]] e_vehicle_component_type get_type() const override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::wheel};
     void serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element) override;
     void create_physics(vx_physics_scene& scene, vx_physics_scene_object* body_object,
                         const vx_vec3& body_centre) override;
@@ -80,16 +69,9 @@ public:
     [[nodiscard]] float* get_sub_body_mass() override;
     // Written by the vehicle's mass balancing.
     [[nodiscard]] float* get_sub_body_gravity() override;
-    void update_physics_transforms(const vx_mat4d& transform) override;
     void register_in_vehicle(c_vehicle_tick_lists& lists) override;
     void simulate_tick(c_vehicle_tick_context& context) override;
     void post_tick(c_vehicle_tick_context& context) override;
-    void register_ports() override;
-    void reset_runtime() override;
-    [[nodiscard]] bool shows_interaction_hint() const override { return true; }
-    void bind_named_parts(c_named_part_context& context) override;
-    void unbind_named_parts() override;
-    [[nodiscard]] bool has_animated_parts() const override { return true; }
 
     // The property panel's "Grip" slider after the dynamic base's rows.
     [[nodiscard]] std::vector<logic_gate_panel_row> panel_rows() const;
@@ -102,29 +84,10 @@ public:
 
     float body_mass = 0.0f;
     float body_gravity = 0.0f;
-    vx_physics_scene_object_sphere* body = nullptr;
-    vx_physics_constraint* hinge = nullptr;
     vx_physics_ghost_object* ghost = nullptr;
-    c_vehicle_torque_slot input_torque;
-    c_vehicle_logic_slot_input_bool input_bool;
-    c_vehicle_logic_slot_input_f32 input_float;
-    c_vehicle_logic_slot_input_f32 input_float_2;
-    std::uint8_t is_on = 0;
-    float prev_rotation = 0.0f;
-    float rotation_speed = 0.0f;
-    float steering_rotation = 0.0f;
-    std::uint8_t spin_reversed = 0;
-    std::uint8_t steering_reversed = 0;
-    vx_mat4d hinge_frame_body;
-    vx_mat4d hinge_frame_wheel;
     vx_ring_array<wheel_contact> contacts;
     vx_ring_array<vx_physics_contact> ghost_contacts;
-    sound_source sound;
-    float grip_factor = 1.0f;
-    std::shared_ptr<vehicle_particle_emitter> skid_emitter;
     vx_shared_ptr<vx_vec3> impulse_record;
-    // Set by the body before create_physics: only the authority's sphere collides.
-    bool physics_authority = true;
 
 private:
     // Step 5 of the tick: the raw contact k merged with the later ones on its object; false when
@@ -140,24 +103,9 @@ private:
     // Steps 7 and 8: the rolling sound and, past the skid threshold, a puff of tyre smoke.
     void step_skid(const c_vehicle_tick_context& context, const vx_vec3d& at, const wheel_skid& skid);
 
-    vx_physics_scene* m_scene = nullptr;
     // The steering angle of the hinge frames last sent to the scene.
     float m_sent_steering = 0.0f;
     float m_last_slip = 0.0f;
 };
 
-// How many wheel definitions were refused a wheel body for their radius (one warning each).
-[[nodiscard]] std::uint32_t wheel_radius_warning_count();
-// One console line per definition whose "wheel_radius" is not above 0 (road and sprung wheels):
-//     Wheel "<file>": wheel_radius is not above 0, the wheel has no body
-void wheel_warn_radius(const c_component_definition& definition);
-
-// The spin axis a wheel's definition names: 0-2; anything else, or no definition, 2.
-std::int32_t wheel_spin_axis_of(const c_component_definition* definition);
-// Whether the definition's mirror flags reverse a wheel's spin about `axis` and its steering.
-struct wheel_mirror_reversal
-{
-    std::uint8_t spin = 0;
-    std::uint8_t steering = 0;
-};
-wheel_mirror_reversal wheel_mirror_reversal_of(const c_component_definition* definition, std::int32_t axis);
+static_assert(component_types_nest<c_scene_vehicle_component_wheel, c_scene_vehicle_component_wheel_base>);

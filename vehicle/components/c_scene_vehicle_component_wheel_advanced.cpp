@@ -76,8 +76,6 @@ c_scene_vehicle_component_wheel_advanced::~c_scene_vehicle_component_wheel_advan
     friction_impulse_record = {};
     bump_impulse_record = {};
     spring_impulse_record = {};
-    skid_emitter.reset();
-    sound.destroy();
     sync_state.peer_entries.destroy();
 }
 
@@ -86,36 +84,10 @@ e_vehicle_component_type c_scene_vehicle_component_wheel_advanced::get_type() co
     return e_vehicle_component_type::wheel_advanced;
 }
 
-c_scene_vehicle_component_wheel_advanced* c_scene_vehicle_component_wheel_advanced::as_wheel_advanced()
-{
-    return this;
-}
-
 void c_scene_vehicle_component_wheel_advanced::bind_ports()
 {
-    // The ranges the component reads its number inputs in.
-    input_float.set_range(0.0f, 1.0f);
-    input_float_2.set_range(-1.0f, 1.0f);
-    const auto find = [this](std::uint32_t n, e_logic_node_mode mode, e_logic_node_type type)
-    { return definition != nullptr ? definition->find_logic_node_by_index(n, mode, type) : nullptr; };
-    input_bool.node = find(0, e_logic_node_mode::input, e_logic_node_type::on_off);
-    input_torque.node = find(0, e_logic_node_mode::input, e_logic_node_type::power);
-    input_float.node = find(0, e_logic_node_mode::input, e_logic_node_type::number);
-    input_float_2.node = find(1, e_logic_node_mode::input, e_logic_node_type::number);
-    const wheel_mirror_reversal reversal =
-        wheel_mirror_reversal_of(definition, wheel_spin_axis_of(definition));
-    spin_reversed = reversal.spin;
-    steering_reversed = reversal.steering;
+    c_scene_vehicle_component_wheel_base::bind_ports();
     axle_horizontal = orientation.at(1, 1) == 0 ? 1 : 0;
-}
-
-void c_scene_vehicle_component_wheel_advanced::register_ports()
-{
-    slot_lists.clear();
-    slot_lists.logic.push_back(&input_bool);
-    slot_lists.add_torque_slot(&input_torque, this);
-    slot_lists.logic.push_back(&input_float);
-    slot_lists.logic.push_back(&input_float_2);
 }
 
 bool c_scene_vehicle_component_wheel_advanced::is_track_wheel() const
@@ -196,30 +168,8 @@ void c_scene_vehicle_component_wheel_advanced::serialise(std::uint32_t flags, vx
         tire_type = sanitise_tire_type(tire);
         settle();
     }
-    if ((flags & 4u) != 0)
-    {
-        const vx_serialise_context context(nullptr, nullptr, flags);
-        serialise_child_logic_slot(archive, context, element, "input_bool", input_bool);
-        serialise_child_torque_slot(archive, element, "input_torque", input_torque);
-        serialise_child_logic_slot(archive, context, element, "input_float", input_float);
-        serialise_child_logic_slot(archive, context, element, "input_float_2", input_float_2);
-        bool on = is_on != 0;
-        archive.serialise_bool(element, "is_on", on, false);
-        archive.serialise_float(element, "steering_rotation", steering_rotation, 0.0f);
-        archive.serialise_float(element, "prev_rotation", prev_rotation, 0.0f);
-        archive.serialise_float(element, "rotation_speed", rotation_speed, 0.0f);
-        if (reading)
-        {
-            is_on = on ? 1 : 0;
-            steering_rotation = std::clamp(finite_or(steering_rotation, 0.0f), -1.0f, 1.0f);
-            prev_rotation = std::clamp(finite_or(prev_rotation, 0.0f), -advanced_pi, advanced_pi);
-            rotation_speed = read_shaft_speed("rotation_speed", rotation_speed);
-        }
-    }
-    if ((flags & 2u) != 0 && body != nullptr && m_scene != nullptr)
-    {
-        serialise_object_state(*m_scene, archive, element, "body", *body);
-    }
+    serialise_run_time(flags, archive, element);
+    serialise_sphere(flags, archive, element);
 }
 
 vx_mat4d c_scene_vehicle_component_wheel_advanced::local_frame(const vx_vec3& body_centre, float offset) const
@@ -311,24 +261,14 @@ void c_scene_vehicle_component_wheel_advanced::create_physics(vx_physics_scene& 
     if (physics_authority)
     {
         hinge = scene.create_constraint_hinge(body_object, body, hinge_frame_body, hinge_frame_wheel, 1);
-        prev_rotation = hinge != nullptr ? finite_or(hinge->get_position(), 0.0f) : 0.0f;
+        take_hinge_angle();
     }
 }
 
 void c_scene_vehicle_component_wheel_advanced::release_physics(vx_physics_scene& scene)
 {
-    if (hinge != nullptr)
-    {
-        scene.destroy_constraint_hinge(hinge);
-        hinge = nullptr;
-    }
-    if (body != nullptr)
-    {
-        scene.destroy_sphere(body);
-        body = nullptr;
-    }
+    release_sphere_and_hinge(scene);
     anchor_object = nullptr;
-    m_scene = nullptr;
 }
 
 void c_scene_vehicle_component_wheel_advanced::step_physics_effects(vx_physics_scene&, const vx_mat4d&,
@@ -388,14 +328,6 @@ void c_scene_vehicle_component_wheel_advanced::interpolate_transform(vx_physics_
     scene.set_transform_kinematic(body, state.current_transform);
 }
 
-void c_scene_vehicle_component_wheel_advanced::update_physics_transforms(const vx_mat4d& transform)
-{
-    if (body != nullptr && m_scene != nullptr)
-    {
-        m_scene->set_transform(body, transform * body->get_transform());
-    }
-}
-
 void c_scene_vehicle_component_wheel_advanced::register_in_vehicle(c_vehicle_tick_lists& lists)
 {
     lists.add_simulate_post_tick(this);
@@ -412,20 +344,6 @@ void c_scene_vehicle_component_wheel_advanced::post_tick(c_vehicle_tick_context&
 
 void c_scene_vehicle_component_wheel_advanced::reset_runtime()
 {
-    is_on = 0;
-    prev_rotation = 0.0f;
-    rotation_speed = 0.0f;
-    steering_rotation = 0.0f;
+    c_scene_vehicle_component_wheel_base::reset_runtime();
     mass = 0.0f;
-}
-
-void c_scene_vehicle_component_wheel_advanced::bind_named_parts(c_named_part_context& context)
-{
-    sound.bind(context.audio_device,
-               definition != nullptr ? definition->find_sfx_data(vx_string("wheel")) : nullptr);
-}
-
-void c_scene_vehicle_component_wheel_advanced::unbind_named_parts()
-{
-    sound.unbind();
 }

@@ -11,30 +11,20 @@
 //                  "tire_type" (1), "wheel_size" (1), "tyre_pressure" (1). A tread outside 0..2
 //                  reads 1; a non-finite value reads its default; the size is clamped to 0..8
 //                  and the four factors to at least 0 (revision 1: all but the size at most 1).
-//   run-time       children "input_bool", "input_torque", "input_float", "input_float_2", then
-//                  "is_on", "steering_rotation", "prev_rotation", "rotation_speed" (non-finite
-//                  values read 0)
-//   physics        child "body" (the sphere's state), only while the sphere exists
+//   run-time and physics as every wheel's (c_scene_vehicle_component_wheel_base.h)
 
-#include "effects_audio/effects/sound_source.h"
 #include "engine/core/math/vx_mat_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
 #include "engine/physics/vx_physics_query.h"
 #include "vehicle/components/body_sync_state.h"
-#include "vehicle/components/c_scene_vehicle_component_extended_base.h"
-#include "vehicle/components/c_vehicle_torque_slot.h"
-#include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
+#include "vehicle/components/c_scene_vehicle_component_wheel_base.h"
 #include "vehicle/components/physics_owner_record.h"
 
 #include <cstdint>
 #include <memory>
 
-class vx_physics_constraint;
-class vx_physics_scene_object_sphere;
-class vehicle_particle_emitter;
-
-class c_scene_vehicle_component_wheel_advanced : public c_scene_vehicle_component_extended_base
+class c_scene_vehicle_component_wheel_advanced : public c_scene_vehicle_component_wheel_base
 {
 public:
     enum class e_tire_type : std::int32_t
@@ -74,11 +64,10 @@ public:
     ~c_scene_vehicle_component_wheel_advanced() override;
 
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_wheel_advanced* as_wheel_advanced() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::wheel_advanced};
     // Binds the four ports, the spin and steering signs from the mirror bits and whether the axle
-    // lies level.
+    // lies level. `rotation_speed` counts revolutions per second.
     void bind_ports() override;
-    [[nodiscard]] bool query_definition_flag() const override { return true; }
     void serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element) override;
     // Clients: moves the sphere toward the received target, reaching it at the target tick.
     void interpolate_transform(vx_physics_scene& scene, std::int32_t current_tick) override;
@@ -88,17 +77,11 @@ public:
     void step_physics_effects(vx_physics_scene& scene, const vx_mat4d& body_transform,
                               const vx_vec3& body_centre) override;
     [[nodiscard]] bool collect_extra_bodies(vx_ring_array<body_sync_state*>& list, bool sending) override;
-    void update_physics_transforms(const vx_mat4d& transform) override;
     void register_in_vehicle(c_vehicle_tick_lists& lists) override;
     // c_scene_vehicle_component_wheel_advanced_suspension.cpp.
     void simulate_tick(c_vehicle_tick_context& context) override;
     void post_tick(c_vehicle_tick_context& context) override;
-    void register_ports() override;
     void reset_runtime() override;
-    [[nodiscard]] bool shows_interaction_hint() const override { return true; }
-    void bind_named_parts(c_named_part_context& context) override;
-    void unbind_named_parts() override;
-    [[nodiscard]] bool has_animated_parts() const override { return true; }
 
     // R' = (R - 0.125) + 0.125 x wheel_size, at least smallest_radius.
     [[nodiscard]] float effective_radius() const;
@@ -114,29 +97,11 @@ public:
 
     body_sync_state sync_state;
     physics_owner_record owner_record;
-    vx_physics_scene_object_sphere* body = nullptr;
-    vx_physics_constraint* hinge = nullptr;
-    c_vehicle_torque_slot input_torque;
-    c_vehicle_logic_slot_input_bool input_bool;
-    c_vehicle_logic_slot_input_f32 input_float;
-    c_vehicle_logic_slot_input_f32 input_float_2;
-    std::uint8_t is_on = 0;
-    float prev_rotation = 0.0f;
-    // Revolutions per second.
-    float rotation_speed = 0.0f;
-    float steering_rotation = 0.0f;
-    std::uint8_t spin_reversed = 0;
-    std::uint8_t steering_reversed = 0;
     std::uint8_t axle_horizontal = 0;
-    vx_mat4d hinge_frame_body;
-    vx_mat4d hinge_frame_wheel;
-    sound_source sound;
-    float grip_factor = 1.0f;
     float stiffness_factor = 0.4f;
     float damping_factor = 0.11f;
     float wheel_size = 1.0f;
     float tyre_pressure = 1.0f;
-    std::shared_ptr<vehicle_particle_emitter> skid_emitter;
     float spring_length = 0.0f;
     float suspension_offset = 0.0f;
     vx_vec3d spring_top;
@@ -157,13 +122,18 @@ public:
     vx_shared_ptr<vx_vec3> friction_impulse_record;
     vx_shared_ptr<vx_vec3> bump_impulse_record;
     vx_shared_ptr<vx_vec3> spring_impulse_record;
-    // Set by the body before create_physics: only the authority hinges and collides its sphere.
-    bool physics_authority = true;
     // Slip (squared relative surface speed) of the last tick, 0 without one.
     float last_slip = 0.0f;
 
 private:
-    vx_physics_scene* m_scene = nullptr;
     // The hinge frame last sent, to send again only on a change.
     vx_mat4d m_sent_frame;
 };
+
+static_assert(
+    component_types_nest<c_scene_vehicle_component_wheel_advanced, c_scene_vehicle_component_extended_base>);
+
+inline c_scene_vehicle_component_wheel_advanced* c_scene_vehicle_component_base::as_wheel_advanced()
+{
+    return component_cast<c_scene_vehicle_component_wheel_advanced>(this);
+}

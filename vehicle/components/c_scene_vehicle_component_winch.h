@@ -31,7 +31,7 @@ public:
     void bind_ports() override;
     [[nodiscard]] bool query_definition_flag() const override;
     [[nodiscard]] e_vehicle_component_type get_type() const override;
-    [[nodiscard]] c_scene_vehicle_component_winch* as_winch() override;
+    static constexpr vehicle_component_type_set component_types{e_vehicle_component_type::winch};
     void serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element) override;
     // The rope, on every process.
     void create_joint(vx_physics_scene& scene, vx_physics_scene_object* own_body,
@@ -78,3 +78,10 @@ public:
     vx_physics_scene* rope_scene = nullptr;
     vx_vec3d last_world_position;
 };
+
+static_assert(component_types_nest<c_scene_vehicle_component_winch, c_scene_vehicle_component_multibody>);
+
+inline c_scene_vehicle_component_winch* c_scene_vehicle_component_base::as_winch()
+{
+    return component_cast<c_scene_vehicle_component_winch>(this);
+}

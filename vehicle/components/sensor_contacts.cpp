@@ -63,11 +63,13 @@ void sensor_consider_ranged(const vx_physics_scene_object& object, const sensor_
                             const vx_vec3d& sensor, float range, vx_ring_array<sensor_radar_contact>& out,
                             std::uint32_t own_vehicle_id)
 {
-    const float size = object.radar_signature;
-    if (!(size > 0.0f))
-        return;
+    // The place first: most objects lie outside the volume, and the signature sits on another
+    // cache line of the object.
     const vx_vec3d position = object.get_transform().translation();
     if (!volume.contains(position))
+        return;
+    const float size = object.radar_signature;
+    if (!(size > 0.0f))
         return;
     const vx_vec3d d = position - sensor;
     const double squared = d.x * d.x + d.y * d.y + d.z * d.z;
@@ -92,11 +94,11 @@ void sensor_consider_ranged(const vx_physics_scene_object& object, const sensor_
 void sensor_consider(const vx_physics_scene_object& object, const sensor_view_volume& volume,
                      const vx_vec3d& sensor, vx_ring_array<sensor_contact>& out, std::uint32_t own_vehicle_id)
 {
-    const float size = object.radar_signature;
-    if (!(size > 0.0f))
-        return;
     const vx_vec3d position = object.get_transform().translation();
-    if (!volume.contains(position) || sensor_owner_excluded(object, own_vehicle_id, false))
+    if (!volume.contains(position))
+        return;
+    const float size = object.radar_signature;
+    if (!(size > 0.0f) || sensor_owner_excluded(object, own_vehicle_id, false))
         return;
     const double distance = sensor_distance_to(object, sensor);
     if (!(distance > 0.0))

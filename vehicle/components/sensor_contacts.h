@@ -23,6 +23,13 @@ struct sensor_plane
 {
     double distance = 0.0;
     vx_vec3 normal;
+
+    [[nodiscard]] bool keeps(const vx_vec3d& point) const
+    {
+        const double side = static_cast<double>(normal.x) * point.x +
+                            static_cast<double>(normal.y) * point.y + static_cast<double>(normal.z) * point.z;
+        return side > distance;
+    }
 };
 
 struct sensor_view_volume
@@ -34,10 +41,7 @@ struct sensor_view_volume
     {
         for (const sensor_plane& plane : planes)
         {
-            const double side = static_cast<double>(plane.normal.x) * point.x +
-                                static_cast<double>(plane.normal.y) * point.y +
-                                static_cast<double>(plane.normal.z) * point.z;
-            if (!(side > plane.distance))
+            if (!plane.keeps(point))
                 return false;
         }
         return true;
@@ -100,13 +104,25 @@ void sensor_consider(const vx_physics_scene_object& object, const sensor_view_vo
                      const vx_vec3d& sensor, vx_ring_array<sensor_contact>& out,
                      std::uint32_t own_vehicle_id);
 
+// Most objects lie outside the volume, nearly all of them behind its first two planes: they are
+// turned away here on their place alone, which is fetched a few objects ahead (the objects lie
+// apart in memory).
 template <typename T>
 void sensor_gather_contacts_ranged(const vx_physics_list<T>& objects, const sensor_view_volume& volume,
                                    const vx_vec3d& sensor, float range,
                                    vx_ring_array<sensor_radar_contact>& out, std::uint32_t own_vehicle_id)
 {
-    for (std::uint32_t i = 0; i < objects.size(); ++i)
-        sensor_consider_ranged(*objects.at(i), volume, sensor, range, out, own_vehicle_id);
+    constexpr std::uint32_t ahead = 8;
+    const std::uint32_t count = objects.size();
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        if (i + ahead < count)
+            __builtin_prefetch(&objects.at(i + ahead)->get_transform().m[12]);
+        const T& object = *objects.at(i);
+        const vx_vec3d position = object.get_transform().translation();
+        if (volume.planes[0].keeps(position) && volume.planes[1].keeps(position))
+            sensor_consider_ranged(object, volume, sensor, range, out, own_vehicle_id);
+    }
 }
 
 template <typename T>

@@ -9,9 +9,9 @@
 // A contact already taken (strength 0) still takes later ones in its turn.
 //
 // Later contacts are found through slabs of direction space, 1/8 thick on each axis: a bit set per
-// slab of the contacts whose direction lies in it. The contacts of the three slabs about a
-// direction on each axis, still free and after a given index, are one AND of bit sets, so a
-// contact tests the distance only to those in the 3 x 3 x 3 cells around it, in index order.
+// slab, and per run of three neighbouring slabs, of the contacts whose direction lies in it. The contacts of
+// the three slabs about a direction on each axis, still free and after a given index, are one AND of a run
+// per axis, so a contact tests the distance only to those in the 3 x 3 x 3 cells around it, in index order.
 //
 // Reused buffers: once `reserve`d for the largest count, a run allocates nothing.
 
@@ -38,7 +38,9 @@ public:
 private:
     static constexpr std::uint32_t none = 0xffffffffu;
 
-    void fill_slabs(std::size_t count);
+    void fill_runs(std::size_t count);
+    // Clears contact k from the free set.
+    void take_off(std::uint32_t k);
     [[nodiscard]] std::uint32_t find_close(std::uint32_t taker, std::uint32_t from) const;
     void fold(std::vector<sonar_contact>& contacts, std::uint32_t into, std::uint32_t taken);
 
@@ -51,6 +53,11 @@ private:
     // The contacts that may still be taken: non-zero strength, a finite direction, not yet taken and
     // whose own turn has not come.
     std::vector<std::uint64_t> m_free;
+    // The highest index in `m_free`, or `none` when it is empty.
+    std::uint32_t m_last_free = none;
     // Per axis and slab, the contacts whose direction lies in it: [axis][slab][word].
     std::vector<std::uint64_t> m_slabs;
+    // Per axis and run of three slabs (by its first slab), the contacts whose direction lies in
+    // it: [axis][first slab][word].
+    std::vector<std::uint64_t> m_runs;
 };

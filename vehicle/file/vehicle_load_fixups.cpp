@@ -6,6 +6,7 @@
 #include "vehicle/components/c_scene_vehicle_component_door_custom.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/c_scene_vehicle_component_multibody.h"
+#include "vehicle/components/c_scene_vehicle_component_no_sleep.h"
 #include "vehicle/components/c_scene_vehicle_component_solid_rocket.h"
 #include "vehicle/components/c_scene_vehicle_component_steam.h"
 #include "vehicle/components/c_scene_vehicle_component_water.h"

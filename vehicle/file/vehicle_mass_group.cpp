@@ -3,6 +3,7 @@
 
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/c_scene_vehicle_component_multibody.h"
+#include "vehicle/components/c_scene_vehicle_component_winch.h"
 #include "vehicle/file/c_vehicle_record.h"
 
 #include <algorithm>

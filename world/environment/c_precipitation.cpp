@@ -126,7 +126,7 @@ void c_precipitation::release(c_resource_manager_deferred& resources)
 void c_precipitation::tick(const vx_vec3d& camera)
 {
     const float size = box();
-    for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t i = 0; drawn && i < 3; ++i)
     {
         const double share = i < 2 ? 0.5 : 0.25;
         const vx_vec3d push{wind.x * share, wind.y * share, wind.z * share};

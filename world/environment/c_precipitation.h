@@ -1,7 +1,8 @@
 #pragma once
 // c_precipitation: rain and snow particles in a box around the camera, and the splashes at its
 // foot. Stepped on every process (the server centres it on its viewer); the four geometries are
-// only queued through the deferred manager.
+// only queued through the deferred manager. Where nothing draws (a dedicated server) the particles
+// stay where they are: only the splashes step, so the shared generator advances as on a client.
 
 #include "engine/core/math/vx_mat_types.h"
 #include "engine/core/math/vx_vec_types.h"
@@ -90,6 +91,8 @@ public:
          {{-0.01f, -0.6f, -0.01f}, {0.01f, -0.8f, 0.01f}},
          {{-0.02f, -0.02f, -0.02f}, {0.02f, -0.05f, 0.02f}}}};
     float box_size = default_box_size;
+    // Whether anything draws the particles; when not, tick leaves them where they are.
+    bool drawn = true;
     vx_mat3 camera_basis;
     float splash_accumulator = 0.0f;
     std::vector<splash_group> splashes;

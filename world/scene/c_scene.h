@@ -115,7 +115,7 @@ class c_resource_manager_deferred;
 class c_scene_peer;
 class c_scene_peer_session;
 class c_scene_script_operations;
-class c_script_operators_base;
+class script_operations;
 class script_chat_sink;
 class c_research_listener;
 
@@ -352,7 +352,7 @@ public:
     scene_addons* addons = nullptr;
     // The game logic's script operations, handed to every script the world starts; null until
     // the session starts.
-    c_script_operators_base* script_operators = nullptr;
+    script_operations* script_operators = nullptr;
     // The scripts' view of the session, handed to every script the world starts and taking their
     // error reports; null without one. It outlives the world.
     script_chat_sink* script_session = nullptr;

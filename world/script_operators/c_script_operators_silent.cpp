@@ -347,24 +347,129 @@ void c_script_operators_silent::dispatch_http_reply(const vx_string& /*callback_
 {
 }
 
-vx_string c_script_operators_silent::set_seated_at_voxel(vx_string& out_message,
-                                                         script_request_queue& /*requests*/,
-                                                         std::uint32_t /*object_id*/,
-                                                         std::uint32_t /*vehicle_id*/,
-                                                         const vx_vec3i& /*voxel*/)
+vx_string c_script_operators_silent::set_seated(vx_string& out_message, script_request_queue& /*requests*/,
+                                                std::uint32_t /*object_id*/,
+                                                const script_component_address& /*seat*/)
 {
     out_message = vx_string("object or vehicle is null");
     return out_message;
 }
 
-vx_string c_script_operators_silent::set_seated_by_name(vx_string& out_message,
-                                                        script_request_queue& /*requests*/,
-                                                        std::uint32_t /*object_id*/,
-                                                        std::uint32_t /*vehicle_id*/,
-                                                        const vx_string& /*seat_name*/)
+void c_script_operators_silent::set_vehicle_seat(const script_component_address& /*address*/,
+                                                 const script_seat_controls& /*controls*/)
 {
-    out_message = vx_string("object or vehicle is null");
-    return out_message;
+}
+
+int c_script_operators_silent::push_vehicle_sign(lua_State* state,
+                                                 const script_component_address& /*address*/)
+{
+    lua_pushnil(state);
+    lua_pushboolean(state, 0);
+    return 2;
+}
+
+int c_script_operators_silent::push_vehicle_button(lua_State* state,
+                                                   const script_component_address& /*address*/)
+{
+    lua_pushnil(state);
+    lua_pushboolean(state, 0);
+    return 2;
+}
+
+int c_script_operators_silent::push_vehicle_dial(lua_State* state,
+                                                 const script_component_address& /*address*/)
+{
+    lua_pushnil(state);
+    lua_pushboolean(state, 0);
+    return 2;
+}
+
+int c_script_operators_silent::push_vehicle_tank(lua_State* state,
+                                                 const script_component_address& /*address*/)
+{
+    lua_pushnil(state);
+    lua_pushboolean(state, 0);
+    return 2;
+}
+
+int c_script_operators_silent::push_vehicle_battery(lua_State* state,
+                                                    const script_component_address& /*address*/)
+{
+    lua_pushnil(state);
+    lua_pushboolean(state, 0);
+    return 2;
+}
+
+int c_script_operators_silent::push_vehicle_hopper(lua_State* state,
+                                                   const script_component_address& /*address*/)
+{
+    lua_pushnil(state);
+    lua_pushboolean(state, 0);
+    return 2;
+}
+
+int c_script_operators_silent::push_vehicle_weapon(lua_State* state,
+                                                   const script_component_address& /*address*/)
+{
+    lua_pushnil(state);
+    lua_pushboolean(state, 0);
+    return 2;
+}
+
+int c_script_operators_silent::push_vehicle_seat(lua_State* state,
+                                                 const script_component_address& /*address*/)
+{
+    lua_pushnil(state);
+    lua_pushboolean(state, 0);
+    return 2;
+}
+
+int c_script_operators_silent::push_vehicle_rope_hook(lua_State* state,
+                                                      const script_component_address& /*address*/)
+{
+    lua_pushnil(state);
+    lua_pushboolean(state, 0);
+    return 2;
+}
+
+bool c_script_operators_silent::apply_button(vx_network_api* /*peers*/,
+                                             const script_component_address& /*address*/, bool /*is_pressed*/)
+{
+    return false;
+}
+
+bool c_script_operators_silent::apply_keypad(vx_network_api* /*peers*/,
+                                             const script_component_address& /*address*/, float /*value*/,
+                                             float /*second_value*/)
+{
+    return false;
+}
+
+bool c_script_operators_silent::apply_tank(vx_network_api* /*peers*/,
+                                           const script_component_address& /*address*/, float /*amount*/,
+                                           std::int32_t /*fluid_type*/)
+{
+    return false;
+}
+
+bool c_script_operators_silent::apply_battery(vx_network_api* /*peers*/,
+                                              const script_component_address& /*address*/, float /*charge*/)
+{
+    return false;
+}
+
+bool c_script_operators_silent::apply_hopper(vx_network_api* /*peers*/,
+                                             const script_component_address& /*address*/,
+                                             std::int32_t /*amount*/, std::int32_t /*resource_type*/)
+{
+    return false;
+}
+
+bool c_script_operators_silent::apply_weapon(vx_network_api* /*peers*/,
+                                             const script_component_address& /*address*/,
+                                             std::int32_t /*ammunition*/)
+{
+    return false;
 }
 
 void c_script_operators_silent::notify_forest_fire_spawned(const vx_vec3d& /*position*/,
@@ -431,241 +536,6 @@ bool c_script_operators_silent::set_tile_inventory(const vx_mat4d& /*position*/,
 bool c_script_operators_silent::push_oil_deposits(lua_State* state)
 {
     lua_pushnil(state);
-    return false;
-}
-
-void c_script_operators_silent::set_vehicle_seat_at_voxel(std::uint32_t /*vehicle_id*/,
-                                                          const vx_vec3i& /*voxel*/,
-                                                          const script_seat_controls& /*controls*/)
-{
-}
-
-void c_script_operators_silent::set_vehicle_seat_by_name(std::uint32_t /*vehicle_id*/,
-                                                         const vx_string& /*seat_name*/,
-                                                         const script_seat_controls& /*controls*/)
-{
-}
-
-int c_script_operators_silent::push_vehicle_sign_at_voxel(lua_State* state, std::uint32_t /*vehicle_id*/,
-                                                          const vx_vec3i& /*voxel*/)
-{
-    lua_pushnil(state);
-    lua_pushboolean(state, 0);
-    return 2;
-}
-
-int c_script_operators_silent::push_vehicle_sign_by_name(lua_State* state, std::uint32_t /*vehicle_id*/,
-                                                         const vx_string& /*name*/)
-{
-    lua_pushnil(state);
-    lua_pushboolean(state, 0);
-    return 2;
-}
-
-int c_script_operators_silent::push_vehicle_button_at_voxel(lua_State* state, std::uint32_t /*vehicle_id*/,
-                                                            const vx_vec3i& /*voxel*/)
-{
-    lua_pushnil(state);
-    lua_pushboolean(state, 0);
-    return 2;
-}
-
-int c_script_operators_silent::push_vehicle_button_by_name(lua_State* state, std::uint32_t /*vehicle_id*/,
-                                                           const vx_string& /*name*/)
-{
-    lua_pushnil(state);
-    lua_pushboolean(state, 0);
-    return 2;
-}
-
-int c_script_operators_silent::push_vehicle_dial_at_voxel(lua_State* state, std::uint32_t /*vehicle_id*/,
-                                                          const vx_vec3i& /*voxel*/)
-{
-    lua_pushnil(state);
-    lua_pushboolean(state, 0);
-    return 2;
-}
-
-int c_script_operators_silent::push_vehicle_dial_by_name(lua_State* state, std::uint32_t /*vehicle_id*/,
-                                                         const vx_string& /*name*/)
-{
-    lua_pushnil(state);
-    lua_pushboolean(state, 0);
-    return 2;
-}
-
-int c_script_operators_silent::push_vehicle_tank_at_voxel(lua_State* state, std::uint32_t /*vehicle_id*/,
-                                                          const vx_vec3i& /*voxel*/)
-{
-    lua_pushnil(state);
-    lua_pushboolean(state, 0);
-    return 2;
-}
-
-int c_script_operators_silent::push_vehicle_tank_by_name(lua_State* state, std::uint32_t /*vehicle_id*/,
-                                                         const vx_string& /*name*/)
-{
-    lua_pushnil(state);
-    lua_pushboolean(state, 0);
-    return 2;
-}
-
-int c_script_operators_silent::push_vehicle_battery_at_voxel(lua_State* state, std::uint32_t /*vehicle_id*/,
-                                                             const vx_vec3i& /*voxel*/)
-{
-    lua_pushnil(state);
-    lua_pushboolean(state, 0);
-    return 2;
-}
-
-int c_script_operators_silent::push_vehicle_battery_by_name(lua_State* state, std::uint32_t /*vehicle_id*/,
-                                                            const vx_string& /*name*/)
-{
-    lua_pushnil(state);
-    lua_pushboolean(state, 0);
-    return 2;
-}
-
-int c_script_operators_silent::push_vehicle_hopper_at_voxel(lua_State* state, std::uint32_t /*vehicle_id*/,
-                                                            const vx_vec3i& /*voxel*/)
-{
-    lua_pushnil(state);
-    lua_pushboolean(state, 0);
-    return 2;
-}
-
-int c_script_operators_silent::push_vehicle_hopper_by_name(lua_State* state, std::uint32_t /*vehicle_id*/,
-                                                           const vx_string& /*name*/)
-{
-    lua_pushnil(state);
-    lua_pushboolean(state, 0);
-    return 2;
-}
-
-int c_script_operators_silent::push_vehicle_weapon_at_voxel(lua_State* state, std::uint32_t /*vehicle_id*/,
-                                                            const vx_vec3i& /*voxel*/)
-{
-    lua_pushnil(state);
-    lua_pushboolean(state, 0);
-    return 2;
-}
-
-int c_script_operators_silent::push_vehicle_weapon_by_name(lua_State* state, std::uint32_t /*vehicle_id*/,
-                                                           const vx_string& /*name*/)
-{
-    lua_pushnil(state);
-    lua_pushboolean(state, 0);
-    return 2;
-}
-
-int c_script_operators_silent::push_vehicle_seat_at_voxel(lua_State* state, std::uint32_t /*vehicle_id*/,
-                                                          const vx_vec3i& /*voxel*/)
-{
-    lua_pushnil(state);
-    lua_pushboolean(state, 0);
-    return 2;
-}
-
-int c_script_operators_silent::push_vehicle_seat_by_name(lua_State* state, std::uint32_t /*vehicle_id*/,
-                                                         const vx_string& /*name*/)
-{
-    lua_pushnil(state);
-    lua_pushboolean(state, 0);
-    return 2;
-}
-
-int c_script_operators_silent::push_vehicle_rope_hook_at_voxel(lua_State* state, std::uint32_t /*vehicle_id*/,
-                                                               const vx_vec3i& /*voxel*/)
-{
-    lua_pushnil(state);
-    lua_pushboolean(state, 0);
-    return 2;
-}
-
-int c_script_operators_silent::push_vehicle_rope_hook_by_name(lua_State* state, std::uint32_t /*vehicle_id*/,
-                                                              const vx_string& /*name*/)
-{
-    lua_pushnil(state);
-    lua_pushboolean(state, 0);
-    return 2;
-}
-
-bool c_script_operators_silent::apply_button_at_voxel(vx_network_api* /*peers*/, std::uint32_t /*vehicle_id*/,
-                                                      const vx_vec3i& /*voxel*/, bool /*is_pressed*/)
-{
-    return false;
-}
-
-bool c_script_operators_silent::apply_button_by_name(vx_network_api* /*peers*/, std::uint32_t /*vehicle_id*/,
-                                                     const vx_string& /*name*/, bool /*is_pressed*/)
-{
-    return false;
-}
-
-bool c_script_operators_silent::apply_keypad_at_voxel(vx_network_api* /*peers*/, std::uint32_t /*vehicle_id*/,
-                                                      const vx_vec3i& /*voxel*/, float /*value*/,
-                                                      float /*second_value*/)
-{
-    return false;
-}
-
-bool c_script_operators_silent::apply_keypad_by_name(vx_network_api* /*peers*/, std::uint32_t /*vehicle_id*/,
-                                                     const vx_string& /*name*/, float /*value*/,
-                                                     float /*second_value*/)
-{
-    return false;
-}
-
-bool c_script_operators_silent::apply_tank_at_voxel(vx_network_api* /*peers*/, std::uint32_t /*vehicle_id*/,
-                                                    const vx_vec3i& /*voxel*/, float /*amount*/,
-                                                    std::int32_t /*fluid_type*/)
-{
-    return false;
-}
-
-bool c_script_operators_silent::apply_tank_by_name(vx_network_api* /*peers*/, std::uint32_t /*vehicle_id*/,
-                                                   const vx_string& /*name*/, float /*amount*/,
-                                                   std::int32_t /*fluid_type*/)
-{
-    return false;
-}
-
-bool c_script_operators_silent::apply_battery_at_voxel(vx_network_api* /*peers*/,
-                                                       std::uint32_t /*vehicle_id*/,
-                                                       const vx_vec3i& /*voxel*/, float /*charge*/)
-{
-    return false;
-}
-
-bool c_script_operators_silent::apply_battery_by_name(vx_network_api* /*peers*/, std::uint32_t /*vehicle_id*/,
-                                                      const vx_string& /*name*/, float /*charge*/)
-{
-    return false;
-}
-
-bool c_script_operators_silent::apply_hopper_at_voxel(vx_network_api* /*peers*/, std::uint32_t /*vehicle_id*/,
-                                                      const vx_vec3i& /*voxel*/, std::int32_t /*amount*/,
-                                                      std::int32_t /*resource_type*/)
-{
-    return false;
-}
-
-bool c_script_operators_silent::apply_hopper_by_name(vx_network_api* /*peers*/, std::uint32_t /*vehicle_id*/,
-                                                     const vx_string& /*name*/, std::int32_t /*amount*/,
-                                                     std::int32_t /*resource_type*/)
-{
-    return false;
-}
-
-bool c_script_operators_silent::apply_weapon_at_voxel(vx_network_api* /*peers*/, std::uint32_t /*vehicle_id*/,
-                                                      const vx_vec3i& /*voxel*/, std::int32_t /*ammunition*/)
-{
-    return false;
-}
-
-bool c_script_operators_silent::apply_weapon_by_name(vx_network_api* /*peers*/, std::uint32_t /*vehicle_id*/,
-                                                     const vx_string& /*name*/, std::int32_t /*ammunition*/)
-{
     return false;
 }
 

@@ -84,7 +84,7 @@ void BM_CharacterPass(benchmark::State& state)
 
     const auto pass = [&]
     {
-        logic.last_tick = session.tick;
+        logic.session_state().last_tick = session.tick;
         ++session.tick;
         logic.tick_characters(session, events);
         vx_owned_ptr<c_event_logic_to_game> event;

@@ -41,7 +41,7 @@ void BM_CreatureTick(benchmark::State& state)
     c_scene scene{c_scene::without_workers};
     c_logic_scene_world world{scene, nullptr};
     c_game_logic logic{world, {true, true}};
-    logic.character_dt = 1.0f / 60.0f;
+    logic.session_state().character_dt = 1.0f / 60.0f;
     bench_session session;
     peer_vital_reports reports(session);
 

@@ -93,7 +93,7 @@ void set_inventory_over_the_library(benchmark::State& state)
     for (auto _ : state)
     {
         const std::uint64_t before = bench_allocation_count();
-        logic.apply_set_inventory(unlocks);
+        logic.inventory().apply_set_inventory(unlocks);
         allocations += bench_allocation_count() - before;
     }
     state.counters["unlocked"] = static_cast<double>(scene->game_data.unlocked_components.size());

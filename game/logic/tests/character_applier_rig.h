@@ -8,6 +8,7 @@
 #include "game/logic/tests/logic_test_fakes.h"
 #include "settings/c_game_settings.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
+#include "vehicle/components/c_scene_vehicle_component_handle.h"
 #include "vehicle/geometry/ladder_segment.h"
 #include "world/scene/character_attachment_ops.h"
 

@@ -27,8 +27,8 @@ TEST(CharacterSeatAppliers, ALoadingVehicleKeepsTheSeatUntilItIsReady)
 {
     applier_rig rig;
     c_scene_object_character& player = rig.add_character(0, 3);
-    rig.logic.apply_attach_character_to_seat(rig.events, player.logic_state.object_id, rig_vehicle, 0,
-                                             {0, 1, 0});
+    rig.logic.character_events().apply_attach_character_to_seat(rig.events, player.logic_state.object_id,
+                                                                rig_vehicle, 0, {0, 1, 0});
     EXPECT_TRUE(rig.record_of(player).attach_state.vehicle_seat.is_attached);
     EXPECT_FALSE(player.seat != nullptr);
     EXPECT_TRUE(rig.addons.calls.empty());
@@ -48,8 +48,8 @@ TEST(CharacterSeatAppliers, SeatingRaisesTheCallbacksAndLeavingClearsTheSeat)
     auto& helm = rig.place<c_scene_vehicle_component_seat>({0, 1, 0}, "helm");
     c_scene_object_character& player = rig.add_character(0, 3);
     c_scene_object_character& ai = rig.add_character(1);
-    rig.logic.apply_attach_character_to_seat(rig.events, player.logic_state.object_id, rig_vehicle, 0,
-                                             {0, 1, 0});
+    rig.logic.character_events().apply_attach_character_to_seat(rig.events, player.logic_state.object_id,
+                                                                rig_vehicle, 0, {0, 1, 0});
     EXPECT_TRUE(player.seat != nullptr);
     const std::string name(helm.get_display_name().view());
     EXPECT_EQ(
@@ -58,9 +58,10 @@ TEST(CharacterSeatAppliers, SeatingRaisesTheCallbacksAndLeavingClearsTheSeat)
                                   "character_sit " + std::to_string(player.logic_state.object_id) + " 40"}));
     rig.addons.calls.clear();
     // An AI character raises only the character callback; the seat is taken, so it is not seated.
-    rig.logic.apply_attach_character_to_seat(rig.events, ai.logic_state.object_id, rig_vehicle, 0, {0, 1, 0});
+    rig.logic.character_events().apply_attach_character_to_seat(rig.events, ai.logic_state.object_id,
+                                                                rig_vehicle, 0, {0, 1, 0});
 
-    rig.logic.apply_detach_character_from_seat(rig.events, player.logic_state.object_id);
+    rig.logic.character_events().apply_detach_character_from_seat(rig.events, player.logic_state.object_id);
     EXPECT_FALSE(player.seat != nullptr);
     EXPECT_FALSE(rig.record_of(player).attach_state.vehicle_seat.is_attached);
     EXPECT_EQ(rig.addons.calls.back(),
@@ -100,8 +101,8 @@ TEST(CharacterFollowAppliers, ChainsNeverCloseIntoALoop)
         {"a following follower stops and the label still goes out", 0, 1,
          [](applier_rig& rig, auto& c)
          {
-             rig.logic.apply_character_follow_character(rig.events, c[0]->logic_state.object_id,
-                                                        c[1]->logic_state.object_id);
+             rig.logic.character_events().apply_character_follow_character(
+                 rig.events, c[0]->logic_state.object_id, c[1]->logic_state.object_id);
          },
          true,
          [](auto& c)
@@ -113,17 +114,17 @@ TEST(CharacterFollowAppliers, ChainsNeverCloseIntoALoop)
          [](applier_rig& rig, auto& c)
          {
              // 0 leads 1, 1 leads 2; 2 asking to lead 0 is refused further down.
-             rig.logic.apply_character_follow_character(rig.events, c[0]->logic_state.object_id,
-                                                        c[1]->logic_state.object_id);
-             rig.logic.apply_character_follow_character(rig.events, c[1]->logic_state.object_id,
-                                                        c[2]->logic_state.object_id);
+             rig.logic.character_events().apply_character_follow_character(
+                 rig.events, c[0]->logic_state.object_id, c[1]->logic_state.object_id);
+             rig.logic.character_events().apply_character_follow_character(
+                 rig.events, c[1]->logic_state.object_id, c[2]->logic_state.object_id);
          },
          false, [](auto& c) { EXPECT_EQ(c[0]->attach_mode, e_character_attach_mode::attach_none); }},
         {"a new follower takes over the leader's old follower", 0, 2,
          [](applier_rig& rig, auto& c)
          {
-             rig.logic.apply_character_follow_character(rig.events, c[0]->logic_state.object_id,
-                                                        c[1]->logic_state.object_id);
+             rig.logic.character_events().apply_character_follow_character(
+                 rig.events, c[0]->logic_state.object_id, c[1]->logic_state.object_id);
          },
          true,
          [](auto& c)
@@ -144,11 +145,11 @@ TEST(CharacterFollowAppliers, ChainsNeverCloseIntoALoop)
         (void)rig.drain_events();
         const bool loop_case = test.leader == 1 && test.follower == 0;
         if (loop_case)
-            rig.logic.apply_character_follow_character(rig.events, c[2]->logic_state.object_id,
-                                                       c[0]->logic_state.object_id);
+            rig.logic.character_events().apply_character_follow_character(
+                rig.events, c[2]->logic_state.object_id, c[0]->logic_state.object_id);
         else
-            rig.logic.apply_character_follow_character(rig.events, c[test.leader]->logic_state.object_id,
-                                                       c[test.follower]->logic_state.object_id);
+            rig.logic.character_events().apply_character_follow_character(
+                rig.events, c[test.leader]->logic_state.object_id, c[test.follower]->logic_state.object_id);
         EXPECT_EQ(rig.drain_events(),
                   test.queues_label ? std::vector<std::uint32_t>{label_event} : std::vector<std::uint32_t>{});
         test.check(c);
@@ -180,8 +181,8 @@ TEST(CharacterDamageAppliers, VestsFlagsAndSwitches)
         c_scene_object_character& player = rig.add_character(0, 2, true);
         game_settings_difficulty().player_damage = test.player_damage;
         rig.record_of(player).inventory_data.slots[10].item = test.vest;
-        rig.logic.apply_damage_character(player.logic_state.object_id, 10.0f, false, test.flag_1, test.flag_2,
-                                         {}, {0, 1, 0});
+        rig.logic.character_events().apply_damage_character(player.logic_state.object_id, 10.0f, false,
+                                                            test.flag_1, test.flag_2, {}, {0, 1, 0});
         EXPECT_FLOAT_EQ(player.logic_state.hit_damage, test.pending);
         EXPECT_EQ(player.logic_state.blood_bursts, test.player_damage ? 1u : 0u);
         EXPECT_FLOAT_EQ(rig.record_of(player).pseudo_health, 100.0f);
@@ -193,13 +194,14 @@ TEST(CharacterDamageAppliers, OnlyTheSimulatingProcessTakesTheHit)
     // A remote player's client owns its health; this client shows the burst only.
     applier_rig rig(logic_role{false, false});
     c_scene_object_character& remote = rig.add_character(0, 5);
-    rig.logic.apply_damage_character(remote.logic_state.object_id, 40.0f, true, false, false, {}, {0, 1, 0});
+    rig.logic.character_events().apply_damage_character(remote.logic_state.object_id, 40.0f, true, false,
+                                                        false, {}, {0, 1, 0});
     EXPECT_FLOAT_EQ(rig.record_of(remote).pseudo_health, 100.0f);
     // The authority takes an AI character's direct hit.
     applier_rig authority;
     c_scene_object_character& ai = authority.add_character(1);
-    authority.logic.apply_damage_character(ai.logic_state.object_id, 40.0f, true, false, false, {},
-                                           {0, 1, 0});
+    authority.logic.character_events().apply_damage_character(ai.logic_state.object_id, 40.0f, true, false,
+                                                              false, {}, {0, 1, 0});
     EXPECT_FLOAT_EQ(authority.record_of(ai).pseudo_health, 60.0f);
     EXPECT_EQ(ai.logic_state.blood_bursts, 0u);
 }
@@ -224,23 +226,26 @@ TEST(CharacterHealthAppliers, SyncAndEmotes)
     applier_rig rig(logic_role{false, false});
     c_scene_object_character& local = rig.add_character(0, 2, true);
     c_scene_object_character& remote = rig.add_character(0, 5);
-    rig.logic.apply_sync_character_health(local.logic_state.object_id, true, 3.0f, 100, 50.0f, 20.0f);
+    rig.logic.character_events().apply_sync_character_health(local.logic_state.object_id, true, 3.0f, 100,
+                                                             50.0f, 20.0f);
     EXPECT_FLOAT_EQ(rig.record_of(local).pseudo_health, 100.0f);
 
     rig.record_of(remote).pseudo_health = 0.0f;
     remote.ragdoll_started = 1;
-    rig.logic.apply_sync_character_health(remote.logic_state.object_id, true, 30.0f, 36000, 50.0f, 20.0f);
+    rig.logic.character_events().apply_sync_character_health(remote.logic_state.object_id, true, 30.0f, 36000,
+                                                             50.0f, 20.0f);
     EXPECT_EQ(remote.ragdoll_started, 0);
     EXPECT_FLOAT_EQ(rig.record_of(remote).pseudo_health, 30.0f);
     EXPECT_FLOAT_EQ(rig.record_of(remote).pseudo_oxygen, 50.0f);
     EXPECT_FLOAT_EQ(rig.record_of(remote).pseudo_temp, 20.0f);
     EXPECT_TRUE(rig.record_of(remote).pseudo_damaged);
     // Not a number: ignored.
-    rig.logic.apply_sync_character_health(remote.logic_state.object_id, false, std::nanf(""), 1, 1.0f, 1.0f);
+    rig.logic.character_events().apply_sync_character_health(remote.logic_state.object_id, false,
+                                                             std::nanf(""), 1, 1.0f, 1.0f);
     EXPECT_FLOAT_EQ(rig.record_of(remote).pseudo_health, 30.0f);
 
     // Before the controller has clips an emote plays nothing.
-    rig.logic.apply_play_emote_index(rig.session, 5, 3);
+    rig.logic.character_events().apply_play_emote_index(rig.session, 5, 3);
     EXPECT_EQ(remote.animation_controller.action, nullptr);
 
     c_skinned_mesh_instance mesh;
@@ -256,12 +261,12 @@ TEST(CharacterHealthAppliers, SyncAndEmotes)
         {8, animation.dance_loop_action}};
     for (const auto& [index, slot] : emotes)
     {
-        rig.logic.apply_play_emote_index(rig.session, 5, index);
+        rig.logic.character_events().apply_play_emote_index(rig.session, 5, index);
         EXPECT_EQ(animation.action, slot) << index;
         EXPECT_EQ(animation.current_animation(), mesh.find_clip(slot->name.view())) << index;
     }
     // The salute ends in its idle.
-    rig.logic.apply_play_emote_index(rig.session, 5, 3);
+    rig.logic.character_events().apply_play_emote_index(rig.session, 5, 3);
     for (int tick = 0; tick < 62; ++tick)
         animation.update({});
     EXPECT_EQ(animation.action, nullptr);
@@ -283,12 +288,12 @@ TEST(CharacterRespawnAppliers, TheLocalPeerAsksForItsHealthAnotherIsMoved)
         record.pseudo_incapacitated_ticks = 0;
         character->ragdoll_started = 1;
     }
-    rig.logic.apply_respawn_character(rig.session, rig.events, 5, {10.0, 20.0, 30.0});
+    rig.logic.character_events().apply_respawn_character(rig.session, rig.events, 5, {10.0, 20.0, 30.0});
     EXPECT_TRUE(rig.world.requests.empty());
     EXPECT_EQ(remote.position(), vx_vec3d(10.0, 20.0, 30.0));
     EXPECT_EQ(remote.ragdoll_started, 0);
 
-    rig.logic.apply_respawn_character(rig.session, rig.events, 2, {1.0, 2.0, 3.0});
+    rig.logic.character_events().apply_respawn_character(rig.session, rig.events, 2, {1.0, 2.0, 3.0});
     EXPECT_EQ(local.position(), vx_vec3d(1.0, 2.0, 3.0));
     ASSERT_EQ(rig.request_types(), (std::vector<std::uint32_t>{55}));
     const auto& sync =
@@ -300,7 +305,7 @@ TEST(CharacterRespawnAppliers, TheLocalPeerAsksForItsHealthAnotherIsMoved)
     EXPECT_FLOAT_EQ(sync.value_b, 15.0f);
     EXPECT_FLOAT_EQ(rig.record_of(local).pseudo_radiation, 0.0f);
     // An unknown peer changes nothing.
-    rig.logic.apply_respawn_character(rig.session, rig.events, 77, {0.0, 0.0, 0.0});
+    rig.logic.character_events().apply_respawn_character(rig.session, rig.events, 77, {0.0, 0.0, 0.0});
     EXPECT_EQ(rig.request_types().size(), 1u);
 }
 
@@ -324,21 +329,22 @@ TEST(CharacterRecoverAppliers, ReviveReseatsAndFades)
         rig.place<c_scene_vehicle_component_seat>({0, 1, 0});
         c_scene_object_character& local = rig.add_character(0, 2, true);
         if (test.seated)
-            rig.logic.apply_attach_character_to_seat(rig.events, local.logic_state.object_id, rig_vehicle, 0,
-                                                     {0, 1, 0});
+            rig.logic.character_events().apply_attach_character_to_seat(
+                rig.events, local.logic_state.object_id, rig_vehicle, 0, {0, 1, 0});
         c_object_record& record = rig.record_of(local);
         record.pseudo_health = 0.0f;
         record.pseudo_incapacitated_ticks = test.ticks;
         local.ragdoll_started = 1;
-        rig.logic.is_death_screen = true;
+        rig.logic.presentation().state().is_death_screen = true;
         (void)rig.drain_events();
-        rig.logic.apply_recover_character(rig.events, local.logic_state.object_id, 5.0f, true);
+        rig.logic.character_events().apply_recover_character(rig.events, local.logic_state.object_id, 5.0f,
+                                                             true);
         EXPECT_EQ(local.ragdoll_started, 0);
         EXPECT_EQ(local.seat != nullptr, test.seated);
         EXPECT_FLOAT_EQ(record.pseudo_health, 10.0f);
         EXPECT_EQ(record.pseudo_incapacitated_ticks, 36000);
-        EXPECT_EQ(rig.logic.is_fading, test.fades);
-        EXPECT_FALSE(rig.logic.is_death_screen);
+        EXPECT_EQ(rig.logic.presentation().state().is_fading, test.fades);
+        EXPECT_FALSE(rig.logic.presentation().state().is_death_screen);
         if (!test.seated)
         {
             EXPECT_DOUBLE_EQ(local.position().y, 0.8);
@@ -351,8 +357,10 @@ TEST(CharacterRecoverAppliers, PendingHealingOnlyWhereSimulated)
     applier_rig rig(logic_role{false, false});
     c_scene_object_character& local = rig.add_character(0, 2, true);
     c_scene_object_character& remote = rig.add_character(0, 5);
-    rig.logic.apply_recover_character(rig.events, local.logic_state.object_id, 5.0f, false);
-    rig.logic.apply_recover_character(rig.events, remote.logic_state.object_id, 5.0f, false);
+    rig.logic.character_events().apply_recover_character(rig.events, local.logic_state.object_id, 5.0f,
+                                                         false);
+    rig.logic.character_events().apply_recover_character(rig.events, remote.logic_state.object_id, 5.0f,
+                                                         false);
     EXPECT_FLOAT_EQ(rig.record_of(local).pseudo_health_factor, 5.0f);
     EXPECT_FLOAT_EQ(rig.record_of(remote).pseudo_health_factor, 0.0f);
 }
@@ -363,31 +371,33 @@ TEST(CharacterDataAppliers, DataKillHandlesPickupAndThrow)
     c_scene_object_character& player = rig.add_character(0, 3);
     c_scene_object_character& ai = rig.add_character(1);
     // A player's record never becomes an AI character.
-    rig.logic.apply_set_character_data(player.logic_state.object_id, 70.0f, true, true);
+    rig.logic.character_events().apply_set_character_data(player.logic_state.object_id, 70.0f, true, true);
     EXPECT_EQ(rig.record_of(player).char_type, 0);
     EXPECT_FLOAT_EQ(rig.record_of(player).pseudo_health, 70.0f);
     // Type 2 frees it from everything.
     ai.attach_mode = e_character_attach_mode::attach_seated;
-    rig.logic.apply_set_character_data(ai.logic_state.object_id, 50.0f, false, false);
+    rig.logic.character_events().apply_set_character_data(ai.logic_state.object_id, 50.0f, false, false);
     EXPECT_EQ(rig.record_of(ai).char_type, 2);
     EXPECT_EQ(ai.attach_mode, e_character_attach_mode::attach_none);
 
-    rig.logic.spawn_menu_state = 2;
-    rig.logic.wardrobe_mode = 3;
-    rig.logic.apply_kill_character(player.logic_state.object_id);
+    rig.logic.character_events().set_spawn_menu_state(2);
+    rig.logic.inventory().set_wardrobe_mode(3);
+    rig.logic.character_events().apply_kill_character(player.logic_state.object_id);
     EXPECT_EQ(player.ragdoll_started, 1);
     EXPECT_FLOAT_EQ(rig.record_of(player).pseudo_health, 0.0f);
     // Not the local player's: the wardrobe stays.
-    EXPECT_EQ(rig.logic.wardrobe_mode, 3);
+    EXPECT_EQ(rig.logic.inventory().wardrobe_mode(), 3);
 
     // A held grab of a coupling connector keeps it trying for 120 ticks.
     auto& connector = rig.place<c_scene_vehicle_component_connector>({2, 0, 0});
     connector.definition->flags = 0x100000;
-    rig.logic.apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {2, 0, 0}, false, true, true);
+    rig.logic.character_events().apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {2, 0, 0}, false,
+                                                        true, true);
     EXPECT_EQ(connector.release_timer, 120u);
     EXPECT_TRUE(player.held_handle(0) != nullptr);
     EXPECT_TRUE(player.logic_state.hold_grips[0]);
-    rig.logic.apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {2, 0, 0}, false, false, false);
+    rig.logic.character_events().apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {2, 0, 0}, false,
+                                                        false, false);
     EXPECT_FALSE(player.held_handle(0) != nullptr);
     EXPECT_FALSE(rig.record_of(player).attach_state.vehicle_handle_left.is_attached);
     // Rails and carriages are never held, whatever the event says.
@@ -395,19 +405,20 @@ TEST(CharacterDataAppliers, DataKillHandlesPickupAndThrow)
     {
         auto& piece = rig.place<c_scene_vehicle_component_connector>({3 + kind, 0, 0});
         piece.definition->connector_type = kind;
-        rig.logic.apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {3 + kind, 0, 0}, false, true, true);
+        rig.logic.character_events().apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {3 + kind, 0, 0},
+                                                            false, true, true);
         EXPECT_FALSE(player.held_handle(0) != nullptr) << kind;
         EXPECT_FALSE(rig.record_of(player).attach_state.vehicle_handle_left.is_attached) << kind;
         EXPECT_EQ(piece.release_timer, 0u);
     }
 
     c_object_record& crate = rig.add_object(dynamic_object_type_crate);
-    rig.logic.apply_pickup_movable_object(ai.logic_state.object_id, crate.id, true);
+    rig.logic.character_events().apply_pickup_movable_object(ai.logic_state.object_id, crate.id, true);
     EXPECT_EQ(ai.logic_state.carried_object_id, crate.id);
-    rig.logic.apply_pickup_movable_object(ai.logic_state.object_id, crate.id, false);
+    rig.logic.character_events().apply_pickup_movable_object(ai.logic_state.object_id, crate.id, false);
     EXPECT_EQ(ai.logic_state.carried_object_id, 0u);
     EXPECT_EQ(rig.ops.calls.back(), "drop thrown");
-    rig.logic.apply_set_throwing(rig.session, 3, true);
+    rig.logic.character_events().apply_set_throwing(rig.session, 3, true);
     EXPECT_TRUE(player.is_throwing);
 }
 
@@ -418,15 +429,15 @@ TEST(CharacterAnimalAppliers, TowHoldAndDropPoint)
     c_object_record& shark = rig.add_object(dynamic_object_type_animal);
     shark.animal_type = 0;
     shark.animal_scale = 12.0f;
-    rig.logic.apply_set_animal_dragging(shark.id, player.logic_state.object_id, true);
+    rig.logic.character_events().apply_set_animal_dragging(shark.id, player.logic_state.object_id, true);
     EXPECT_EQ(player.logic_state.held_by_animal_id, 0u);
 
     c_object_record& dog = rig.add_object(dynamic_object_type_animal);
     dog.animal_scale = 1.0f;
-    rig.logic.apply_set_animal_dragging(dog.id, player.logic_state.object_id, true);
+    rig.logic.character_events().apply_set_animal_dragging(dog.id, player.logic_state.object_id, true);
     EXPECT_EQ(player.logic_state.held_by_animal_id, dog.id);
     EXPECT_FLOAT_EQ(player.logic_state.hit_damage_rate, -1200.0f);
-    rig.logic.apply_set_animal_dragging(dog.id, player.logic_state.object_id, false);
+    rig.logic.character_events().apply_set_animal_dragging(dog.id, player.logic_state.object_id, false);
     EXPECT_EQ(player.logic_state.held_by_animal_id, 0u);
 
     c_object_record& creature = rig.add_object(dynamic_object_type_creature);
@@ -437,10 +448,10 @@ TEST(CharacterAnimalAppliers, TowHoldAndDropPoint)
         EXPECT_DOUBLE_EQ(to.y, 9.2);
         return vx_vec3d(5.0, 9.5, 5.0);
     };
-    rig.logic.apply_set_animal_dragging(creature.id, player.logic_state.object_id, true);
+    rig.logic.character_events().apply_set_animal_dragging(creature.id, player.logic_state.object_id, true);
     EXPECT_EQ(player.logic_state.held_by_creature_id, creature.id);
     EXPECT_FLOAT_EQ(player.logic_state.hit_damage_rate, -1200.0f); // unchanged by a creature
-    rig.logic.apply_set_animal_dragging(creature.id, player.logic_state.object_id, false);
+    rig.logic.character_events().apply_set_animal_dragging(creature.id, player.logic_state.object_id, false);
     EXPECT_EQ(player.logic_state.held_by_creature_id, 0u);
     EXPECT_DOUBLE_EQ(player.position().y, 10.3);
 }
@@ -456,81 +467,117 @@ TEST(CharacterAppliersTwice, AssigningAppliersAreIdempotent)
         step setup;
         step apply;
     };
-    const step seat = [](auto& rig, auto& p, auto&) {
-        rig.logic.apply_attach_character_to_seat(rig.events, p.logic_state.object_id, rig_vehicle, 0,
-                                                 {0, 1, 0});
+    const step seat = [](auto& rig, auto& p, auto&)
+    {
+        rig.logic.character_events().apply_attach_character_to_seat(rig.events, p.logic_state.object_id,
+                                                                    rig_vehicle, 0, {0, 1, 0});
     };
-    const step ladder = [](auto& rig, auto& p, auto&) {
-        rig.logic.apply_attach_character_to_ladder(p.logic_state.object_id, rig_vehicle, 0, {0, 3, 0}, -1);
+    const step ladder = [](auto& rig, auto& p, auto&)
+    {
+        rig.logic.character_events().apply_attach_character_to_ladder(p.logic_state.object_id, rig_vehicle, 0,
+                                                                      {0, 3, 0}, -1);
     };
     const std::vector<twice_case> cases = {
         {"seat", {}, seat},
         {"unseat", seat,
-         [](auto& rig, auto& p, auto&)
-         { rig.logic.apply_detach_character_from_seat(rig.events, p.logic_state.object_id); }},
+         [](auto& rig, auto& p, auto&) {
+             rig.logic.character_events().apply_detach_character_from_seat(rig.events,
+                                                                           p.logic_state.object_id);
+         }},
         {"vehicle ladder", {}, ladder},
         {"ladder exit", ladder,
          [](auto& rig, auto& p, auto&) {
-             rig.logic.apply_detach_character_from_ladder(p.logic_state.object_id, {0, 10, 0});
+             rig.logic.character_events().apply_detach_character_from_ladder(p.logic_state.object_id,
+                                                                             {0, 10, 0});
          }},
         {"handle",
          {},
-         [](auto& rig, auto&, auto&) {
-             rig.logic.apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {1, 0, 0}, true, true, true);
+         [](auto& rig, auto&, auto&)
+         {
+             rig.logic.character_events().apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {1, 0, 0},
+                                                                 true, true, true);
          }},
         {"handle let go",
-         [](auto& rig, auto&, auto&) {
-             rig.logic.apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {1, 0, 0}, true, true, true);
+         [](auto& rig, auto&, auto&)
+         {
+             rig.logic.character_events().apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {1, 0, 0},
+                                                                 true, true, true);
          },
-         [](auto& rig, auto&, auto&) {
-             rig.logic.apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {1, 0, 0}, true, false, false);
+         [](auto& rig, auto&, auto&)
+         {
+             rig.logic.character_events().apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {1, 0, 0},
+                                                                 true, false, false);
          }},
         {"carry",
          {},
          [](auto& rig, auto& p, auto& a)
          {
-             rig.logic.apply_attach_character_to_character(rig.events, p.logic_state.object_id,
-                                                           a.logic_state.object_id);
+             rig.logic.character_events().apply_attach_character_to_character(
+                 rig.events, p.logic_state.object_id, a.logic_state.object_id);
          }},
-        {"throwing", {}, [](auto& rig, auto&, auto&) { rig.logic.apply_set_throwing(rig.session, 3, true); }},
+        {"throwing",
+         {},
+         [](auto& rig, auto&, auto&)
+         { rig.logic.character_events().apply_set_throwing(rig.session, 3, true); }},
         {"parachute",
          {},
-         [](auto& rig, auto&, auto&) { rig.logic.apply_set_parachute_open(rig.session, 3, true); }},
+         [](auto& rig, auto&, auto&)
+         { rig.logic.character_events().apply_set_parachute_open(rig.session, 3, true); }},
         {"character data",
          {},
-         [](auto& rig, auto&, auto& a)
-         { rig.logic.apply_set_character_data(a.logic_state.object_id, 40.0f, false, false); }},
-        {"emote", {}, [](auto& rig, auto&, auto&) { rig.logic.apply_play_emote_index(rig.session, 3, 2); }},
+         [](auto& rig, auto&, auto& a) {
+             rig.logic.character_events().apply_set_character_data(a.logic_state.object_id, 40.0f, false,
+                                                                   false);
+         }},
+        {"emote",
+         {},
+         [](auto& rig, auto&, auto&)
+         { rig.logic.character_events().apply_play_emote_index(rig.session, 3, 2); }},
         {"kill",
          {},
-         [](auto& rig, auto&, auto& a) { rig.logic.apply_kill_character(a.logic_state.object_id); }},
+         [](auto& rig, auto&, auto& a)
+         { rig.logic.character_events().apply_kill_character(a.logic_state.object_id); }},
         {"revive",
          [](auto& rig, auto&, auto& a)
          {
              rig.record_of(a).pseudo_health = 0.0f;
              rig.record_of(a).pseudo_incapacitated_ticks = 500;
          },
-         [](auto& rig, auto&, auto& a)
-         { rig.logic.apply_recover_character(rig.events, a.logic_state.object_id, 0.0f, true); }},
+         [](auto& rig, auto&, auto& a) {
+             rig.logic.character_events().apply_recover_character(rig.events, a.logic_state.object_id, 0.0f,
+                                                                  true);
+         }},
         {"health sync",
          {},
-         [](auto& rig, auto&, auto& a) {
-             rig.logic.apply_sync_character_health(a.logic_state.object_id, true, 20.0f, 36000, 80.0f, 12.0f);
+         [](auto& rig, auto&, auto& a)
+         {
+             rig.logic.character_events().apply_sync_character_health(a.logic_state.object_id, true, 20.0f,
+                                                                      36000, 80.0f, 12.0f);
          }},
         {"respawn",
          {},
          [](auto& rig, auto&, auto&) {
-             rig.logic.apply_respawn_character(rig.session, rig.events, 3, {4.0, 5.0, 6.0});
+             rig.logic.character_events().apply_respawn_character(rig.session, rig.events, 3,
+                                                                  {4.0, 5.0, 6.0});
          }},
         {"animal hold",
          {},
          [](auto& rig, auto& p, auto&)
-         { rig.logic.apply_set_animal_dragging(rig.records.front().id, p.logic_state.object_id, true); }},
+         {
+             rig.logic.character_events().apply_set_animal_dragging(rig.records.front().id,
+                                                                    p.logic_state.object_id, true);
+         }},
         {"animal release",
          [](auto& rig, auto& p, auto&)
-         { rig.logic.apply_set_animal_dragging(rig.records.front().id, p.logic_state.object_id, true); },
+         {
+             rig.logic.character_events().apply_set_animal_dragging(rig.records.front().id,
+                                                                    p.logic_state.object_id, true);
+         },
          [](auto& rig, auto& p, auto&)
-         { rig.logic.apply_set_animal_dragging(rig.records.front().id, p.logic_state.object_id, false); }},
+         {
+             rig.logic.character_events().apply_set_animal_dragging(rig.records.front().id,
+                                                                    p.logic_state.object_id, false);
+         }},
     };
     for (const twice_case& test : cases)
     {
@@ -565,18 +612,22 @@ TEST(CharacterAppliersInput, UnknownIdsAndNonFiniteValuesChangeNothing)
     c_scene_object_character& player = rig.add_character(0, 3);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::string before = rig.snapshot();
-    rig.logic.apply_attach_character_to_seat(rig.events, 9999, rig_vehicle, 0, {0, 1, 0});
-    rig.logic.apply_attach_character_to_seat(rig.events, player.logic_state.object_id, rig_vehicle, 7,
-                                             {0, 1, 0});
-    rig.logic.apply_detach_character_from_ladder(player.logic_state.object_id, {nan, 0, 0});
-    rig.logic.apply_damage_character(player.logic_state.object_id, nan, true, false, false, {}, {});
-    rig.logic.apply_damage_character(player.logic_state.object_id, 5.0f, true, false, false, {nan, 0, 0}, {});
-    rig.logic.apply_recover_character(rig.events, player.logic_state.object_id,
-                                      std::numeric_limits<float>::infinity(), false);
-    rig.logic.apply_respawn_character(rig.session, rig.events, 3, {0.0, std::nan(""), 0.0});
-    rig.logic.apply_set_character_data(player.logic_state.object_id, nan, false, false);
-    rig.logic.apply_play_emote_index(rig.session, 99, 3);
-    rig.logic.apply_kill_character(0);
+    rig.logic.character_events().apply_attach_character_to_seat(rig.events, 9999, rig_vehicle, 0, {0, 1, 0});
+    rig.logic.character_events().apply_attach_character_to_seat(rig.events, player.logic_state.object_id,
+                                                                rig_vehicle, 7, {0, 1, 0});
+    rig.logic.character_events().apply_detach_character_from_ladder(player.logic_state.object_id,
+                                                                    {nan, 0, 0});
+    rig.logic.character_events().apply_damage_character(player.logic_state.object_id, nan, true, false, false,
+                                                        {}, {});
+    rig.logic.character_events().apply_damage_character(player.logic_state.object_id, 5.0f, true, false,
+                                                        false, {nan, 0, 0}, {});
+    rig.logic.character_events().apply_recover_character(rig.events, player.logic_state.object_id,
+                                                         std::numeric_limits<float>::infinity(), false);
+    rig.logic.character_events().apply_respawn_character(rig.session, rig.events, 3,
+                                                         {0.0, std::nan(""), 0.0});
+    rig.logic.character_events().apply_set_character_data(player.logic_state.object_id, nan, false, false);
+    rig.logic.character_events().apply_play_emote_index(rig.session, 99, 3);
+    rig.logic.character_events().apply_kill_character(0);
     // The body index 7 does not exist: the seat is remembered for a later try, nothing else.
     rig.record_of(player).attach_state.vehicle_seat = {};
     EXPECT_EQ(rig.snapshot(), before);

@@ -266,7 +266,7 @@ TEST_F(CharacterSceneTest, ACarriedCharacterLeavesItsSeatAndAnEjectFreesTheHandl
     ASSERT_NE(live(sitter).seat, nullptr);
     ASSERT_EQ(live(holder).held_handle(0), &handle);
 
-    logic.apply_attach_character_to_character(events, carrier.id, sitter.id);
+    logic.character_events().apply_attach_character_to_character(events, carrier.id, sitter.id);
     EXPECT_EQ(live(sitter).seat, nullptr);
     EXPECT_FALSE(seat.is_occupied());
     EXPECT_FALSE(sitter.attach_state.vehicle_seat.is_attached);

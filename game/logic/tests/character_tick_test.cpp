@@ -136,7 +136,7 @@ protected:
     {
         for (std::uint32_t i = 0; i < ticks; ++i)
         {
-            logic.last_tick = session.tick;
+            logic.session_state().last_tick = session.tick;
             ++session.tick;
             logic.tick_characters(session, events);
         }
@@ -201,7 +201,7 @@ TEST_F(CharacterTickTest, AiPastTheLadderTopLeavesThroughTheEvent)
     // 1.95 m toward the top from the middle of a 4 m ladder along z.
     put_on_ladder(ai, {0.0, 10.0, -3.95}, {0.0, 10.0, 0.05});
     record_of(ai).attach_state.vehicle_ladder.is_attached = true;
-    logic.view_rotation = vx_mat3_rotation_y(0.0f);
+    logic.presentation().view().view_rotation = vx_mat3_rotation_y(0.0f);
     step();
     for (std::uint32_t peer = 0; peer < 2; ++peer)
     {
@@ -223,7 +223,7 @@ TEST_F(CharacterTickTest, LadderExitFallsBackToTheFacingAndNeverDividesByZero)
     // 1.95 m toward the bottom; the view looks straight along the ladder's axis (z).
     put_on_ladder(ai, {0.0, 10.0, -0.05}, {0.0, 10.0, 3.95});
     record_of(ai).attach_state.vehicle_ladder.is_attached = true;
-    logic.view_rotation = vx_mat3_rotation_y(0.0f);
+    logic.presentation().view().view_rotation = vx_mat3_rotation_y(0.0f);
     ai.logic_state.look_yaw = 0.0f;
     step();
     ASSERT_EQ(events_of<c_server_to_client_event_detach_character_from_ladder>(1), 1u);
@@ -370,12 +370,12 @@ TEST_F(CharacterTickTest, ClientReportsThroughRequests)
     c_game_logic client{world, {false, false}};
     c_scene_object_character& player = add(0, true);
     player.logic_state.hit_damage = 200.0f;
-    client.last_tick = session.tick;
+    client.session_state().last_tick = session.tick;
     ++session.tick;
     client.tick_characters(session, events);
     EXPECT_EQ(requests_of<c_client_to_server_request_sync_character_health>(), 1u);
     EXPECT_EQ(requests_of<c_client_to_server_request_notify_dead>(), 1u);
-    EXPECT_TRUE(client.is_death_screen);
+    EXPECT_TRUE(client.presentation().state().is_death_screen);
     EXPECT_EQ(events_of<c_server_to_client_event_kill_character>(1), 0u);
 }
 

@@ -91,8 +91,10 @@ TEST_F(ComponentAppliers, LevelsAndDoorsAreAssignedAtTheirPlaceOnly)
     {
         for (int application = 0; application < 2; ++application)
         {
-            rig.logic.apply_set_vehicle_tank_level(c.vehicle, c.body, tank_voxel, c.tank_level, c.fluid);
-            rig.logic.apply_set_vehicle_battery_level(c.vehicle, c.body, battery_voxel, c.battery_level);
+            rig.logic.components().apply_set_vehicle_tank_level(c.vehicle, c.body, tank_voxel, c.tank_level,
+                                                                c.fluid);
+            rig.logic.components().apply_set_vehicle_battery_level(c.vehicle, c.body, battery_voxel,
+                                                                   c.battery_level);
             EXPECT_FLOAT_EQ(tank.contained_volume.vol_total, c.expected_tank) << c.what;
             EXPECT_FLOAT_EQ(battery.electric_a.p_charge, c.expected_battery) << c.what;
         }
@@ -101,24 +103,24 @@ TEST_F(ComponentAppliers, LevelsAndDoorsAreAssignedAtTheirPlaceOnly)
     EXPECT_FLOAT_EQ(tank.contained_volume.volumes[1], 40.0f);
     EXPECT_EQ(tank.contained_volume.volumes[8], 0.0f);
     // A battery event on the tank's place, or a tank event on the battery's, changes nothing.
-    rig.logic.apply_set_vehicle_battery_level(applier_rig::vehicle, 0, tank_voxel, 0.1f);
-    rig.logic.apply_set_vehicle_tank_level(applier_rig::vehicle, 0, battery_voxel, 1.0f, 1);
+    rig.logic.components().apply_set_vehicle_battery_level(applier_rig::vehicle, 0, tank_voxel, 0.1f);
+    rig.logic.components().apply_set_vehicle_tank_level(applier_rig::vehicle, 0, battery_voxel, 1.0f, 1);
     EXPECT_FLOAT_EQ(tank.contained_volume.vol_total, 40.0f);
     EXPECT_FLOAT_EQ(battery.electric_a.p_charge, 0.75f);
 
     for (int application = 0; application < 2; ++application)
     {
-        rig.logic.apply_set_manual_door(applier_rig::vehicle, 0, door_voxel, true, false);
-        rig.logic.apply_set_manual_door(applier_rig::vehicle, 0, sliding_voxel, true, true);
+        rig.logic.components().apply_set_manual_door(applier_rig::vehicle, 0, door_voxel, true, false);
+        rig.logic.components().apply_set_manual_door(applier_rig::vehicle, 0, sliding_voxel, true, true);
         EXPECT_TRUE(door.is_open);
         EXPECT_TRUE(sliding.is_open);
     }
     // The sliding flag must match the door's kind.
-    rig.logic.apply_set_manual_door(applier_rig::vehicle, 0, door_voxel, false, true);
-    rig.logic.apply_set_manual_door(applier_rig::vehicle, 0, sliding_voxel, false, false);
+    rig.logic.components().apply_set_manual_door(applier_rig::vehicle, 0, door_voxel, false, true);
+    rig.logic.components().apply_set_manual_door(applier_rig::vehicle, 0, sliding_voxel, false, false);
     EXPECT_TRUE(door.is_open);
     EXPECT_TRUE(sliding.is_open);
-    rig.logic.apply_set_manual_door(applier_rig::vehicle, 0, door_voxel, false, false);
+    rig.logic.components().apply_set_manual_door(applier_rig::vehicle, 0, door_voxel, false, false);
     EXPECT_FALSE(door.is_open);
 }
 
@@ -163,8 +165,8 @@ TEST_F(ComponentAppliers, VehicleInventoryExchangesWithTheCharacterSlot)
         inventory.item = c.held;
         c_object_record& record = local_rig.record_of(player);
         record.inventory_data.get_slot(3) = c.own;
-        local_rig.logic.apply_use_vehicle_inventory(local_rig.session, local_rig.events, 4,
-                                                    applier_rig::vehicle, 0, inventory_voxel, 3, c.own);
+        local_rig.logic.components().apply_use_vehicle_inventory(
+            local_rig.session, local_rig.events, 4, applier_rig::vehicle, 0, inventory_voxel, 3, c.own);
         EXPECT_EQ(inventory.item.item, c.expected_held_item) << c.what;
         EXPECT_EQ(inventory.item.uses, c.expected_held_uses) << c.what;
         EXPECT_EQ(record.inventory_data.get_slot(3).item, c.expected_own_item) << c.what;
@@ -187,8 +189,8 @@ TEST_F(ComponentAppliers, AClaimedItemTheCharacterDoesNotHoldNeverEntersTheLocke
             own_item == 0 ? c_inventory_slot{} : c_inventory_slot::construct_item(own_item);
         c_inventory_slot claimed = c_inventory_slot::construct_item(9);
         claimed.uses = 4;
-        rig.logic.apply_use_vehicle_inventory(rig.session, rig.events, 4, applier_rig::vehicle, 0,
-                                              inventory_voxel, 3, claimed);
+        rig.logic.components().apply_use_vehicle_inventory(rig.session, rig.events, 4, applier_rig::vehicle,
+                                                           0, inventory_voxel, 3, claimed);
         EXPECT_EQ(inventory.item.item, 0) << own_item;
         EXPECT_EQ(record.inventory_data.get_slot(3).item, own_item);
     }
@@ -198,8 +200,8 @@ TEST_F(ComponentAppliers, AClaimedItemTheCharacterDoesNotHoldNeverEntersTheLocke
     record.inventory_data.get_slot(3) = held;
     c_inventory_slot claimed = held;
     claimed.uses = 4;
-    rig.logic.apply_use_vehicle_inventory(rig.session, rig.events, 4, applier_rig::vehicle, 0,
-                                          inventory_voxel, 3, claimed);
+    rig.logic.components().apply_use_vehicle_inventory(rig.session, rig.events, 4, applier_rig::vehicle, 0,
+                                                       inventory_voxel, 3, claimed);
     EXPECT_EQ(inventory.item.item, 9);
     EXPECT_EQ(inventory.item.uses, 1);
     EXPECT_EQ(record.inventory_data.get_slot(3).item, 0);
@@ -210,8 +212,8 @@ TEST_F(ComponentAppliers, AnItemTakenIntoAnEmptySlotBecomesTheLocalPlayersActive
     c_scene_object_character& player = rig.add_character(0, 4, true);
     auto& inventory = rig.place<c_scene_vehicle_component_inventory>(inventory_voxel);
     inventory.item = c_inventory_slot::construct_item(6);
-    rig.logic.apply_use_vehicle_inventory(rig.session, rig.events, 4, applier_rig::vehicle, 0,
-                                          inventory_voxel, 5, {});
+    rig.logic.components().apply_use_vehicle_inventory(rig.session, rig.events, 4, applier_rig::vehicle, 0,
+                                                       inventory_voxel, 5, {});
     EXPECT_EQ(rig.record_of(player).inventory_data.active_index, 5u);
     const std::vector<std::uint32_t> types = rig.request_types();
     EXPECT_NE(std::find(types.begin(), types.end(), request_set_active_slot), types.end());
@@ -224,15 +226,15 @@ TEST_F(ComponentAppliers, AnotherPlayersExchangeOnAClientAsksForNoSound)
     c_scene_object_character& other = client_rig.add_character(0, 2, false);
     auto& inventory = client_rig.place<c_scene_vehicle_component_inventory>(inventory_voxel);
     inventory.item = c_inventory_slot::construct_item(6);
-    client_rig.logic.apply_use_vehicle_inventory(client_rig.session, client_rig.events, 2,
-                                                 applier_rig::vehicle, 0, inventory_voxel, 2, {});
+    client_rig.logic.components().apply_use_vehicle_inventory(
+        client_rig.session, client_rig.events, 2, applier_rig::vehicle, 0, inventory_voxel, 2, {});
     EXPECT_EQ(client_rig.record_of(other).inventory_data.get_slot(2).item, 6);
     EXPECT_EQ(client_rig.record_of(other).inventory_data.active_index, 0u);
     EXPECT_TRUE(client_rig.request_types().empty());
     // A slot index past the inventory changes nothing.
     inventory.item = c_inventory_slot::construct_item(6);
-    client_rig.logic.apply_use_vehicle_inventory(client_rig.session, client_rig.events, 2,
-                                                 applier_rig::vehicle, 0, inventory_voxel, 11, {});
+    client_rig.logic.components().apply_use_vehicle_inventory(
+        client_rig.session, client_rig.events, 2, applier_rig::vehicle, 0, inventory_voxel, 11, {});
     EXPECT_EQ(inventory.item.item, 6);
 }
 
@@ -275,7 +277,7 @@ TEST_F(ComponentAppliers, GunCountsStopAtTheWeaponsCapacity)
         gun.ammo_damage = c.ammo_damage;
         for (int application = 0; application < 2; ++application)
         {
-            gun_rig.logic.apply_set_vehicle_gun(applier_rig::vehicle, 0, {6, 0, 0}, c.count);
+            gun_rig.logic.components().apply_set_vehicle_gun(applier_rig::vehicle, 0, {6, 0, 0}, c.count);
             EXPECT_EQ(gun.ammo_loaded, c.expected_loaded) << c.what;
             EXPECT_EQ(gun.ammo_storage, c.expected_store) << c.what;
         }
@@ -300,7 +302,7 @@ TEST_F(ComponentAppliers, AStoreReadWithAnUnknownDamageTypeTakesNoCount)
     store.reset_runtime();
     EXPECT_EQ(store.property_ammo_damage, 5);
     EXPECT_EQ(store.ammo_damage, 5);
-    rig.logic.apply_set_vehicle_gun(applier_rig::vehicle, 0, {6, 0, 0}, 150);
+    rig.logic.components().apply_set_vehicle_gun(applier_rig::vehicle, 0, {6, 0, 0}, 150);
     EXPECT_EQ(store.store_total(), 0u);
 }
 
@@ -328,7 +330,8 @@ TEST_F(ComponentAppliers, HopperLevelsAreAssignedWithinTheStore)
         firebox.ore_island = &store;
         for (int application = 0; application < 2; ++application)
         {
-            rig.logic.apply_set_vehicle_hopper_level(applier_rig::vehicle, 0, {7, 0, 0}, c.count, c.type);
+            rig.logic.components().apply_set_vehicle_hopper_level(applier_rig::vehicle, 0, {7, 0, 0}, c.count,
+                                                                  c.type);
             std::int64_t sum = 0;
             for (const std::int32_t amount : store.amounts)
                 sum += amount;
@@ -341,12 +344,12 @@ TEST_F(ComponentAppliers, HopperLevelsAreAssignedWithinTheStore)
     }
     // A store of dispensers, smelters and drills has capacity 0 and stays empty.
     store.capacity = 0;
-    rig.logic.apply_set_vehicle_hopper_level(applier_rig::vehicle, 0, {7, 0, 0}, 4, 1);
+    rig.logic.components().apply_set_vehicle_hopper_level(applier_rig::vehicle, 0, {7, 0, 0}, 4, 1);
     EXPECT_EQ(store.amounts[1], 0);
     // A part without a store takes nothing.
     firebox.ore_island = nullptr;
     store.capacity = 10;
-    rig.logic.apply_set_vehicle_hopper_level(applier_rig::vehicle, 0, {7, 0, 0}, 4, 1);
+    rig.logic.components().apply_set_vehicle_hopper_level(applier_rig::vehicle, 0, {7, 0, 0}, 4, 1);
     EXPECT_EQ(store.amounts[1], 0);
 }
 
@@ -422,8 +425,9 @@ TEST_F(ComponentAppliers, OrePiecesMoveBetweenTheHeldSlotAndTheStore)
         store.amounts = c.amounts;
         part.ore_island = &store;
         // The event's copy names a uranium ingot; only the slot the server holds counts.
-        local_rig.logic.apply_load_coal(local_rig.session, local_rig.events, 4, applier_rig::vehicle, 0,
-                                        {7, 0, 0}, 2, piece(11), c.is_take);
+        local_rig.logic.components().apply_load_coal(local_rig.session, local_rig.events, 4,
+                                                     applier_rig::vehicle, 0, {7, 0, 0}, 2, piece(11),
+                                                     c.is_take);
         const c_inventory_slot& stored = record.inventory_data.get_slot(2);
         EXPECT_EQ(stored.item, c.expected_item) << c.what;
         if (c.expected_item != 0)
@@ -475,8 +479,8 @@ TEST_F(ComponentAppliers, AmmunitionBeltsMoveRoundsOfTheSlotTheCharacterHolds)
     };
     for (const belt_case& c : cases)
     {
-        rig.logic.apply_reload_ammo_belt(rig.session, rig.events, c.peer, applier_rig::vehicle, 0, c.voxel,
-                                         c.slot, forged, c.unload);
+        rig.logic.components().apply_reload_ammo_belt(rig.session, rig.events, c.peer, applier_rig::vehicle,
+                                                      0, c.voxel, c.slot, forged, c.unload);
         if (c.slot < c_character_inventory::slot_count)
         {
             EXPECT_EQ(record.inventory_data.get_slot(c.slot).item, c.slot_item) << c.what;
@@ -566,7 +570,8 @@ TEST_F(DrillRodAppliers, JointsChangeTheRodsListOrTheRigThatHoldsIt)
     {
         if (!c.rod_live)
             rod.live_object = vx_owned_ptr<c_scene_object>();
-        rig.logic.apply_component_drill_rod_constraint(c.kind, rod.id, c.vehicle, 0, c.voxel, true);
+        rig.logic.components().apply_component_drill_rod_constraint(c.kind, rod.id, c.vehicle, 0, c.voxel,
+                                                                    true);
         std::vector<std::pair<std::int32_t, bool>> joints;
         for (const drill_rod_joint& joint : rod.drill_rod->joints)
             joints.emplace_back(joint.voxel.x, joint.is_weld);
@@ -575,8 +580,8 @@ TEST_F(DrillRodAppliers, JointsChangeTheRodsListOrTheRigThatHoldsIt)
     }
     // A rod without joint data, or an id that names nothing, changes nothing.
     c_object_record& bare = rig.add_object(dynamic_object_type_drill_rod);
-    rig.logic.apply_component_drill_rod_constraint(0, bare.id, elsewhere, 0, {1, 0, 0}, true);
-    rig.logic.apply_component_drill_rod_constraint(0, 9999, elsewhere, 0, {1, 0, 0}, true);
+    rig.logic.components().apply_component_drill_rod_constraint(0, bare.id, elsewhere, 0, {1, 0, 0}, true);
+    rig.logic.components().apply_component_drill_rod_constraint(0, 9999, elsewhere, 0, {1, 0, 0}, true);
     EXPECT_FALSE(bare.drill_rod.has_value());
     EXPECT_EQ(rod.drill_rod->joints.size(), 3u);
 }
@@ -598,7 +603,7 @@ TEST_F(DrillRodAppliers, AJointListIsAssignedToTheRodAndTheRigsHoldingIt)
     };
     for (int application = 0; application < 2; ++application)
     {
-        rig.logic.apply_update_drill_rod_constraints(rod.id, joints);
+        rig.logic.components().apply_update_drill_rod_constraints(rod.id, joints);
         EXPECT_EQ(rod.drill_rod->joints, joints);
         EXPECT_EQ(rod.drill_rod->length_copy, 6);
         // The rigs keep what they hold.
@@ -607,7 +612,7 @@ TEST_F(DrillRodAppliers, AJointListIsAssignedToTheRodAndTheRigsHoldingIt)
     }
     // A list longer than a rod keeps is refused whole.
     const std::vector<drill_rod_joint> too_long(drill_rod_constraints::joint_limit + 1);
-    rig.logic.apply_update_drill_rod_constraints(rod.id, too_long);
+    rig.logic.components().apply_update_drill_rod_constraints(rod.id, too_long);
     EXPECT_EQ(rod.drill_rod->joints, joints);
 }
 
@@ -615,12 +620,12 @@ TEST_F(DrillRodAppliers, ARemovalReleasesTheRodsDataAndMarksTheWorldEntry)
 {
     const vx_shared_ptr<c_world_layers::drill_rod_data> entry = scene.layers.add_drill_rod_data(rod.id);
     const vx_shared_ptr<c_world_layers::drill_rod_data> other = scene.layers.add_drill_rod_data(rod.id + 1);
-    rig.logic.apply_remove_drill_rod_data(rod.id);
+    rig.logic.components().apply_remove_drill_rod_data(rod.id);
     EXPECT_FALSE(rod.drill_rod.has_value());
     EXPECT_TRUE(entry->destroy);
     EXPECT_FALSE(other->destroy);
     // Joint events for the released rod pass it by.
-    rig.logic.apply_component_drill_rod_constraint(0, rod.id, elsewhere, 0, {1, 0, 0}, true);
+    rig.logic.components().apply_component_drill_rod_constraint(0, rod.id, elsewhere, 0, {1, 0, 0}, true);
     EXPECT_FALSE(rod.drill_rod.has_value());
 }
 

@@ -91,7 +91,8 @@ TEST(ComponentAppliersInTheWorld, ARopeItemJoinsTheHookToTheHand)
         c_object_record& player = w.add_player({0.5, 10.0, 1.5});
         player.inventory_data.get_slot(2) = c.held;
         player.inventory_data.active_index = 2;
-        w.logic.apply_use_rope_hook(w.session, w.events, player_peer, 10, 0, {1, 0, 0}, 2, c.held, true);
+        w.logic.components().apply_use_rope_hook(w.session, w.events, player_peer, 10, 0, {1, 0, 0}, 2,
+                                                 c.held, true);
         const rope_record* rope = w.character->held_rope();
         ASSERT_EQ(rope != nullptr, c.joined) << c.what;
         EXPECT_EQ(hook.is_attached, c.joined) << c.what;
@@ -109,7 +110,8 @@ TEST(ComponentAppliersInTheWorld, ARopeItemJoinsTheHookToTheHand)
                   c_scene_ropes::rope_type_from_item(static_cast<std::uint32_t>(c.held.item)))
             << c.what;
         // Applied again: the slot holds no rope any more, so nothing is made or freed.
-        w.logic.apply_use_rope_hook(w.session, w.events, player_peer, 10, 0, {1, 0, 0}, 2, c.held, true);
+        w.logic.components().apply_use_rope_hook(w.session, w.events, player_peer, 10, 0, {1, 0, 0}, 2,
+                                                 c.held, true);
         EXPECT_EQ(w.scene.ropes.active.size(), 1u) << c.what;
         EXPECT_EQ(w.character->held_rope(), rope) << c.what;
     }
@@ -141,7 +143,7 @@ TEST(ComponentAppliersInTheWorld, TheActiveRopeSlotTakesTheRopeWaitingForItsHand
     (void)wait(99, player_peer);
     rope_record& mine = wait(10, player_peer);
 
-    w.logic.tick_held_items(w.events, player, *w.character);
+    w.logic.handheld().tick_held_items(w.events, player, *w.character);
     ASSERT_EQ(w.character->held_rope(), &mine);
     EXPECT_EQ(mine.held_by, w.character);
     EXPECT_EQ(mine.anchor_a.component, &hook);
@@ -154,14 +156,14 @@ TEST(ComponentAppliersInTheWorld, TheActiveRopeSlotTakesTheRopeWaitingForItsHand
 
     // Another slot made active leaves the rope slot out of use.
     inventory.active_index = 2;
-    w.logic.tick_held_items(w.events, player, *w.character);
+    w.logic.handheld().tick_held_items(w.events, player, *w.character);
     EXPECT_FALSE(inventory.get_slot(3).is_active);
     // The new active rope slot has the rope end in the hand already.
     EXPECT_TRUE(inventory.get_slot(2).is_active);
     // Losing the rope end takes it out of use.
     w.character->let_go_of_rope();
     w.character->set_held_rope(nullptr);
-    w.logic.tick_held_items(w.events, player, *w.character);
+    w.logic.handheld().tick_held_items(w.events, player, *w.character);
     EXPECT_FALSE(inventory.get_slot(2).is_active);
 }
 
@@ -180,13 +182,13 @@ TEST(ComponentAppliersInTheWorld, ARopeFreedFromAHookGoesToTheHandOrAway)
     // From the first hook to the hand, then the hand's end onto the second hook.
     inventory.get_slot(2) = rope_item(item_rope, 4);
     inventory.active_index = 2;
-    w.logic.apply_use_rope_hook(w.session, w.events, player_peer, 10, 0, {1, 0, 0}, 2, inventory.get_slot(2),
-                                true);
+    w.logic.components().apply_use_rope_hook(w.session, w.events, player_peer, 10, 0, {1, 0, 0}, 2,
+                                             inventory.get_slot(2), true);
     ASSERT_NE(w.character->held_rope(), nullptr);
     inventory.get_slot(3) = rope_item(item_rope, 4);
     inventory.active_index = 3;
-    w.logic.apply_use_rope_hook(w.session, w.events, player_peer, 11, 0, {1, 0, 0}, 3, inventory.get_slot(3),
-                                true);
+    w.logic.components().apply_use_rope_hook(w.session, w.events, player_peer, 11, 0, {1, 0, 0}, 3,
+                                             inventory.get_slot(3), true);
     ASSERT_EQ(w.scene.ropes.active.size(), 1u);
     EXPECT_EQ(w.character->held_rope(), nullptr);
     EXPECT_EQ(hook_a.partner, &hook_b);
@@ -194,7 +196,8 @@ TEST(ComponentAppliersInTheWorld, ARopeFreedFromAHookGoesToTheHandOrAway)
 
     // Freed at the second hook while still fastened to the first: it moves to the hand.
     inventory.active_index = 0;
-    w.logic.apply_use_rope_hook(w.session, w.events, player_peer, 11, 0, {1, 0, 0}, 4, {}, false);
+    w.logic.components().apply_use_rope_hook(w.session, w.events, player_peer, 11, 0, {1, 0, 0}, 4, {},
+                                             false);
     ASSERT_EQ(w.scene.ropes.active.size(), 1u);
     const rope_record* held = w.character->held_rope();
     ASSERT_NE(held, nullptr);
@@ -204,12 +207,14 @@ TEST(ComponentAppliersInTheWorld, ARopeFreedFromAHookGoesToTheHandOrAway)
 
     // A slot that is not free keeps its item and the rope stays.
     inventory.get_slot(5) = c_inventory_slot::construct_item(6);
-    w.logic.apply_use_rope_hook(w.session, w.events, player_peer, 10, 0, {1, 0, 0}, 5, {}, false);
+    w.logic.components().apply_use_rope_hook(w.session, w.events, player_peer, 10, 0, {1, 0, 0}, 5, {},
+                                             false);
     EXPECT_EQ(w.scene.ropes.active.size(), 1u);
     EXPECT_EQ(inventory.get_slot(5).item, 6);
 
     // Freed at the first hook with its other end in the hand: it is removed.
-    w.logic.apply_use_rope_hook(w.session, w.events, player_peer, 10, 0, {1, 0, 0}, 6, {}, false);
+    w.logic.components().apply_use_rope_hook(w.session, w.events, player_peer, 10, 0, {1, 0, 0}, 6, {},
+                                             false);
     EXPECT_EQ(w.scene.ropes.active.size(), 0u);
     EXPECT_EQ(w.character->held_rope(), nullptr);
     EXPECT_FALSE(hook_a.is_attached);
@@ -217,13 +222,15 @@ TEST(ComponentAppliersInTheWorld, ARopeFreedFromAHookGoesToTheHandOrAway)
 
     // Applied again, nothing is on the hook: the slot is not filled twice.
     inventory.get_slot(6) = {};
-    w.logic.apply_use_rope_hook(w.session, w.events, player_peer, 10, 0, {1, 0, 0}, 6, {}, false);
+    w.logic.components().apply_use_rope_hook(w.session, w.events, player_peer, 10, 0, {1, 0, 0}, 6, {},
+                                             false);
     EXPECT_EQ(inventory.get_slot(6).item, 0);
     // A body index equal to the count, or a slot past the inventory, changes nothing.
     inventory.get_slot(7) = rope_item(item_rope, 3);
     inventory.active_index = 7;
-    w.logic.apply_use_rope_hook(w.session, w.events, player_peer, 10, 1, {1, 0, 0}, 7, {}, true);
-    w.logic.apply_use_rope_hook(w.session, w.events, player_peer, 10, 0, {1, 0, 0}, 11, {}, true);
+    w.logic.components().apply_use_rope_hook(w.session, w.events, player_peer, 10, 1, {1, 0, 0}, 7, {}, true);
+    w.logic.components().apply_use_rope_hook(w.session, w.events, player_peer, 10, 0, {1, 0, 0}, 11, {},
+                                             true);
     EXPECT_EQ(w.scene.ropes.active.size(), 0u);
     EXPECT_EQ(inventory.get_slot(7).item, item_rope);
 }
@@ -272,7 +279,8 @@ TEST(ComponentAppliersInTheWorld, FuelBoughtFillsTheCompartmentAndChargesOnce)
             w.definitions.back()->voxels.emplace_back();
         game_settings_get().infinite_money = c.infinite_money;
         w.scene.game_data.currency = c.balance;
-        w.logic.apply_purchase_fuel_from_vehicle(10, c.body, c.container, c.amount, c.cost, c.fluid);
+        w.logic.components().apply_purchase_fuel_from_vehicle(10, c.body, c.container, c.amount, c.cost,
+                                                              c.fluid);
         EXPECT_EQ(w.scene.game_data.currency.load(), c.expected_balance) << c.what;
         EXPECT_FLOAT_EQ(tank.contained_volume.vol_total, c.expected_total) << c.what;
         EXPECT_FLOAT_EQ(tank.contained_volume.volumes[1], c.expected_total) << c.what;
@@ -305,7 +313,7 @@ TEST(ComponentAppliersInTheWorld, RepairLowersTheComponentsDamage)
     for (const repair_case& c : cases)
     {
         (void)block.set_damage(30);
-        w.logic.apply_repair_vehicle(player_peer, 10, c.body, c.voxel, c.position, c.amount);
+        w.logic.components().apply_repair_vehicle(player_peer, 10, c.body, c.voxel, c.position, c.amount);
         EXPECT_EQ(block.damage, c.expected_damage) << c.what;
     }
 }
@@ -319,13 +327,13 @@ TEST(ComponentAppliersInTheWorld, ManualDoorsWakeTheirBodyThroughTheCommandQueue
     auto& sliding = w.add_component<c_scene_vehicle_component_door_manual_sliding>(
         body, e_vehicle_component_type::door_manual_sliding, {2, 0, 0});
     const std::uint32_t queued = w.scene.physics.events().size();
-    w.logic.apply_set_manual_door(10, 0, {1, 0, 0}, true, false);
-    w.logic.apply_set_manual_door(10, 0, {2, 0, 0}, true, true);
+    w.logic.components().apply_set_manual_door(10, 0, {1, 0, 0}, true, false);
+    w.logic.components().apply_set_manual_door(10, 0, {2, 0, 0}, true, true);
     EXPECT_TRUE(door.is_open);
     EXPECT_TRUE(sliding.is_open);
     EXPECT_EQ(w.scene.physics.events().size(), queued + 2);
     // A flag that does not match the door wakes nothing.
-    w.logic.apply_set_manual_door(10, 0, {1, 0, 0}, false, true);
+    w.logic.components().apply_set_manual_door(10, 0, {1, 0, 0}, false, true);
     EXPECT_EQ(w.scene.physics.events().size(), queued + 2);
     EXPECT_TRUE(door.is_open);
     // The queued wake-ups run with the commands before the next step.

@@ -125,8 +125,8 @@ struct creature_rig
         world.creature_reach = &creatures;
         session.add(0, true);
         session.add(2);
-        logic.character_dt = 1.0f / 60.0f;
-        logic.equipment_random = 12345;
+        logic.session_state().character_dt = 1.0f / 60.0f;
+        logic.handheld().equipment_random() = 12345;
         game_settings_difficulty() = c_difficulty_settings{};
         game_settings_difficulty().sharks = true;
     }

@@ -87,20 +87,20 @@ std::vector<std::pair<std::string, std::string>> state_of(const c_game_logic& l,
         text << v;
         return text.str();
     };
-    return {{"is_simulation_paused", b(l.is_simulation_paused)},
-            {"is_photo_mode", b(l.is_photo_mode)},
-            {"is_photo_mode_paused", b(l.is_photo_mode_paused)},
-            {"is_photo_mode_character", b(l.is_photo_mode_character)},
-            {"is_roll_with_player", b(l.is_roll_with_player)},
-            {"is_render_player", b(l.is_render_player)},
-            {"is_cinematic_camera", b(l.is_cinematic_camera)},
-            {"has_keypad_button", b(l.has_keypad_button)},
-            {"is_map_minimised", b(l.is_map_minimised)},
-            {"view_yaw", f(l.view_yaw)},
-            {"vehicle_render_mode", std::to_string(l.vehicle_render_mode)},
-            {"is_scene_paused", b(l.is_scene_paused)},
-            {"is_scene_step", b(l.is_scene_step)},
-            {"is_flying", b(l.is_flying)},
+    return {{"is_simulation_paused", b(l.presentation().state().is_simulation_paused)},
+            {"is_photo_mode", b(l.presentation().state().is_photo_mode)},
+            {"is_photo_mode_paused", b(l.presentation().state().is_photo_mode_paused)},
+            {"is_photo_mode_character", b(l.presentation().state().is_photo_mode_character)},
+            {"is_roll_with_player", b(l.presentation().state().is_roll_with_player)},
+            {"is_render_player", b(l.presentation().state().is_render_player)},
+            {"is_cinematic_camera", b(l.presentation().view().is_cinematic_camera)},
+            {"has_keypad_button", b(l.interaction().has_keypad_button())},
+            {"is_map_minimised", b(l.presentation().view().is_map_minimised)},
+            {"view_yaw", f(l.presentation().view().view_yaw)},
+            {"vehicle_render_mode", std::to_string(l.presentation().state().vehicle_render_mode)},
+            {"is_scene_paused", b(l.presentation().state().is_scene_paused)},
+            {"is_scene_step", b(l.presentation().state().is_scene_step)},
+            {"is_flying", b(l.presentation().state().is_flying)},
             {"character.is_photo_mode", b(c.logic_state.is_photo_mode)},
             {"character.target_look_yaw", f(c.logic_state.target_look_yaw)},
             {"character.slot_1", std::to_string(c.logic_state.inventory.slots[1].item)}};
@@ -125,8 +125,8 @@ struct event_rig
         character.is_local_player = true;
         world.local = &character;
         world.records.push_back(&record);
-        logic.view_position = {100.0, 50.0, 200.0};
-        logic.has_keypad_button = true;
+        logic.presentation().view().view_position = {100.0, 50.0, 200.0};
+        logic.interaction().has_keypad_button() = true;
     }
     event_rig(const event_rig&) = delete;
     event_rig& operator=(const event_rig&) = delete;
@@ -138,7 +138,7 @@ struct event_rig
         const auto before = state_of(logic, character);
         world.calls.clear();
         world.requests.clear();
-        logic.handle_game_event(events, event);
+        logic.presentation().handle_game_event(events, event);
         effect_list effects = world.calls;
         for (auto& request : world.requests)
             effects.push_back(request_text(*request));
@@ -247,7 +247,7 @@ std::vector<dispatch_row> dispatch_rows()
          make<c_event_game_to_logic_key_action>(
              [](auto& x)
              {
-                 x.action = c_game_logic::action_map;
+                 x.action = local_interaction::action_map;
                  x.state = 1;
              }),
          {"event " + std::to_string(c_event_logic_to_game_toggle_map::type_id)}},
@@ -378,11 +378,11 @@ TEST_F(GameEventDispatch, TwoPhotoModePauseTogglesCancel)
 {
     for (const bool start : {false, true})
     {
-        logic.is_photo_mode_paused = start;
+        logic.presentation().state().is_photo_mode_paused = start;
         c_event_game_to_logic_toggle_photo_mode_paused toggle;
-        logic.handle_game_event(events, toggle);
-        logic.handle_game_event(events, toggle);
-        EXPECT_EQ(logic.is_photo_mode_paused, start);
+        logic.presentation().handle_game_event(events, toggle);
+        logic.presentation().handle_game_event(events, toggle);
+        EXPECT_EQ(logic.presentation().state().is_photo_mode_paused, start);
     }
 }
 
@@ -425,7 +425,7 @@ TEST_F(GameEventDispatch, RogueWaveGoesFourKilometresUpwind)
         world.wind = c.wind;
         world.requests.clear();
         c_event_game_to_logic_spawn_rogue_wave event;
-        logic.handle_game_event(events, event);
+        logic.presentation().handle_game_event(events, event);
         ASSERT_EQ(world.requests.size(), 1u);
         auto& request = dynamic_cast<c_client_to_server_request_spawn_rogue_wave&>(*world.requests[0]);
         EXPECT_NEAR(request.position.x, c.expected.x, 1e-3);
@@ -452,7 +452,7 @@ TEST_F(GameEventDispatch, TornadoAndMeteorTakeTheHitOrTheRaysEnd)
 TEST_F(GameEventDispatch, WhirlpoolSearchesFifteenCandidates)
 {
     // Looking up and along +z: the first candidate keeps the height, then 500 m steps flat.
-    logic.view_rotation.set_column(2, {0.0f, 0.6f, 0.8f});
+    logic.presentation().view().view_rotation.set_column(2, {0.0f, 0.6f, 0.8f});
     const vx_vec3d first(100.0, 50.0 + 150.0, 200.0 + 200.0);
     c_event_game_to_logic_spawn_whirlpool event;
 
@@ -472,7 +472,7 @@ TEST_F(GameEventDispatch, WhirlpoolSearchesFifteenCandidates)
     EXPECT_EQ(world.wave_samples.size(), 15u);
 
     // Looking straight down: the step falls back to +x.
-    logic.view_rotation.set_column(2, {0.0f, -1.0f, 0.0f});
+    logic.presentation().view().view_rotation.set_column(2, {0.0f, -1.0f, 0.0f});
     world.wave_samples.clear();
     (void)handle(event);
     ASSERT_EQ(world.wave_samples.size(), 15u);
@@ -487,8 +487,8 @@ TEST_F(GameEventDispatch, SeaMonstersLandWithinTheirOceanTile)
         c_event_game_to_logic_spawn_megalodon megalodon;
         c_event_game_to_logic_spawn_kraken kraken;
         world.requests.clear();
-        logic.handle_game_event(events, megalodon);
-        logic.handle_game_event(events, kraken);
+        logic.presentation().handle_game_event(events, megalodon);
+        logic.presentation().handle_game_event(events, kraken);
         ASSERT_EQ(world.requests.size(), 2u);
         for (auto& request : world.requests)
         {
@@ -502,7 +502,7 @@ TEST_F(GameEventDispatch, SeaMonstersLandWithinTheirOceanTile)
     world.ocean_tile.reset();
     world.requests.clear();
     c_event_game_to_logic_spawn_kraken kraken;
-    logic.handle_game_event(events, kraken);
+    logic.presentation().handle_game_event(events, kraken);
     EXPECT_TRUE(world.requests.empty());
 }
 
@@ -521,7 +521,7 @@ TEST_F(GameEventDispatch, AudioVolumesClampTheMainSource)
     {
         c_event_game_to_logic_set_audio_volumes event;
         event.volumes = c.in;
-        logic.handle_game_event(events, event);
+        logic.presentation().handle_game_event(events, event);
         EXPECT_FLOAT_EQ(world.volumes[0], c.out[0]);
         EXPECT_FLOAT_EQ(world.volumes[1], c.out[1]);
         EXPECT_FLOAT_EQ(world.volumes[2], c.out[2]);
@@ -535,11 +535,11 @@ TEST_F(GameEventDispatch, GivenEquipmentTakesTheActiveOrTheFirstSlot)
     event.amount = 0.5f;
     event.uses = 3;
     character.logic_state.inventory.active_index = 4;
-    logic.handle_game_event(events, event);
+    logic.presentation().handle_game_event(events, event);
     EXPECT_EQ(character.logic_state.inventory.slots[4].item, 7);
     EXPECT_EQ(character.logic_state.inventory.slots[4].uses, 3);
     character.logic_state.has_large_item = true;
-    logic.handle_game_event(events, event);
+    logic.presentation().handle_game_event(events, event);
     EXPECT_EQ(character.logic_state.inventory.slots[0].item, 7);
 
     // An item type outside the item table changes nothing and announces nothing.
@@ -548,7 +548,7 @@ TEST_F(GameEventDispatch, GivenEquipmentTakesTheActiveOrTheFirstSlot)
         drain(events);
         event.item_type = bad;
         const c_character_inventory before = character.logic_state.inventory;
-        logic.handle_game_event(events, event);
+        logic.presentation().handle_game_event(events, event);
         EXPECT_EQ(character.logic_state.inventory, before);
         vx_owned_ptr<c_event_logic_to_game> pushed;
         EXPECT_FALSE(events.pop(pushed));
@@ -581,13 +581,13 @@ TEST_F(GameEventDispatch, AFadeAnnouncesItsFirstValue)
           fade_case{0.0f, 1.0f, 60, 0}, fade_case{0.5f, 1.0f, 60, 127}, fade_case{7.0f, 0.0f, 60, 255},
           fade_case{nan, 1.0f, 60, 0}})
     {
-        logic.start_fade(events, c.from, c.to, c.ticks);
+        logic.presentation().start_fade(events, c.from, c.to, c.ticks);
         vx_owned_ptr<c_event_logic_to_game> pushed;
         ASSERT_TRUE(events.pop(pushed));
         auto& fade = dynamic_cast<c_event_logic_to_game_set_fade&>(*pushed);
         EXPECT_EQ(fade.colour.a, c.alpha) << c.from << " " << c.ticks;
-        EXPECT_TRUE(logic.is_fading);
-        EXPECT_EQ(logic.fade_ticks, c.ticks);
+        EXPECT_TRUE(logic.presentation().state().is_fading);
+        EXPECT_EQ(logic.presentation().state().fade_ticks, c.ticks);
     }
 }
 
@@ -601,12 +601,12 @@ TEST_F(GameEventDispatch, LeavingPhotoModeWithoutACharacterAnnouncesOnlyTheMode)
     c_event_game_to_logic_set_is_photo_mode off;
     EXPECT_EQ(handle(off), (effect_list{photo_event, "is_photo_mode=0"}));
     // Paused stays as entering set it.
-    EXPECT_TRUE(logic.is_photo_mode_paused);
+    EXPECT_TRUE(logic.presentation().state().is_photo_mode_paused);
 }
 
 TEST_F(GameEventDispatch, CameraStatusLeavesTheLookAloneInPhotoMode)
 {
-    logic.is_photo_mode = true;
+    logic.presentation().state().is_photo_mode = true;
     c_event_game_to_logic_set_camera_controller_status event;
     event.yaw = 2.0f;
     EXPECT_EQ(handle(event), effect_list{"view_yaw=2"});
@@ -637,7 +637,7 @@ TEST_P(DeathScreen, DeletesOnlyAPlainRogueSaveOffADedicatedServer)
     world.rogue_mode = c.rogue;
     world.rogue_name = c.rogue_name;
     world.calls.clear();
-    local_logic.set_death_screen(&character, true, events);
+    local_logic.presentation().set_death_screen(&character, true, events);
     effect_list effects = world.calls;
     vx_owned_ptr<c_event_logic_to_game> pushed;
     while (events.pop(pushed))
@@ -645,9 +645,9 @@ TEST_P(DeathScreen, DeletesOnlyAPlainRogueSaveOffADedicatedServer)
     EXPECT_EQ(effects, c.effects);
     EXPECT_EQ(character.logic_state.third_person_view, 1);
     // A second call with the same value does nothing.
-    local_logic.set_death_screen(&character, true, events);
+    local_logic.presentation().set_death_screen(&character, true, events);
     EXPECT_FALSE(events.pop(pushed));
-    local_logic.set_death_screen(&character, false, events);
+    local_logic.presentation().set_death_screen(&character, false, events);
     ASSERT_TRUE(events.pop(pushed));
     EXPECT_EQ(pushed->get_type(), c_event_logic_to_game_set_is_death_screen::type_id);
     EXPECT_EQ(character.logic_state.third_person_view, 0);
@@ -670,12 +670,12 @@ TEST_F(GameEventDispatch, DeathScreenCapsTheBleedOutOfAPlayerAndGetsOutOfBed)
     c_object_record record;
     record.pseudo_incapacitated_ticks = 900;
     character.owner_record = &record;
-    client.set_in_bed(true, &character, events);
+    client.presentation().set_in_bed(true, &character, events);
     drain(events);
     world.requests.clear();
-    client.set_death_screen(&character, true, events);
+    client.presentation().set_death_screen(&character, true, events);
     EXPECT_EQ(record.pseudo_incapacitated_ticks, 301);
-    EXPECT_FALSE(client.is_in_bed);
+    EXPECT_FALSE(client.presentation().state().is_in_bed);
     ASSERT_EQ(world.requests.size(), 1u);
     EXPECT_EQ(request_text(*world.requests[0]), "request 49 0");
 }
@@ -688,14 +688,14 @@ TEST_F(GameEventDispatch, InBedSendsTheSleepRequestOnlyOnAChange)
         bool with_character;
         effect_list effects;
     };
-    logic.is_cinematic_camera = true;
+    logic.presentation().view().is_cinematic_camera = true;
     for (const bed_step& step :
          {bed_step{false, true, {}}, bed_step{true, false, {}},
           bed_step{true, true, {bed_event, analytics_event}}, bed_step{true, true, {}},
           bed_step{false, true, {"request 49 0", bed_event, analytics_event}}, bed_step{false, true, {}}})
     {
         world.requests.clear();
-        logic.set_in_bed(step.in_bed, step.with_character ? &character : nullptr, events);
+        logic.presentation().set_in_bed(step.in_bed, step.with_character ? &character : nullptr, events);
         effect_list effects;
         for (auto& request : world.requests)
             effects.push_back(request_text(*request));
@@ -704,7 +704,7 @@ TEST_F(GameEventDispatch, InBedSendsTheSleepRequestOnlyOnAChange)
             effects.push_back("event " + std::to_string(pushed->get_type()));
         EXPECT_EQ(effects, step.effects);
     }
-    EXPECT_FALSE(logic.is_cinematic_camera);
+    EXPECT_FALSE(logic.presentation().view().is_cinematic_camera);
 }
 
 } // namespace

@@ -100,8 +100,8 @@ TEST_P(LogicTickOrderTest, CallsTheWorldAndPushesEventsInOrder)
     fake_session session;
     logic_to_game_queue events;
     c_game_logic logic(world, c.role);
-    logic.is_session_started = true;
-    logic.is_simulation_paused = c.paused;
+    logic.session_state().is_session_started = true;
+    logic.presentation().state().is_simulation_paused = c.paused;
     world.step_pending = true;
 
     logic.tick(session, events, {});
@@ -141,7 +141,7 @@ TEST_F(LogicTickTest, TheViewFollowsTheLocalCharactersEyes)
     {
         character.transform.set_translation(place);
         tick();
-        const vx_vec3d eye = logic.view_transform.translation();
+        const vx_vec3d eye = logic.presentation().view().view_transform.translation();
         EXPECT_NEAR(eye.x, place.x, 1e-9);
         EXPECT_NEAR(eye.y, place.y + c_scene_object_character::eye_height, 1e-6);
         EXPECT_NEAR(eye.z, place.z, 1e-9);
@@ -154,20 +154,20 @@ TEST_F(LogicTickTest, FirstTickTakesLastTickFromTheNetworkTickAndTheWorldTickSee
     session.tick = 777;
     tick();
     EXPECT_EQ(world.last_world_tick.last_tick, 777u);
-    EXPECT_EQ(logic.last_tick, 777u);
+    EXPECT_EQ(logic.session_state().last_tick, 777u);
     session.tick = 778;
     tick();
     // The previous tick's value reaches the world tick; then it moves on.
     EXPECT_EQ(world.last_world_tick.last_tick, 777u);
-    EXPECT_EQ(logic.last_tick, 778u);
+    EXPECT_EQ(logic.session_state().last_tick, 778u);
 }
 
 TEST_F(LogicTickTest, DebugSingleStepRunsOnceAndClearsTheStepFlag)
 {
-    logic.is_scene_paused = true;
-    logic.is_scene_step = true;
+    logic.presentation().state().is_scene_paused = true;
+    logic.presentation().state().is_scene_step = true;
     tick();
-    EXPECT_FALSE(logic.is_scene_step);
+    EXPECT_FALSE(logic.presentation().state().is_scene_step);
     EXPECT_EQ(std::count(world.calls.begin(), world.calls.end(), "world_tick"), 1);
     // The single step is used up: the post-step work of the same tick does not run.
     EXPECT_EQ(std::count(world.calls.begin(), world.calls.end(), "after_step_updates"), 0);
@@ -179,15 +179,15 @@ TEST_F(LogicTickTest, DebugSingleStepRunsOnceAndClearsTheStepFlag)
 
 TEST_F(LogicTickTest, PhotoModePauseStopsTheWorldExceptOnADedicatedServer)
 {
-    logic.is_photo_mode = true;
-    logic.is_photo_mode_paused = true;
+    logic.presentation().state().is_photo_mode = true;
+    logic.presentation().state().is_photo_mode_paused = true;
     tick();
     EXPECT_EQ(std::count(world.calls.begin(), world.calls.end(), "world_tick"), 1);
 
     fake_world host_world;
     c_game_logic host(host_world, {true, false});
-    host.is_photo_mode = true;
-    host.is_photo_mode_paused = true;
+    host.presentation().state().is_photo_mode = true;
+    host.presentation().state().is_photo_mode_paused = true;
     host.tick(session, events, {});
     EXPECT_EQ(std::count(host_world.calls.begin(), host_world.calls.end(), "world_tick"), 0);
     EXPECT_EQ(std::count(host_world.calls.begin(), host_world.calls.end(), "update_weather_for_time_of_day"),
@@ -198,7 +198,7 @@ TEST_F(LogicTickTest, ScriptsRunOnlyOnceTheSessionStarted)
 {
     tick();
     EXPECT_EQ(std::count(world.calls.begin(), world.calls.end(), "run_scripts"), 0);
-    logic.is_session_started = true;
+    logic.session_state().is_session_started = true;
     tick();
     EXPECT_EQ(std::count(world.calls.begin(), world.calls.end(), "run_scripts"), 1);
 }
@@ -209,10 +209,10 @@ TEST_F(LogicTickTest, WaitTimeListKeepsTheNewest120)
     {
         world.wait_ns = i;
         tick();
-        ASSERT_LE(logic.physics_rate_chooser.samples().size(), 120u);
+        ASSERT_LE(logic.physics_rate_chooser().samples().size(), 120u);
     }
     // The first tick had no step to wait for; ticks 2 to 130 waited, the oldest 9 are gone.
-    const vx_ring_array<std::uint64_t>& samples = logic.physics_rate_chooser.samples();
+    const vx_ring_array<std::uint64_t>& samples = logic.physics_rate_chooser().samples();
     EXPECT_EQ(samples.size(), 120u);
     EXPECT_EQ(samples.at(0), 11u);
     EXPECT_EQ(samples.back(), 130u);
@@ -220,10 +220,10 @@ TEST_F(LogicTickTest, WaitTimeListKeepsTheNewest120)
 
 TEST_F(LogicTickTest, FadeRunsToItsEndAndStops)
 {
-    logic.is_fading = true;
-    logic.fade_from = 1.0f;
-    logic.fade_to = 0.0f;
-    logic.fade_ticks = 2;
+    logic.presentation().state().is_fading = true;
+    logic.presentation().state().fade_from = 1.0f;
+    logic.presentation().state().fade_to = 0.0f;
+    logic.presentation().state().fade_ticks = 2;
     std::vector<std::uint8_t> alphas;
     for (int i = 0; i < 3; ++i)
     {
@@ -238,16 +238,16 @@ TEST_F(LogicTickTest, FadeRunsToItsEndAndStops)
         }
     }
     EXPECT_EQ(alphas, (std::vector<std::uint8_t>{127, 0}));
-    EXPECT_FALSE(logic.is_fading);
+    EXPECT_FALSE(logic.presentation().state().is_fading);
 }
 
 TEST_F(LogicTickTest, VolcanoShakeDecaysByAFixedStepEachTick)
 {
-    logic.camera_shake_volcano = 0.004f;
+    logic.presentation().state().camera_shake_volcano = 0.004f;
     tick();
-    EXPECT_FLOAT_EQ(logic.camera_shake_volcano, 0.0015f);
+    EXPECT_FLOAT_EQ(logic.presentation().state().camera_shake_volcano, 0.0015f);
     tick();
-    EXPECT_EQ(logic.camera_shake_volcano, 0.0f);
+    EXPECT_EQ(logic.presentation().state().camera_shake_volcano, 0.0f);
     drain_types(events);
     tick();
     const auto types = drain_types(events);
@@ -350,7 +350,7 @@ TEST_P(LogicHandPromptTest, TheGrabbedHandlesPlaceIsShownHandOneFirst)
     world.held = &held;
     world.local = c.has_local ? &character : nullptr;
     c_game_logic logic(world, {false, false});
-    logic.is_photo_mode = c.photo_mode;
+    logic.presentation().state().is_photo_mode = c.photo_mode;
     logic.tick(session, events, {});
     EXPECT_EQ(drain_prompts(events), c.expected);
 }

@@ -5,7 +5,7 @@
 #include "definitions/inventory_item_table.h"
 #include "definitions/testing/source_definitions.h"
 #include "effects_audio/records/sfx_data.h"
-#include "game/logic/handheld_equipment.h"
+#include "game/logic/handheld/handheld_equipment.h"
 #include "game/logic/tests/character_applier_rig.h"
 #include "net/messages/client_to_server_requests.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
@@ -158,16 +158,18 @@ struct equipment_rig : applier_rig
     }
     void press(bool primary = true)
     {
-        logic.use_held_item(events, &record, record.inventory_data.active_index, true, primary, {});
+        logic.handheld().use_held_item(events, &record, record.inventory_data.active_index, true, primary,
+                                       {});
     }
     void release(bool primary = true)
     {
-        logic.use_held_item(events, &record, record.inventory_data.active_index, false, primary, {});
+        logic.handheld().use_held_item(events, &record, record.inventory_data.active_index, false, primary,
+                                       {});
     }
     void tick(std::uint32_t ticks = 1)
     {
         for (std::uint32_t n = 0; n < ticks; ++n)
-            logic.tick_equipment(events);
+            logic.handheld().tick_equipment(events);
     }
     std::uint32_t sent(std::uint32_t type) const
     {
@@ -262,14 +264,14 @@ TEST(HandheldUse, EachItemsRowDoesWhatItsConditionAllows)
              rig.hold(first_aid, 2);
              c_object_record& hurt = rig.record_of(rig.add_character(1));
              hurt.pseudo_health = 40.0f;
-             rig.logic.hovered_object.record_id = hurt.id;
+             rig.logic.interaction().hovered_object().record_id = hurt.id;
              rig.press();
          },
          [](equipment_rig& rig)
          {
              const auto* recover = rig.last<c_client_to_server_request_recover_character>();
              ASSERT_NE(recover, nullptr);
-             EXPECT_EQ(recover->character_id, rig.logic.hovered_object.record_id);
+             EXPECT_EQ(recover->character_id, rig.logic.interaction().hovered_object().record_id);
              EXPECT_EQ(recover->amount, 50.0f);
              EXPECT_EQ(rig.slot().uses, 1);
          }},
@@ -406,7 +408,7 @@ TEST(HandheldUse, CeasefireStopsEveryShotChargeAndThrowButNotReloads)
             SCOPED_TRACE(testing::Message() << "item " << c.item << (c.primary ? " primary" : " secondary")
                                             << (ceasefire ? " in ceasefire" : ""));
             equipment_rig rig(c.item);
-            rig.logic.bomb_preview.is_valid = true;
+            rig.logic.handheld().bomb_preview().is_valid = true;
             game_settings_get().ceasefire = ceasefire;
             rig.press(c.primary);
             EXPECT_EQ(rig.sent(c.request), !ceasefire || c.sent ? 1u : 0u);
@@ -419,19 +421,19 @@ TEST(HandheldUse, TheAuthorityKeepsTheRadioStateInTheCharactersEndpoint)
     equipment_rig rig(radio, true, false);
     c_inventory_slot talking{radio, 25.0f, 6};
     talking.is_active = true;
-    rig.logic.apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, talking);
+    rig.logic.inventory().apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, talking);
     EXPECT_EQ(rig.player.radio_link.transmitting, 1);
     EXPECT_EQ(rig.player.radio_link.channel, 6);
     EXPECT_FLOAT_EQ(rig.player.radio_link.power, 0.25f);
     talking.is_active = false;
     talking.oxygen = 0.0f;
-    rig.logic.apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, talking);
+    rig.logic.inventory().apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, talking);
     EXPECT_EQ(rig.player.radio_link.transmitting, 0);
     EXPECT_EQ(rig.player.radio_link.power, 0.0f);
     // A client keeps no radio state of its own.
     equipment_rig client(radio, false, false);
-    client.logic.apply_on_use_inventory_equipment(client.events, client.record.id, 2,
-                                                  c_inventory_slot{radio, 50.0f, 3});
+    client.logic.inventory().apply_on_use_inventory_equipment(client.events, client.record.id, 2,
+                                                              c_inventory_slot{radio, 50.0f, 3});
     EXPECT_EQ(client.player.radio_link.channel, -1);
 }
 
@@ -521,10 +523,10 @@ void blow(equipment_rig& rig, std::uint32_t ticks)
 {
     c_inventory_slot slot = rig.slot();
     slot.is_active = true;
-    rig.logic.apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, slot);
+    rig.logic.inventory().apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, slot);
     rig.tick(ticks);
     slot.is_active = false;
-    rig.logic.apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, slot);
+    rig.logic.inventory().apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, slot);
 }
 
 TEST(HandheldTick, WhistleBlowsCallTrainedCreaturesOnceTheGapEnds)
@@ -572,12 +574,12 @@ TEST(HandheldTick, TheServerCountsNoBlowFromAUseNamingAnItemItsRecordLacks)
     equipment_rig rig(binoculars, true, false);
     c_inventory_slot claimed{dog_whistle, 0.0f, 0};
     claimed.is_active = true;
-    rig.logic.apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, claimed);
+    rig.logic.inventory().apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, claimed);
     EXPECT_EQ(rig.slot().item, binoculars) << "the record keeps its item";
     rig.tick(20);
     claimed.is_active = false;
-    rig.logic.apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, claimed);
-    rig.logic.apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, claimed);
+    rig.logic.inventory().apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, claimed);
+    rig.logic.inventory().apply_on_use_inventory_equipment(rig.events, rig.record.id, 2, claimed);
     EXPECT_EQ(rig.player.whistle_blows.size(), 0u);
     rig.tick(60);
     EXPECT_EQ(rig.handheld.calls.size(), 0u);
@@ -665,12 +667,12 @@ TEST(HandheldTick, GeigerClicksRepeatFromTheSeed)
         equipment_rig rig(geiger);
         rig.slot().is_active = true;
         rig.handheld.radiation = 2.5f;
-        rig.logic.equipment_random = seed;
+        rig.logic.handheld().equipment_random() = seed;
         std::vector<float> levels;
         for (int n = 0; n < 20; ++n)
         {
             rig.tick();
-            levels.push_back(rig.logic.geiger_accumulator);
+            levels.push_back(rig.logic.handheld().geiger_accumulator());
         }
         EXPECT_EQ(rig.slot().uses, 3) << "ceil of the level";
         EXPECT_LT(*std::max_element(levels.begin(), levels.end()), geiger_click_level);

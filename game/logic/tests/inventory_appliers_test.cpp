@@ -82,9 +82,11 @@ TEST_F(InventoryAppliers, SlotsAreStoredWithinTheInventoryAndTheItemTable)
     for (const slot_case& c : cases)
     {
         const c_character_inventory before = record.inventory_data;
-        rig.logic.apply_set_inventory_item(rig.events, player.logic_state.object_id, c.index, c.slot, false);
+        rig.logic.inventory().apply_set_inventory_item(rig.events, player.logic_state.object_id, c.index,
+                                                       c.slot, false);
         const c_character_inventory once = record.inventory_data;
-        rig.logic.apply_set_inventory_item(rig.events, player.logic_state.object_id, c.index, c.slot, false);
+        rig.logic.inventory().apply_set_inventory_item(rig.events, player.logic_state.object_id, c.index,
+                                                       c.slot, false);
         EXPECT_EQ(record.inventory_data, once) << c.what;
         EXPECT_EQ(record.inventory_data != before, c.stored) << c.what;
     }
@@ -95,11 +97,11 @@ TEST_F(InventoryAppliers, SlotsAreStoredWithinTheInventoryAndTheItemTable)
     for (int application = 0; application < 2; ++application)
     {
         player.logic_state.equipment_timers = {5, 6};
-        rig.logic.apply_set_active_inventory_slot(rig.events, player.logic_state.object_id, 4);
+        rig.logic.inventory().apply_set_active_inventory_slot(rig.events, player.logic_state.object_id, 4);
         EXPECT_EQ(record.inventory_data.active_index, 4u);
         EXPECT_EQ(player.logic_state.equipment_timers[0], 0);
     }
-    rig.logic.apply_set_active_inventory_slot(rig.events, player.logic_state.object_id, 11);
+    rig.logic.inventory().apply_set_active_inventory_slot(rig.events, player.logic_state.object_id, 11);
     EXPECT_EQ(record.inventory_data.active_index, 4u);
     EXPECT_EQ(rig.drain_events(),
               (std::vector<std::uint32_t>{c_event_logic_to_game_update_inventory_ui::type_id,
@@ -110,9 +112,11 @@ TEST_F(InventoryAppliers, TheEquipSoundIsAskedForOnlyByTheCharactersOwnProcess)
 {
     c_scene_object_character& own = rig.add_character(0, 1, true);
     c_scene_object_character& other = rig.add_character(0, 2, false);
-    rig.logic.apply_set_inventory_item(rig.events, other.logic_state.object_id, 2, item_slot(6), true);
+    rig.logic.inventory().apply_set_inventory_item(rig.events, other.logic_state.object_id, 2, item_slot(6),
+                                                   true);
     EXPECT_TRUE(rig.request_types().empty());
-    rig.logic.apply_set_inventory_item(rig.events, own.logic_state.object_id, 2, item_slot(6), true);
+    rig.logic.inventory().apply_set_inventory_item(rig.events, own.logic_state.object_id, 2, item_slot(6),
+                                                   true);
     EXPECT_EQ(rig.request_types(), std::vector<std::uint32_t>{inventory_equipment_sound_request});
 }
 
@@ -120,9 +124,11 @@ TEST_F(InventoryAppliersOnTheAuthority, AnAiCharactersEquipSoundComesFromTheAuth
 {
     c_scene_object_character& ai = rig.add_character(1);
     c_scene_object_character& player = rig.add_character(0, 3, false);
-    rig.logic.apply_set_inventory_item(rig.events, player.logic_state.object_id, 2, item_slot(6), true);
+    rig.logic.inventory().apply_set_inventory_item(rig.events, player.logic_state.object_id, 2, item_slot(6),
+                                                   true);
     EXPECT_TRUE(rig.request_types().empty());
-    rig.logic.apply_set_inventory_item(rig.events, ai.logic_state.object_id, 2, item_slot(6), true);
+    rig.logic.inventory().apply_set_inventory_item(rig.events, ai.logic_state.object_id, 2, item_slot(6),
+                                                   true);
     EXPECT_EQ(rig.request_types(), std::vector<std::uint32_t>{inventory_equipment_sound_request});
 }
 
@@ -132,10 +138,10 @@ TEST_F(InventoryAppliers, LeavingTheWardrobeReadsAWholeOutfitOnly)
     rig.add_character(0, 2, false);
     c_object_record& record = rig.record_of(player);
 
-    rig.logic.apply_use_wardrobe(rig.session, 2);
-    EXPECT_EQ(rig.logic.wardrobe_mode, 0);
-    rig.logic.apply_use_wardrobe(rig.session, 1);
-    EXPECT_EQ(rig.logic.wardrobe_mode, 2);
+    rig.logic.inventory().apply_use_wardrobe(rig.session, 2);
+    EXPECT_EQ(rig.logic.inventory().wardrobe_mode(), 0);
+    rig.logic.inventory().apply_use_wardrobe(rig.session, 1);
+    EXPECT_EQ(rig.logic.inventory().wardrobe_mode(), 2);
 
     c_character_visual_data dressed = record.visual_data;
     dressed.is_male = !dressed.is_male;
@@ -145,15 +151,15 @@ TEST_F(InventoryAppliers, LeavingTheWardrobeReadsAWholeOutfitOnly)
     character_outfit_to_bytes(dressed, bytes);
     const c_character_visual_data old_look = record.visual_data;
 
-    rig.logic.apply_leave_wardrobe(rig.session, 1,
-                                   std::span<const std::uint8_t>(bytes.data(), bytes.size() - 1));
-    EXPECT_EQ(rig.logic.wardrobe_mode, 0);
+    rig.logic.inventory().apply_leave_wardrobe(rig.session, 1,
+                                               std::span<const std::uint8_t>(bytes.data(), bytes.size() - 1));
+    EXPECT_EQ(rig.logic.inventory().wardrobe_mode(), 0);
     EXPECT_EQ(record.visual_data, old_look);
 
     for (int application = 0; application < 2; ++application)
     {
-        rig.logic.apply_leave_wardrobe(rig.session, 1,
-                                       std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+        rig.logic.inventory().apply_leave_wardrobe(rig.session, 1,
+                                                   std::span<const std::uint8_t>(bytes.data(), bytes.size()));
         EXPECT_EQ(record.visual_data.is_male, dressed.is_male);
         EXPECT_TRUE(record.visual_data.outfit_changed);
         EXPECT_TRUE(record.visual_data.is_generated);
@@ -162,7 +168,7 @@ TEST_F(InventoryAppliers, LeavingTheWardrobeReadsAWholeOutfitOnly)
 
 TEST_F(InventoryAppliers, AClientTakesTheBalanceAsSent)
 {
-    rig.logic.apply_set_currency(-250, 7);
+    rig.logic.inventory().apply_set_currency(-250, 7);
     EXPECT_EQ(scene.game_data.currency, -250);
     EXPECT_EQ(scene.game_data.research_points, 7);
 }
@@ -173,7 +179,7 @@ TEST_F(InventoryAppliersOnTheAuthority, AStaleBalanceEchoLeavesTheChargedBalance
     scene.game_data.research_points = 3;
     // Queued when the balance was 1000; an upload has charged 400 since.
     scene.game_data.currency.fetch_add(-400);
-    rig.logic.apply_set_currency(1000, 3);
+    rig.logic.inventory().apply_set_currency(1000, 3);
     EXPECT_EQ(scene.game_data.currency, 600);
 }
 
@@ -199,7 +205,7 @@ TEST_F(InventoryAppliers, SetInventoryReplacesUnlocksAndListsEachNameOnce)
         {vx_string("missing"), true},
     }};
     for (int application = 0; application < 2; ++application)
-        rig.logic.apply_set_inventory(list);
+        rig.logic.inventory().apply_set_inventory(list);
 
     EXPECT_EQ(hull.is_unlocked, 1);
     EXPECT_EQ(wheel.is_unlocked, 0);
@@ -217,36 +223,36 @@ TEST_F(InventoryAppliers, SetInventoryReplacesUnlocksAndListsEachNameOnce)
 TEST_F(InventoryAppliers, ResearchEntriesAreMirroredOnce)
 {
     const vx_string name("rudder");
-    rig.logic.apply_add_local_research(rig.events, 1, 0, name, 100);
-    rig.logic.apply_add_local_research(rig.events, 1, 0, name, 250);
+    rig.logic.inventory().apply_add_local_research(rig.events, 1, 0, name, 100);
+    rig.logic.inventory().apply_add_local_research(rig.events, 1, 0, name, 250);
     ASSERT_EQ(scene.definitions.local_research.size(), 1u);
     EXPECT_EQ(scene.definitions.local_research.at(0)->ticks, 250);
     EXPECT_EQ(rig.drain_events(),
               (std::vector<std::uint32_t>{c_event_logic_to_game_set_active_research::type_id,
                                           c_event_logic_to_game_set_active_research::type_id}));
 
-    rig.logic.apply_remove_local_research(rig.events, 1, 0, name);
-    rig.logic.apply_remove_local_research(rig.events, 1, 0, name);
+    rig.logic.inventory().apply_remove_local_research(rig.events, 1, 0, name);
+    rig.logic.inventory().apply_remove_local_research(rig.events, 1, 0, name);
     EXPECT_EQ(scene.definitions.local_research.size(), 0u);
 
     // A tech no tree item carries still refreshes the research view.
     rig.drain_events();
-    rig.logic.apply_unlock_research(rig.events, 0, 9999, vx_string());
+    rig.logic.inventory().apply_unlock_research(rig.events, 0, 9999, vx_string());
     EXPECT_EQ(rig.drain_events(),
               std::vector<std::uint32_t>{c_event_logic_to_game_refresh_research_ui::type_id});
-    rig.logic.apply_unlock_research(rig.events, 1, 0, name);
-    rig.logic.apply_unlock_research(rig.events, 1, 0, name);
+    rig.logic.inventory().apply_unlock_research(rig.events, 1, 0, name);
+    rig.logic.inventory().apply_unlock_research(rig.events, 1, 0, name);
     EXPECT_EQ(unlock_count("rudder"), 1u);
 }
 
 TEST_F(InventoryAppliersOnTheAuthority, AResearchEchoKeepsTheProgressTheTickMade)
 {
     const vx_string name("rudder");
-    rig.logic.apply_add_local_research(rig.events, 1, 0, name, 0);
+    rig.logic.inventory().apply_add_local_research(rig.events, 1, 0, name, 0);
     ASSERT_EQ(scene.definitions.local_research.size(), 1u);
     // A tick of research since the echo was queued.
     scene.definitions.local_research.at(0)->ticks = 60;
-    rig.logic.apply_add_local_research(rig.events, 1, 0, name, 0);
+    rig.logic.inventory().apply_add_local_research(rig.events, 1, 0, name, 0);
     ASSERT_EQ(scene.definitions.local_research.size(), 1u);
     EXPECT_EQ(scene.definitions.local_research.at(0)->ticks, 60);
 }
@@ -293,8 +299,8 @@ TEST_F(InventoryAppliers, EquipmentSoundsPlayOnlyWhatTheItemsSoundSetHolds)
     const sound_source& source = player.equipment_sound;
     for (const sound_case& c : cases)
     {
-        rig.logic.apply_play_equipment_sfx(player.logic_state.object_id, c.item, vx_string(c.name), c.start,
-                                           0.8f, 1.2f);
+        rig.logic.inventory().apply_play_equipment_sfx(player.logic_state.object_id, c.item,
+                                                       vx_string(c.name), c.start, 0.8f, 1.2f);
         EXPECT_EQ(source.state, c.state) << c.what;
         EXPECT_EQ(source.kind, c.kind) << c.what;
         EXPECT_FLOAT_EQ(source.volume, c.volume) << c.what;
@@ -332,7 +338,7 @@ TEST_F(InventoryAppliers, AHandheldReloadTakesTheAmountAndBlendsTheAnimationToOn
         player.logic_state.reload_blend.value = c.weight;
         player.logic_state.reload_blend.target = c.target;
         player.logic_state.reload_blend.step = c.step;
-        rig.logic.apply_reload_handheld_equipment(player.logic_state.object_id, 12);
+        rig.logic.handheld().apply_reload_handheld_equipment(player.logic_state.object_id, 12);
         EXPECT_EQ(player.logic_state.handheld_loaded_amount, 12u) << c.what;
         EXPECT_EQ(player.logic_state.reload_blend.target, 1.0f) << c.what;
         EXPECT_EQ(player.logic_state.reload_blend.step, c.restarts ? 0.0f : c.step) << c.what;
@@ -344,7 +350,7 @@ TEST_F(InventoryAppliers, AHandheldReloadTakesTheAmountAndBlendsTheAnimationToOn
         player.logic_state.handheld_loaded_amount = 0;
     }
     // A missing character: nothing.
-    rig.logic.apply_reload_handheld_equipment(999, 30);
+    rig.logic.handheld().apply_reload_handheld_equipment(999, 30);
     EXPECT_EQ(player.logic_state.handheld_loaded_amount, 0u);
 }
 

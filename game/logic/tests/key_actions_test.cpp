@@ -34,9 +34,13 @@ struct key_rig : applier_rig
     void hover(c_scene_vehicle_component_base& component, const vx_vec3i& voxel,
                const vx_vec3d& world_position = {})
     {
-        logic.hovered_component = {&component, vehicle, 0, voxel, world_position, true, true, false, false};
+        logic.interaction().hovered_component() = {&component, vehicle, 0,     voxel, world_position,
+                                                   true,       true,    false, false};
     }
-    void key(std::int32_t action, std::int32_t state) { logic.handle_key_action(events, action, state); }
+    void key(std::int32_t action, std::int32_t state)
+    {
+        logic.interaction().handle_key_action(events, action, state);
+    }
     void tap(std::int32_t action)
     {
         key(action, 1);
@@ -78,7 +82,7 @@ TEST(KeyActions, EdgeCasesGiveExactlyTheirRequests)
         object.interact_type = type;
         object.is_ignore_purchased = ignore_purchased;
         rig.world.tile_objects.push_back(&object);
-        rig.logic.hovered_object.tile_object = &object;
+        rig.logic.interaction().hovered_object().tile_object = &object;
     };
     const auto unbought = [](key_rig& rig) { rig.world.tile = logic_tile_info{true, false, 5000, 77}; };
     const std::vector<key_case> cases = {
@@ -88,120 +92,120 @@ TEST(KeyActions, EdgeCasesGiveExactlyTheirRequests)
              rig.local.seat = &rig.place<c_scene_vehicle_component_seat>({0, 0, -9}, "seat");
              c_scene_object_ladder& ladder = rig.ladders.emplace_back();
              rig.world.tile_objects.push_back(&ladder);
-             rig.logic.hovered_object.tile_object = &ladder;
-             rig.key(c_game_logic::action_use_seat, 1);
+             rig.logic.interaction().hovered_object().tile_object = &ladder;
+             rig.key(local_interaction::action_use_seat, 1);
          },
          {13}},
         {"use seat on a free seat",
          [](key_rig& rig)
          {
              rig.hover(rig.place<c_scene_vehicle_component_seat>({0, 1, 0}), {0, 1, 0});
-             rig.key(c_game_logic::action_use_seat, 1);
+             rig.key(local_interaction::action_use_seat, 1);
          },
          {12}},
         {"cycle back from slot 0 gives 10",
-         [](key_rig& rig) { rig.key(c_game_logic::action_equipment_cycle_prev, 0); },
+         [](key_rig& rig) { rig.key(local_interaction::action_equipment_cycle_prev, 0); },
          {77},
          [](key_rig& rig) { EXPECT_EQ(rig.record.inventory_data.active_index, 10u); }},
         {"cycle forward from 10 gives 0",
          [](key_rig& rig)
          {
              rig.record.inventory_data.active_index = 10;
-             rig.key(c_game_logic::action_equipment_cycle_next, 1);
+             rig.key(local_interaction::action_equipment_cycle_next, 1);
          },
          {77},
          [](key_rig& rig) { EXPECT_EQ(rig.record.inventory_data.active_index, 0u); }},
         {"a drop with empty hands does nothing",
-         [](key_rig& rig) { rig.key(c_game_logic::action_equipment_drop, 1); },
+         [](key_rig& rig) { rig.key(local_interaction::action_equipment_drop, 1); },
          {},
-         [](key_rig& rig) { EXPECT_EQ(rig.logic.interaction_cooldown, 0); }},
+         [](key_rig& rig) { EXPECT_EQ(rig.logic.interaction().interaction_cooldown(), 0); }},
         {"a drop of the held item",
          [](key_rig& rig)
          {
              rig.record.inventory_data.active_index = 2;
              rig.record.inventory_data.slots[2].item = 6;
-             rig.key(c_game_logic::action_equipment_drop, 0);
+             rig.key(local_interaction::action_equipment_drop, 0);
          },
          {76},
-         [](key_rig& rig) { EXPECT_EQ(rig.logic.interaction_cooldown, 20); }},
+         [](key_rig& rig) { EXPECT_EQ(rig.logic.interaction().interaction_cooldown(), 20); }},
         {"a button 3 m from the eye is pressed",
          [](key_rig& rig)
          {
              rig.hover(rig.place<c_scene_vehicle_component_button>({1, 0, 0}), {1, 0, 0}, {0.0, 0.0, 3.0});
-             rig.key(c_game_logic::action_interact_right, 1);
+             rig.key(local_interaction::action_interact_right, 1);
          },
          {10},
-         [](key_rig& rig) { EXPECT_TRUE(rig.logic.held_button_right.is_held); }},
+         [](key_rig& rig) { EXPECT_TRUE(rig.logic.interaction().held_button_right().is_held); }},
         {"a button 3.02 m from the eye is out of reach",
          [](key_rig& rig)
          {
              rig.hover(rig.place<c_scene_vehicle_component_button>({1, 0, 0}), {1, 0, 0}, {0.0, 0.0, 3.02});
-             rig.key(c_game_logic::action_interact_right, 1);
+             rig.key(local_interaction::action_interact_right, 1);
          },
          {},
-         [](key_rig& rig) { EXPECT_FALSE(rig.logic.held_button_right.is_held); }},
+         [](key_rig& rig) { EXPECT_FALSE(rig.logic.interaction().held_button_right().is_held); }},
         {"releasing right while left presses the same button sends no release",
          [](key_rig& rig)
          {
              rig.hover(rig.place<c_scene_vehicle_component_button>({1, 0, 0}), {1, 0, 0}, {0.0, 0.0, 1.0});
-             rig.key(c_game_logic::action_interact_left, 1);
-             rig.key(c_game_logic::action_interact_right, 1);
-             rig.key(c_game_logic::action_interact_right, 0);
+             rig.key(local_interaction::action_interact_left, 1);
+             rig.key(local_interaction::action_interact_right, 1);
+             rig.key(local_interaction::action_interact_right, 0);
          },
          {10, 10},
          [](key_rig& rig)
          {
-             EXPECT_FALSE(rig.logic.held_button_right.is_held);
-             EXPECT_TRUE(rig.logic.held_button_left.is_held);
+             EXPECT_FALSE(rig.logic.interaction().held_button_right().is_held);
+             EXPECT_TRUE(rig.logic.interaction().held_button_left().is_held);
          }},
         {"a quick release grabs the handle",
          [](key_rig& rig)
          {
              rig.hover(rig.place<c_scene_vehicle_component_handle>({2, 0, 0}), {2, 0, 0});
-             rig.logic.interact_right_ticks = 19;
-             rig.key(c_game_logic::action_interact_right, 0);
+             rig.logic.interaction().interact_right_ticks() = 19;
+             rig.key(local_interaction::action_interact_right, 0);
          },
          {16}},
         {"a release after 20 ticks grabs nothing",
          [](key_rig& rig)
          {
              rig.hover(rig.place<c_scene_vehicle_component_handle>({2, 0, 0}), {2, 0, 0});
-             rig.logic.interact_right_ticks = 20;
-             rig.key(c_game_logic::action_interact_right, 0);
+             rig.logic.interaction().interact_right_ticks() = 20;
+             rig.key(local_interaction::action_interact_right, 0);
          },
          {}},
         {"a release after 20 ticks leads no one",
          [](key_rig& rig)
          {
-             rig.logic.hovered_object.record_id = rig.add_character(1).logic_state.object_id;
-             rig.logic.interact_left_ticks = 20;
-             rig.key(c_game_logic::action_interact_left, 0);
+             rig.logic.interaction().hovered_object().record_id = rig.add_character(1).logic_state.object_id;
+             rig.logic.interaction().interact_left_ticks() = 20;
+             rig.key(local_interaction::action_interact_left, 0);
          },
          {}},
         {"a quick release leads an AI character",
          [](key_rig& rig)
          {
-             rig.logic.hovered_object.record_id = rig.add_character(1).logic_state.object_id;
-             rig.key(c_game_logic::action_interact_left, 0);
+             rig.logic.interaction().hovered_object().record_id = rig.add_character(1).logic_state.object_id;
+             rig.key(local_interaction::action_interact_left, 0);
          },
          {18}},
         {"unbought tile: a workbench does not react",
          [&](key_rig& rig)
          {
              unbought(rig);
-             rig.logic.is_local_editor = true;
+             rig.logic.interaction().is_local_editor() = true;
              rig.world.edit_grid = 31;
              interactable(rig, 2, false);
-             rig.key(c_game_logic::action_interact_right, 1);
+             rig.key(local_interaction::action_interact_right, 1);
          },
          {},
-         [](key_rig& rig) { EXPECT_EQ(rig.logic.interaction_cooldown, 20); }},
+         [](key_rig& rig) { EXPECT_EQ(rig.logic.interaction().interaction_cooldown(), 20); }},
         {"unbought tile: type 0 reacts",
          [&](key_rig& rig)
          {
              unbought(rig);
              interactable(rig, 0, false);
-             rig.key(c_game_logic::action_interact_right, 1);
+             rig.key(local_interaction::action_interact_right, 1);
          },
          {5}},
         {"unbought tile: ignoring purchase reacts",
@@ -209,7 +213,7 @@ TEST(KeyActions, EdgeCasesGiveExactlyTheirRequests)
          {
              unbought(rig);
              interactable(rig, 4, true);
-             rig.key(c_game_logic::action_interact_right, 1);
+             rig.key(local_interaction::action_interact_right, 1);
          },
          {20}},
         {"unbought tile: the purchase interactable opens its screen",
@@ -217,7 +221,7 @@ TEST(KeyActions, EdgeCasesGiveExactlyTheirRequests)
          {
              unbought(rig);
              interactable(rig, 3, false);
-             rig.key(c_game_logic::action_interact_right, 1);
+             rig.key(local_interaction::action_interact_right, 1);
          },
          {},
          [](key_rig& rig)
@@ -228,55 +232,57 @@ TEST(KeyActions, EdgeCasesGiveExactlyTheirRequests)
         {"a loot object is collected and picked up",
          [](key_rig& rig)
          {
-             rig.logic.hovered_object.record_id = rig.add_object(static_cast<e_dynamic_object_type>(18)).id;
-             rig.key(c_game_logic::action_interact_right, 1);
+             rig.logic.interaction().hovered_object().record_id =
+                 rig.add_object(static_cast<e_dynamic_object_type>(18)).id;
+             rig.key(local_interaction::action_interact_right, 1);
          },
          {7, 6},
-         [](key_rig& rig) { EXPECT_TRUE(rig.logic.attach_requested); }},
+         [](key_rig& rig) { EXPECT_TRUE(rig.logic.interaction().attach_requested()); }},
         {"a release aimed at nothing puts down",
-         [](key_rig& rig) { rig.tap(c_game_logic::action_interact_right); },
+         [](key_rig& rig) { rig.tap(local_interaction::action_interact_right); },
          {6}},
         {"a release after a pickup request keeps what it holds",
          [](key_rig& rig)
          {
-             rig.logic.hovered_object.record_id = rig.add_object(dynamic_object_type_crate).id;
-             rig.key(c_game_logic::action_interact_right, 1);
-             rig.logic.hovered_object = {};
-             rig.key(c_game_logic::action_interact_right, 0);
+             rig.logic.interaction().hovered_object().record_id =
+                 rig.add_object(dynamic_object_type_crate).id;
+             rig.key(local_interaction::action_interact_right, 1);
+             rig.logic.interaction().hovered_object() = {};
+             rig.key(local_interaction::action_interact_right, 0);
          },
          {6},
-         [](key_rig& rig) { EXPECT_FALSE(rig.logic.attach_requested); }},
+         [](key_rig& rig) { EXPECT_FALSE(rig.logic.interaction().attach_requested()); }},
         {"photo mode blocks presses, not releases",
          [](key_rig& rig)
          {
-             rig.logic.is_photo_mode = true;
+             rig.logic.presentation().state().is_photo_mode = true;
              rig.local.seat = &rig.place<c_scene_vehicle_component_seat>({0, 0, -9}, "seat");
-             rig.key(c_game_logic::action_use_seat, 1);
-             rig.tap(c_game_logic::action_interact_left);
+             rig.key(local_interaction::action_use_seat, 1);
+             rig.tap(local_interaction::action_interact_left);
          },
          {6},
-         [](key_rig& rig) { EXPECT_FALSE(rig.logic.interact_left_held); }},
+         [](key_rig& rig) { EXPECT_FALSE(rig.logic.interaction().interact_left_held()); }},
         {"may edit off: no workbench, no edit",
          [&](key_rig& rig)
          {
              rig.world.tile = logic_tile_info{};
              rig.world.edit_grid = 31;
              interactable(rig, 2, false);
-             rig.key(c_game_logic::action_interact_right, 1);
+             rig.key(local_interaction::action_interact_right, 1);
              rig.hover(rig.place<c_scene_vehicle_component_seat>({0, 1, 0}), {0, 1, 0});
-             rig.key(c_game_logic::action_return_to_workbench, 1);
+             rig.key(local_interaction::action_return_to_workbench, 1);
          },
          {}},
         {"may edit on: workbench and edit",
          [&](key_rig& rig)
          {
-             rig.logic.is_local_editor = true;
+             rig.logic.interaction().is_local_editor() = true;
              rig.world.tile = logic_tile_info{};
              rig.world.edit_grid = 31;
              interactable(rig, 2, false);
-             rig.key(c_game_logic::action_interact_right, 1);
+             rig.key(local_interaction::action_interact_right, 1);
              rig.hover(rig.place<c_scene_vehicle_component_seat>({0, 1, 0}), {0, 1, 0});
-             rig.key(c_game_logic::action_return_to_workbench, 1);
+             rig.key(local_interaction::action_return_to_workbench, 1);
          },
          {19, 26}},
         {"carrying state 3 throws on press, stops on release",
@@ -284,25 +290,25 @@ TEST(KeyActions, EdgeCasesGiveExactlyTheirRequests)
          {
              rig.local.attach_mode = e_character_attach_mode::attach_carrying_object;
              rig.local.logic_state.carried_object_id = 555;
-             rig.key(c_game_logic::action_interact_right, 1);
-             EXPECT_TRUE(rig.logic.is_throwing);
-             rig.logic.hovered_object.record_id = 555;
-             rig.logic.interaction_cooldown = 5;
-             rig.key(c_game_logic::action_interact_right, 0);
+             rig.key(local_interaction::action_interact_right, 1);
+             EXPECT_TRUE(rig.logic.interaction().is_throwing());
+             rig.logic.interaction().hovered_object().record_id = 555;
+             rig.logic.interaction().interaction_cooldown() = 5;
+             rig.key(local_interaction::action_interact_right, 0);
          },
          {8, 6, 8},
-         [](key_rig& rig) { EXPECT_FALSE(rig.logic.is_throwing); }},
+         [](key_rig& rig) { EXPECT_FALSE(rig.logic.interaction().is_throwing()); }},
         {"camera mode with binoculars ends in first person",
          [](key_rig& rig)
          {
              rig.local.logic_state.third_person_view = 1;
-             rig.logic.is_zoomed = true;
-             rig.key(c_game_logic::action_camera_mode, 1);
+             rig.logic.inventory().zoom().is_zoomed = true;
+             rig.key(local_interaction::action_camera_mode, 1);
          },
          {},
          [](key_rig& rig) { EXPECT_EQ(rig.local.logic_state.third_person_view, 0); }},
         {"camera mode flips the view",
-         [](key_rig& rig) { rig.key(c_game_logic::action_camera_mode, 1); },
+         [](key_rig& rig) { rig.key(local_interaction::action_camera_mode, 1); },
          {},
          [](key_rig& rig) { EXPECT_EQ(rig.local.logic_state.third_person_view, 1); }},
     };
@@ -325,7 +331,7 @@ TEST(KeyActions, ADedicatedServerIgnoresEveryKey)
     for (std::int32_t action = 0; action < 135; ++action)
     {
         for (std::int32_t state : {1, 0})
-            rig.logic.handle_key_action(rig.events, action, state);
+            rig.logic.interaction().handle_key_action(rig.events, action, state);
     }
     EXPECT_TRUE(rig.world.requests.empty());
     EXPECT_TRUE(rig.drain_events().empty());
@@ -334,15 +340,15 @@ TEST(KeyActions, ADedicatedServerIgnoresEveryKey)
 TEST(KeyActions, TheTickCountsTheTimers)
 {
     key_rig rig;
-    rig.logic.interaction_cooldown = 2;
-    rig.logic.interact_right_held = true;
-    rig.logic.is_throwing = true;
+    rig.logic.interaction().interaction_cooldown() = 2;
+    rig.logic.interaction().interact_right_held() = true;
+    rig.logic.interaction().is_throwing() = true;
     for (int i = 0; i < 3; ++i)
-        rig.logic.count_interaction_timers();
-    EXPECT_EQ(rig.logic.interaction_cooldown, 0);
-    EXPECT_EQ(rig.logic.interact_right_ticks, 3u);
-    EXPECT_EQ(rig.logic.interact_left_ticks, 0u);
-    EXPECT_EQ(rig.logic.throw_ticks, 3u);
+        rig.logic.interaction().count_interaction_timers();
+    EXPECT_EQ(rig.logic.interaction().interaction_cooldown(), 0);
+    EXPECT_EQ(rig.logic.interaction().interact_right_ticks(), 3u);
+    EXPECT_EQ(rig.logic.interaction().interact_left_ticks(), 0u);
+    EXPECT_EQ(rig.logic.interaction().throw_ticks(), 3u);
 }
 
 TEST(InventorySlotOperations, SelectingPutsAwayWhatIsNotKeptActive)
@@ -356,7 +362,7 @@ TEST(InventorySlotOperations, SelectingPutsAwayWhatIsNotKeptActive)
         key_rig rig;
         rig.record.inventory_data.active_index = 3;
         rig.record.inventory_data.slots[3] = {item, 0.0f, 1, true};
-        rig.logic.select_inventory_slot(rig.events, &rig.record, 4);
+        rig.logic.inventory().select_inventory_slot(rig.events, &rig.record, 4);
         EXPECT_EQ(rig.request_types(), requests) << item;
         EXPECT_EQ(rig.record.inventory_data.slots[3].is_active, item == kept) << item;
         EXPECT_EQ(rig.record.inventory_data.active_index, 4u);
@@ -374,9 +380,9 @@ TEST(InventorySlotOperations, TheTwoDropTransforms)
     rig.record.inventory_data.active_index = 2;
     c_inventory_slot outfit = c_inventory_slot::construct_item(74);
     ASSERT_EQ(inventory_item_get_definition(74).category, 3u);
-    rig.logic.discard_inventory_slot(&rig.record, 10, outfit);
+    rig.logic.inventory().discard_inventory_slot(&rig.record, 10, outfit);
     c_inventory_slot held = c_inventory_slot::construct_item(6);
-    rig.logic.discard_inventory_slot(&rig.record, 2, held);
+    rig.logic.inventory().discard_inventory_slot(&rig.record, 2, held);
     ASSERT_EQ(rig.world.requests.size(), 2u);
     const auto& feet =
         static_cast<const c_client_to_server_request_discard_inventory_item&>(*rig.world.requests[0]);
@@ -404,15 +410,15 @@ TEST(InventorySlotOperations, ItemUseStates)
         {6,
          [](key_rig& rig)
          {
-             EXPECT_TRUE(rig.logic.is_zoomed);
-             EXPECT_FLOAT_EQ(rig.logic.zoom_rate, 0.1f);
-             EXPECT_FALSE(rig.logic.is_night_vision);
+             EXPECT_TRUE(rig.logic.inventory().zoom().is_zoomed);
+             EXPECT_FLOAT_EQ(rig.logic.inventory().zoom().zoom_rate, 0.1f);
+             EXPECT_FALSE(rig.logic.inventory().zoom().is_night_vision);
          }},
         {17,
          [](key_rig& rig)
          {
-             EXPECT_TRUE(rig.logic.is_night_vision);
-             EXPECT_FLOAT_EQ(rig.logic.zoom_rate, 0.2f);
+             EXPECT_TRUE(rig.logic.inventory().zoom().is_night_vision);
+             EXPECT_FLOAT_EQ(rig.logic.inventory().zoom().zoom_rate, 0.2f);
          }},
         {15, [](key_rig& rig) { EXPECT_TRUE(rig.record.is_flashlight); }},
         {19,
@@ -444,7 +450,7 @@ TEST(InventorySlotOperations, ItemUseStates)
         rig.local.kick_seed = 7;
         c_inventory_slot slot = c_inventory_slot::construct_item(test.item);
         slot.is_active = true;
-        rig.logic.apply_item_use_state(rig.events, &rig.record, 4, slot);
+        rig.logic.inventory().apply_item_use_state(rig.events, &rig.record, 4, slot);
         EXPECT_EQ(rig.record.inventory_data.slots[4], slot);
         test.check(rig);
     }
@@ -453,8 +459,8 @@ TEST(InventorySlotOperations, ItemUseStates)
     c_scene_object_character& other = rig.add_character(0, 6);
     c_inventory_slot binoculars = c_inventory_slot::construct_item(6);
     binoculars.is_active = true;
-    rig.logic.apply_item_use_state(rig.events, &rig.record_of(other), 4, binoculars);
-    EXPECT_FALSE(rig.logic.is_zoomed);
+    rig.logic.inventory().apply_item_use_state(rig.events, &rig.record_of(other), 4, binoculars);
+    EXPECT_FALSE(rig.logic.inventory().zoom().is_zoomed);
 }
 
 TEST(InventorySlotOperations, FiringSpreadsByTheSeed)
@@ -462,7 +468,7 @@ TEST(InventorySlotOperations, FiringSpreadsByTheSeed)
     key_rig rig;
     rig.local.kick_seed = 7;
     rig.local.char_network_peer_id = 2;
-    rig.logic.fire_handheld_weapon(rig.events, rig.local, {0.0f, 0.0f, 1.0f}, 100.0f, 0.1f, 3);
+    rig.logic.inventory().fire_handheld_weapon(rig.events, rig.local, {0.0f, 0.0f, 1.0f}, 100.0f, 0.1f, 3);
     ASSERT_EQ(rig.request_types(), (request_list{91}));
     const auto& shot =
         static_cast<const c_client_to_server_request_spawn_projectile&>(*rig.world.requests[0]);
@@ -488,16 +494,16 @@ TEST(WorkbenchMessage, OnlyAWholeBlockForThisClientReplacesTheBuffer)
     const std::vector<std::uint8_t> block(compressed.begin(), compressed.end());
     const auto buffer = [](const c_game_logic& logic)
     {
-        return std::vector<std::uint8_t>(logic.workbench_vehicle_bytes.begin(),
-                                         logic.workbench_vehicle_bytes.end());
+        return std::vector<std::uint8_t>(logic.character_events().workbench_vehicle_bytes().begin(),
+                                         logic.character_events().workbench_vehicle_bytes().end());
     };
 
     key_rig rig;
     rig.world.edit_grid = 31;
-    EXPECT_TRUE(rig.logic.apply_use_workbench_message(rig.session, 2, {}, 31, block));
+    EXPECT_TRUE(rig.logic.character_events().apply_use_workbench_message(rig.session, 2, {}, 31, block));
     EXPECT_EQ(buffer(rig.logic), vehicle);
-    EXPECT_EQ(rig.logic.workbench_edit_grid_id, 31u);
-    EXPECT_TRUE(rig.logic.is_editor_open_requested);
+    EXPECT_EQ(rig.logic.character_events().workbench_edit_grid_id(), 31u);
+    EXPECT_TRUE(rig.logic.character_events().is_editor_open_requested());
     EXPECT_EQ(rig.local.logic_state.input_clears, 1u);
 
     // Declared far over the limit: refused before anything is allocated.
@@ -524,8 +530,8 @@ TEST(WorkbenchMessage, OnlyAWholeBlockForThisClientReplacesTheBuffer)
     for (const auto& test : refused)
     {
         SCOPED_TRACE(test.name);
-        EXPECT_FALSE(
-            rig.logic.apply_use_workbench_message(rig.session, test.peer, {}, test.grid, *test.bytes));
+        EXPECT_FALSE(rig.logic.character_events().apply_use_workbench_message(rig.session, test.peer, {},
+                                                                              test.grid, *test.bytes));
         EXPECT_EQ(buffer(rig.logic), vehicle);
         EXPECT_EQ(rig.local.logic_state.input_clears, 1u);
     }

@@ -79,7 +79,7 @@ TEST_F(LogicSceneWorldTest, VolumesReachTheAudioRecordsAndTheTickTheEnvironment)
 {
     c_event_game_to_logic_set_audio_volumes volumes;
     volumes.volumes = {0.5f, 0.7f, 0.3f, 0.5f, 0.9f};
-    logic.handle_game_event(events, volumes);
+    logic.presentation().handle_game_event(events, volumes);
     EXPECT_EQ(scene.audio.sounds_volume, 0.7f);
     EXPECT_EQ(scene.environment_audio.volume, 0.3f);
     for (const c_audio_environment_sound* sound :
@@ -126,7 +126,7 @@ TEST_F(LogicSceneWorldTest, EventsReachTheBoundQueueAndTheWorld)
     c_event_game_to_logic_clear_radiation clear;
     scene.layers.radiation_sources.push_back({});
     // No queue bound: the request is dropped, the world still changes.
-    logic.handle_game_event(events, clear);
+    logic.presentation().handle_game_event(events, clear);
     EXPECT_EQ(scene.layers.radiation_sources.size(), 0u);
 
     c_client_to_server_request_queue requests;
@@ -134,9 +134,9 @@ TEST_F(LogicSceneWorldTest, EventsReachTheBoundQueueAndTheWorld)
     std::vector<std::string> saves;
     world.links.start_save = [&](const vx_string& name, bool wait)
     { saves.push_back(std::string(name.view()) + (wait ? " wait" : "")); };
-    logic.handle_game_event(events, clear);
+    logic.presentation().handle_game_event(events, clear);
     c_event_game_to_logic_save_scene save;
-    logic.handle_game_event(events, save);
+    logic.presentation().handle_game_event(events, save);
     EXPECT_EQ(saves, std::vector<std::string>{""});
     vx_owned_ptr<c_client_to_server_request> request;
     ASSERT_TRUE(requests.pop(request));
@@ -144,8 +144,8 @@ TEST_F(LogicSceneWorldTest, EventsReachTheBoundQueueAndTheWorld)
     EXPECT_FALSE(requests.pop(request));
 
     c_event_game_to_logic_oil_spill oil;
-    logic.view_position = {30.0, 1.0, -40.0};
-    logic.handle_game_event(events, oil);
+    logic.presentation().view().view_position = {30.0, 1.0, -40.0};
+    logic.presentation().handle_game_event(events, oil);
     ASSERT_EQ(scene.oil.pending_requests.size(), 1u);
     EXPECT_EQ(scene.oil.pending_requests.at(0).x, 30.0f);
     EXPECT_EQ(scene.oil.pending_requests.at(0).z, -40.0f);
@@ -153,11 +153,11 @@ TEST_F(LogicSceneWorldTest, EventsReachTheBoundQueueAndTheWorld)
 
     // Kind 59 without the add-on spawning's entry point does nothing; with it, it is called.
     c_event_game_to_logic_spawn_addon_location location;
-    logic.handle_game_event(events, location);
+    logic.presentation().handle_game_event(events, location);
     int spawned = 0;
     world.links.spawn_addon_location = [&](c_scene&, const c_event_game_to_logic_spawn_addon_location&)
     { ++spawned; };
-    logic.handle_game_event(events, location);
+    logic.presentation().handle_game_event(events, location);
     EXPECT_EQ(spawned, 1);
 }
 

@@ -58,7 +58,11 @@ public:
     c_server_to_client_event_list* update_events() override { return has_update ? &events : nullptr; }
     c_object_record* character_record() override { return character; }
     std::uint32_t claim_count() const override { return claims; }
-    void set_teleported() override { teleported = true; }
+    void set_teleported(const vx_vec3d& at) override
+    {
+        teleported = true;
+        position = at;
+    }
     bool teleported = false;
     bool is_admin() const override { return admin; }
     bool is_authorised() const override { return authorised; }

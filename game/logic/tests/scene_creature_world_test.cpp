@@ -52,7 +52,7 @@ protected:
         set_network_roles(true, true);
         scene.physics.init_world();
         session.add(0, true);
-        logic.character_dt = 1.0f / 60.0f;
+        logic.session_state().character_dt = 1.0f / 60.0f;
 
         dog_record = scene.objects.create_creature_record(creature_placed_at({0.0, 5.0, 0.0}),
                                                           creature_kind_dog, 1.0f);
@@ -141,7 +141,7 @@ protected:
 
 TEST_F(SceneCreatureCarry, APickUpEventPutsTheObjectInTheMouthAndADropEventLetsItGo)
 {
-    logic.apply_pickup_movable_object(dog->object_id, stick_record->id, true);
+    logic.character_events().apply_pickup_movable_object(dog->object_id, stick_record->id, true);
     EXPECT_EQ(dog_record->attach_state.carrying_object.scene_object_id, stick_record->id);
     step();
     ASSERT_EQ(dog->dragged_object, &stick());
@@ -159,7 +159,7 @@ TEST_F(SceneCreatureCarry, APickUpEventPutsTheObjectInTheMouthAndADropEventLetsI
     EXPECT_EQ(fixed_constraints(), base_constraints + 1);
 
     // A drop event clears the record; the next step puts the object down.
-    logic.apply_pickup_movable_object(dog->object_id, stick_record->id, false);
+    logic.character_events().apply_pickup_movable_object(dog->object_id, stick_record->id, false);
     step();
     EXPECT_EQ(dog->dragged_object, nullptr);
     EXPECT_EQ(dog->drag_joint, nullptr);
@@ -201,7 +201,7 @@ TEST_F(SceneCreatureCarry, PickUpEventsNamingWhatCannotBeHeldChangeNothing)
     for (const refused_case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        logic.apply_pickup_movable_object(c.carrier, c.object, true);
+        logic.character_events().apply_pickup_movable_object(c.carrier, c.object, true);
         EXPECT_FALSE(dog_record->attach_state.carrying_object.is_attached);
         step();
         EXPECT_EQ(dog->dragged_object, nullptr);
@@ -215,7 +215,7 @@ TEST_F(SceneCreatureCarry, PickUpEventsNamingWhatCannotBeHeldChangeNothing)
 
 TEST_F(SceneCreatureCarry, ACreatureThatDiesLetsGoOfWhatItHolds)
 {
-    logic.apply_pickup_movable_object(dog->object_id, other_record->id, true);
+    logic.character_events().apply_pickup_movable_object(dog->object_id, other_record->id, true);
     step();
     ASSERT_EQ(dog->dragged_object, &other());
     dog->damage_amount = -1.0e9f;
@@ -226,7 +226,7 @@ TEST_F(SceneCreatureCarry, ACreatureThatDiesLetsGoOfWhatItHolds)
     EXPECT_FALSE(dog_record->attach_state.carrying_object.is_attached);
     EXPECT_EQ(fixed_constraints(), base_constraints);
     // Dead, it takes nothing new.
-    logic.apply_pickup_movable_object(dog->object_id, stick_record->id, true);
+    logic.character_events().apply_pickup_movable_object(dog->object_id, stick_record->id, true);
     step();
     EXPECT_EQ(dog->dragged_object, nullptr);
 }

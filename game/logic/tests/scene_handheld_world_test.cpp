@@ -334,7 +334,7 @@ protected:
     // The equipment step, then the scene's spray and world fire steps.
     void tick()
     {
-        logic.tick_equipment(events);
+        logic.handheld().tick_equipment(events);
         scene.run_tick_step(21, state);
         scene.run_tick_step(25, state);
     }

@@ -64,12 +64,12 @@ protected:
 TEST_F(VehicleControlAppliers, APressTogglesOnceInTheNextTick)
 {
     make_button(c_scene_vehicle_component_button::toggle_button);
-    logic.apply_use_vehicle_button(*use(true));
+    logic.components().apply_use_vehicle_button(*use(true));
     EXPECT_FALSE(button.button_is_on);
     button.simulate_tick(context);
     button.simulate_tick(context);
     EXPECT_TRUE(button.button_is_on);
-    logic.apply_use_vehicle_button(*use(false));
+    logic.components().apply_use_vehicle_button(*use(false));
     button.simulate_tick(context);
     EXPECT_TRUE(button.button_is_on);
 }
@@ -77,25 +77,25 @@ TEST_F(VehicleControlAppliers, APressTogglesOnceInTheNextTick)
 TEST_F(VehicleControlAppliers, ReleaseLetsGoAndOtherPlacesAreIgnored)
 {
     make_button(c_scene_vehicle_component_button::lever);
-    logic.apply_use_vehicle_button(*use(true));
+    logic.components().apply_use_vehicle_button(*use(true));
     EXPECT_TRUE(button.input_from_world);
-    logic.apply_use_vehicle_button(*use(true, true));
+    logic.components().apply_use_vehicle_button(*use(true, true));
     EXPECT_FALSE(button.input_from_world);
-    logic.apply_use_vehicle_button(*use(true, false, 8));
+    logic.components().apply_use_vehicle_button(*use(true, false, 8));
     EXPECT_FALSE(button.input_from_world);
 }
 
 TEST_F(VehicleControlAppliers, KeypadValuesGoToKeypadsOnly)
 {
     make_button(c_scene_vehicle_component_button::keypad);
-    logic.apply_set_vehicle_keypad_input(*value(42.5f, 0));
-    logic.apply_set_vehicle_keypad_input(*value(9.0f, 2));
+    logic.components().apply_set_vehicle_keypad_input(*value(42.5f, 0));
+    logic.components().apply_set_vehicle_keypad_input(*value(9.0f, 2));
     button.simulate_tick(context);
     EXPECT_EQ(button.float_output.value, 42.5f);
     EXPECT_EQ(button.output_value_2, 0.0f);
 
     make_button(c_scene_vehicle_component_button::toggle_button);
-    logic.apply_set_vehicle_keypad_input(*value(5.0f, 0));
+    logic.components().apply_set_vehicle_keypad_input(*value(5.0f, 0));
     EXPECT_EQ(button.output_value, 0.0f);
     EXPECT_FALSE(button.new_value_pending);
 }

@@ -113,17 +113,17 @@ TEST(ViewSurroundings, UnderWaterInTheSeaAndInFloodedCompartments)
     // In the sea: the sky follows the depth, and leaving resets it with 0.
     water_fixture sea;
     sea.at({0.0, -2.0, 0.0});
-    EXPECT_TRUE(sea.logic.view_underwater);
-    EXPECT_TRUE(sea.logic.view_below_sea_surface);
-    EXPECT_FALSE(sea.logic.view_in_vehicle_compartment);
+    EXPECT_TRUE(sea.logic.presentation().view().view_underwater);
+    EXPECT_TRUE(sea.logic.presentation().view().view_below_sea_surface);
+    EXPECT_FALSE(sea.logic.presentation().view().view_in_vehicle_compartment);
     ASSERT_EQ(sea.view.sky_calls.size(), 1u);
     EXPECT_TRUE(sea.view.sky_calls.back().underwater);
     EXPECT_FLOAT_EQ(sea.view.sky_calls.back().depth, 2.0f);
     sea.view.sea = 1.0;
     sea.at({0.0, 3.0, 0.0});
-    EXPECT_FALSE(sea.logic.view_underwater);
-    EXPECT_FLOAT_EQ(sea.logic.view_water_level, 1.0f);
-    EXPECT_FLOAT_EQ(sea.logic.view_previous_water_level, 0.0f);
+    EXPECT_FALSE(sea.logic.presentation().view().view_underwater);
+    EXPECT_FLOAT_EQ(sea.logic.presentation().view().view_water_level, 1.0f);
+    EXPECT_FLOAT_EQ(sea.logic.presentation().view().view_previous_water_level, 0.0f);
     ASSERT_EQ(sea.view.sky_calls.size(), 2u);
     EXPECT_FALSE(sea.view.sky_calls.back().underwater);
     EXPECT_FLOAT_EQ(sea.view.sky_calls.back().depth, 0.0f);
@@ -135,14 +135,14 @@ TEST(ViewSurroundings, UnderWaterInTheSeaAndInFloodedCompartments)
     water_fixture flooded;
     flooded.view.compartment = 5.0f;
     flooded.at({0.0, 3.0, 0.0});
-    EXPECT_TRUE(flooded.logic.view_underwater);
-    EXPECT_FALSE(flooded.logic.view_below_sea_surface);
-    EXPECT_TRUE(flooded.logic.view_in_vehicle_compartment);
-    EXPECT_FLOAT_EQ(flooded.logic.view_water_level, 5.0f);
+    EXPECT_TRUE(flooded.logic.presentation().view().view_underwater);
+    EXPECT_FALSE(flooded.logic.presentation().view().view_below_sea_surface);
+    EXPECT_TRUE(flooded.logic.presentation().view().view_in_vehicle_compartment);
+    EXPECT_FLOAT_EQ(flooded.logic.presentation().view().view_water_level, 5.0f);
     EXPECT_TRUE(flooded.view.sky_calls.empty());
     flooded.view.compartment.reset();
     flooded.at({0.0, 3.0, 0.0});
-    EXPECT_FALSE(flooded.logic.view_underwater);
+    EXPECT_FALSE(flooded.logic.presentation().view().view_underwater);
     ASSERT_EQ(flooded.view.sky_calls.size(), 1u);
     EXPECT_FALSE(flooded.view.sky_calls.front().underwater);
     EXPECT_FLOAT_EQ(flooded.view.sky_calls.front().depth, 0.0f);
@@ -151,8 +151,8 @@ TEST(ViewSurroundings, UnderWaterInTheSeaAndInFloodedCompartments)
     water_fixture dry;
     dry.view.compartment = -10.0f;
     dry.at({0.0, -5.0, 0.0});
-    EXPECT_FALSE(dry.logic.view_underwater);
-    EXPECT_TRUE(dry.logic.view_below_sea_surface);
+    EXPECT_FALSE(dry.logic.presentation().view().view_underwater);
+    EXPECT_TRUE(dry.logic.presentation().view().view_below_sea_surface);
     EXPECT_TRUE(dry.view.sky_calls.empty());
 }
 
@@ -161,18 +161,18 @@ TEST(ViewSurroundings, TheDetachedCameraDecidesTheViewpoint)
     water_fixture f;
     c_scene_object_character local;
     local.logic_state.eye_position = {0.0, -3.0, 0.0};
-    f.logic.view_position = {0.0, 20.0, 0.0};
+    f.logic.presentation().view().view_position = {0.0, 20.0, 0.0};
     EXPECT_EQ(logic_viewpoint(f.logic, &local), local.logic_state.eye_position);
-    f.logic.is_camera_detached = true;
-    EXPECT_EQ(logic_viewpoint(f.logic, &local), f.logic.view_position);
-    f.logic.is_camera_detached = false;
+    f.logic.presentation().view().is_camera_detached = true;
+    EXPECT_EQ(logic_viewpoint(f.logic, &local), f.logic.presentation().view().view_position);
+    f.logic.presentation().view().is_camera_detached = false;
     local.logic_state.is_third_person = true;
-    EXPECT_EQ(logic_viewpoint(f.logic, &local), f.logic.view_position);
-    EXPECT_EQ(logic_viewpoint(f.logic, nullptr), f.logic.view_position);
+    EXPECT_EQ(logic_viewpoint(f.logic, &local), f.logic.presentation().view().view_position);
+    EXPECT_EQ(logic_viewpoint(f.logic, nullptr), f.logic.presentation().view().view_position);
     // The character stands in the sea, the camera decides: not under water.
-    f.logic.is_camera_detached = true;
+    f.logic.presentation().view().is_camera_detached = true;
     f.at(logic_viewpoint(f.logic, &local));
-    EXPECT_FALSE(f.logic.view_underwater);
+    EXPECT_FALSE(f.logic.presentation().view().view_underwater);
 }
 
 } // namespace

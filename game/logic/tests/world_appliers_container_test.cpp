@@ -154,7 +154,7 @@ TEST_F(WorldAppliersOnTheWorldContainer, TheSavedWorldIsTheSameAfterASecondAppli
             logic.world_events().apply_strike_lightning({5.0, 300.0, 5.0});
         },
         [&] { logic.world_events().apply_despawn_tornado(); },
-        [&] { logic.apply_set_inventory(unlocks); },
+        [&] { logic.inventory().apply_set_inventory(unlocks); },
     };
     const std::string before = saved_scene();
     for (const auto& apply : appliers)

@@ -138,6 +138,7 @@ TEST_F(WorldAppliersOnTheAuthority, ATeleportedPlayerIsFreedPlacedAndItsPeerMark
     EXPECT_EQ(player.replicated_position_previous.position, target);
     EXPECT_EQ(rig.record_of(player).time_alive, 0);
     EXPECT_TRUE(rig.session.peers.front().teleported);
+    EXPECT_EQ(rig.session.peers.front().position, target);
     // Another peer's player: no transform request from the authority.
     EXPECT_TRUE(rig.request_types().empty());
     rig.logic.apply_teleport_player(rig.session, rig.events, 3, target, 1);
@@ -307,7 +308,7 @@ TEST_F(WorldAppliers, SpawnedExplosionsStartBoundedBlastWaves)
 TEST_F(WorldAppliers, LargeImpactsAtSeaStartOneTsunami)
 {
     rig.world.wave_scale = [](const vx_vec3d&) { return 0.8f; };
-    rig.logic.last_tick = 1000;
+    rig.logic.session_state().last_tick = 1000;
     struct impact_case
     {
         const char* what;
@@ -328,10 +329,10 @@ TEST_F(WorldAppliers, LargeImpactsAtSeaStartOneTsunami)
         c_scene fresh{c_scene::without_workers};
         rig.world.scene_container = &fresh;
         rig.addons.calls.clear();
-        rig.logic.effect_bursts = 0;
+        rig.logic.presentation().state().effect_bursts = 0;
         rig.logic.world_events().apply_meteor_impact(c.position, c.magnitude, c.large);
         EXPECT_EQ(fresh.blast_wave_list.waves.size(), c.explosions) << c.what;
-        EXPECT_EQ(rig.logic.effect_bursts, c.bursts) << c.what;
+        EXPECT_EQ(rig.logic.presentation().state().effect_bursts, c.bursts) << c.what;
         EXPECT_EQ(!rig.addons.calls.empty(), c.tsunami) << c.what;
         EXPECT_EQ(fresh.ocean.event.magnitude, c.tsunami ? 0.5f : 0.0f) << c.what;
         const float size = c.large ? 3.0f * c.magnitude : c.magnitude;
@@ -355,9 +356,9 @@ TEST_F(WorldAppliers, LargeImpactsAtSeaStartOneTsunami)
     EXPECT_EQ(rig.addons.calls.size(), 2u);
 
     // The view shakes by the distance from it.
-    rig.logic.view_position = vx_vec3d(0.0, 0.0, 0.0);
+    rig.logic.presentation().view().view_position = vx_vec3d(0.0, 0.0, 0.0);
     rig.logic.world_events().apply_meteor_impact(vx_vec3d(0.0, 60.0, 110.0), 1.0f, true);
-    EXPECT_NEAR(rig.logic.camera_shake_impact,
+    EXPECT_NEAR(rig.logic.presentation().state().camera_shake_impact,
                 2.0f * (1.0f - (std::sqrt(60.0f * 60.0f + 110.0f * 110.0f) - 20.0f) / 180.0f), 1e-4f);
 }
 
@@ -490,7 +491,7 @@ TEST_F(WorldAppliers, FishAreSpawnedSyncedHitAndRemovedByTheirUids)
     for (int i = 0; i < 12; ++i)
         EXPECT_NEAR(spawned[i], expected[i], 1e-12) << i;
     // The hit and the kill each made a blood burst.
-    EXPECT_EQ(rig.logic.effect_bursts, 2u);
+    EXPECT_EQ(rig.logic.presentation().state().effect_bursts, 2u);
 }
 
 TEST_F(WorldAppliers, TheFishListStopsAtItsLimit)
@@ -622,7 +623,7 @@ TEST_F(WorldAppliers, EffectEventsLeaveTimedLightsAndFlashesThatAgeAway)
     {
         c_scene fresh{c_scene::without_workers};
         rig.world.scene_container = &fresh;
-        rig.logic.effect_bursts = 0;
+        rig.logic.presentation().state().effect_bursts = 0;
         c.apply();
         ASSERT_EQ(fresh.particles.timed_lights.size(), 1u) << c.what;
         const timed_light& light = *fresh.particles.timed_lights.at(0);
@@ -634,7 +635,7 @@ TEST_F(WorldAppliers, EffectEventsLeaveTimedLightsAndFlashesThatAgeAway)
         {
             EXPECT_EQ(fresh.particles.flashes.at(0).radius, c.flash_radius) << c.what;
         }
-        EXPECT_EQ(rig.logic.effect_bursts, c.bursts) << c.what;
+        EXPECT_EQ(rig.logic.presentation().state().effect_bursts, c.bursts) << c.what;
         // Flashes last one tick, a light of n ticks n + 1.
         for (std::int32_t tick = 0; tick < c.ticks; ++tick)
             fresh.particles.tick_lights();

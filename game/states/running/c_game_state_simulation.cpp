@@ -87,20 +87,20 @@ void c_game_state_simulation::build(vx_platform* platform, vx_render_context* re
             *world, platform->file_lock(),      logic_events, *data, m_save_chat,
             m_log,  m_logic.role().is_authority};
         // The scripts the start runs act through the logic's operations.
-        if (m_logic.script_operators != nullptr)
+        if (m_logic.script_operators() != nullptr)
         {
-            m_logic.script_operators->bind_world(world, resource_manager());
-            world->script_operators = &m_logic.script_operators->operations();
+            m_logic.script_operators()->bind_world(world, resource_manager());
+            world->script_operators = &m_logic.script_operators()->operations();
         }
         c_session_start_settings settings;
         settings.authority = m_logic.role().is_authority;
         settings.dedicated = m_logic.role().is_dedicated_server;
         settings.benchmark = data->benchmark_mode;
         m_session_start = start_session(context, m_saves, settings);
-        m_logic.is_session_started = *m_session_start != e_session_start_result::refused;
+        m_logic.session_state().is_session_started = *m_session_start != e_session_start_result::refused;
         // Seeded once per session: a seed and the same inputs repeat the animals' decisions.
-        m_logic.animal_random = world->seed_a + sea_animal_seed_offset;
-        m_logic.equipment_random = world->seed_a + handheld_random_seed_offset;
+        m_logic.session_state().animal_random = world->seed_a + sea_animal_seed_offset;
+        m_logic.handheld().equipment_random() = world->seed_a + handheld_random_seed_offset;
     }
 }
 
@@ -147,7 +147,7 @@ void c_game_state_simulation::on_enter(vx_platform* platform, c_application_data
     right_mouse_held = false;
     labels_detailed_held = false;
 
-    m_logic.is_mission_test = data != nullptr && data->mission_test;
+    m_logic.session_state().is_mission_test = data != nullptr && data->mission_test;
 
     if (m_world != nullptr)
     {
@@ -159,7 +159,7 @@ void c_game_state_simulation::on_enter(vx_platform* platform, c_application_data
     // server for the time of day.
     if (is_editor_state(state_switch.current))
     {
-        if (!m_logic.is_mission_test)
+        if (!m_logic.session_state().is_mission_test)
         {
             m_saves.is_autosave_pending = true;
         }

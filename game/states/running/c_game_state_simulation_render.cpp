@@ -40,18 +40,18 @@ c_logic_frame_record* c_game_state_simulation::take_frame()
     std::unique_ptr<c_logic_frame_record> previous;
     c_logic_frame_record* record = nullptr;
     {
-        auto guard = m_logic.frame_lock.lock();
-        if (m_logic.pending_frame)
+        auto guard = m_logic.frames().frame_lock().lock();
+        if (m_logic.frames().pending_frame())
         {
-            previous = std::move(m_logic.current_frame);
-            m_logic.current_frame = std::move(m_logic.pending_frame);
+            previous = std::move(m_logic.frames().current_frame());
+            m_logic.frames().current_frame() = std::move(m_logic.frames().pending_frame());
             if (gpu_resources != nullptr)
             {
-                m_logic.current_frame->execute_events(*gpu_resources);
+                m_logic.frames().current_frame()->execute_events(*gpu_resources);
             }
-            view_camera.sync_from_logic(m_logic.current_frame->camera);
+            view_camera.sync_from_logic(m_logic.frames().current_frame()->camera);
         }
-        record = m_logic.current_frame.get();
+        record = m_logic.frames().current_frame().get();
     }
     // The previous record's events ran when it was taken; it goes outside the lock.
     return record;
@@ -65,10 +65,10 @@ void c_game_state_simulation::flush_frames()
     }
     if (gpu_resources != nullptr)
     {
-        m_logic.flush_frames(*gpu_resources);
+        m_logic.frames().flush_frames(*gpu_resources);
         return;
     }
-    auto guard = m_logic.frame_lock.lock();
-    m_logic.pending_frame.reset();
-    m_logic.current_frame.reset();
+    auto guard = m_logic.frames().frame_lock().lock();
+    m_logic.frames().pending_frame().reset();
+    m_logic.frames().current_frame().reset();
 }

@@ -167,7 +167,7 @@ void c_logic_state_provider::handle_game_event(c_event_game_to_logic& event)
     {
         return;
     }
-    m_simulation->logic().handle_game_event(*m_logic_events, event);
+    m_simulation->logic().presentation().handle_game_event(*m_logic_events, event);
 }
 
 void c_logic_state_provider::bind_event_queues(game_to_logic_queue& game_events,
@@ -203,12 +203,12 @@ void c_logic_state_provider::apply_loopback_event(const c_server_to_client_event
     }
     if (event.type_id == c_server_to_client_event_use_vehicle_button::kind_id)
     {
-        game_logic->apply_use_vehicle_button(
+        game_logic->components().apply_use_vehicle_button(
             static_cast<const c_server_to_client_event_use_vehicle_button&>(event));
     }
     else if (event.type_id == c_server_to_client_event_set_vehicle_button_float_input::kind_id)
     {
-        game_logic->apply_set_vehicle_keypad_input(
+        game_logic->components().apply_set_vehicle_keypad_input(
             static_cast<const c_server_to_client_event_set_vehicle_button_float_input&>(event));
     }
 }

@@ -4,9 +4,10 @@
 // programs count as built and every upload and draw goes through the table. Reports the share of the
 // 16.7 ms frame (goal: at most 4 % together) and the heap allocations per frame (goal: none).
 //
-// Measured (bench preset, this machine with a load average of 10 on its 8 cores): 2.0 ms per frame,
-// 12 % of the frame, about 180 ns per draw of some twenty table calls; 0 allocations per frame. The
-// goal is not met on that machine; the draws make exactly the calls the framework prescribes.
+// Measured (bench preset): 2.0 ms per frame, 12 % of the frame, on an earlier shared machine at a
+// load average of 10; on the present 8-core machine at a load average of 12 to 13, 0.46 to 0.57 ms,
+// 2.7 to 3.2 % of the frame; 0 allocations per frame. The draws make exactly the calls the
+// framework prescribes, some twenty table calls each.
 
 #include "bench_allocation_counter.h"
 #include "engine/platform/gpu/gl.h"

@@ -5,10 +5,12 @@
 // lights. Reports the share of the 16.7 ms frame (goal: at most 3 %) and the heap allocations per
 // frame (goal: none).
 //
-// Measured (bench preset, this machine at a load average of 9 to 12 on its 8 cores): spread 0.53 to
-// 0.80 ms, 3.2 to 4.8 % of the frame (1.35 to 1.65 ms before the casters' grid); packed 1.4 to 2.3
-// ms; 0 allocations per frame after the first. With the grid most of what is left is the casters'
-// draws themselves (matrix interpolation and the draw calls on the no-op table).
+// Measured (bench preset): on an earlier shared machine at a load average of 9 to 12, spread 0.53 to
+// 0.80 ms, 3.2 to 4.8 % of the frame (1.35 to 1.65 ms before the casters' grid), packed 1.4 to 2.3
+// ms; on the present 8-core machine at a load average of 12 to 13, spread 0.33 to 0.37 ms, 1.9 to
+// 2.2 %, packed 1.0 to 1.4 ms; 0 allocations per frame after the first. With the grid most of what
+// is left is the casters' draws themselves (matrix interpolation and the draw calls on the no-op
+// table).
 
 #include "bench_allocation_counter.h"
 #include "engine/platform/gpu/c_resource_object.h"

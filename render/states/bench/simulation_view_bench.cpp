@@ -120,7 +120,8 @@ void BM_SimulationViewFrame(benchmark::State& bench)
         now += 16'666'667;
         presentation.steps.now = now + 8'000'000;
         const std::uint64_t before = bench_allocation_count();
-        state.logic().view_transform.set_translation({static_cast<double>(frames % 100), 2.0, 0.0});
+        state.logic().presentation().view().view_transform.set_translation(
+            {static_cast<double>(frames % 100), 2.0, 0.0});
         state.logic().publish_frame(now, nullptr, nullptr);
         state.render_view(events);
         vx_owned_ptr<c_event_game_to_logic> event;

@@ -118,7 +118,7 @@ TEST_F(SimulationFrameCollectThreads, TheTickCollectsTheNextFrameWhileTheRenderR
             for (int i = 0; i < ticks; ++i)
             {
                 // The view turns and moves a little each tick, as a walking player's would.
-                logic.view_transform.set_translation(
+                logic.presentation().view().view_transform.set_translation(
                     {static_cast<double>(i), 2.0, static_cast<double>(i) * 0.5});
                 auto lists = std::make_unique<c_simulation_frame_queue>();
                 simulation_frame_collect(*lists, *scene, logic, nullptr, &tick_events);

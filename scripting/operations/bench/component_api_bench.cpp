@@ -72,7 +72,7 @@ public:
         ready = script.host.create_state(addons.scripts.pool()) &&
                 script.host.run_script(vx_string(bench_script)) &&
                 script.host.run_script(vx_string(ids.c_str()));
-        script.host.host.operations = &ops;
+        script.host.host.operations = &ops.operations();
         script.host.host.script_index = 0;
     }
     ~bench_world() { addons.scripts.release(); }
@@ -134,7 +134,7 @@ void BM_ComponentApiScriptPhase(benchmark::State& state)
         return;
     }
     vx_fair_mutex lock;
-    const addon_script_context context{lock, nullptr, &world.ops, nullptr, nullptr};
+    const addon_script_context context{lock, nullptr, &world.ops.operations(), nullptr, nullptr};
     for (auto _ : state)
         world.addons.scripts.run_script_phase(context, 1);
 }

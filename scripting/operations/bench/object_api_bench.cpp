@@ -90,7 +90,7 @@ public:
                 script.host.run_script(vx_string(object_bench_script)) &&
                 script.host.run_script(vx_string(ids.c_str())) &&
                 (!reads_only || script.host.run_script(vx_string("function onTick() read_all() end")));
-        script.host.host.operations = &ops;
+        script.host.host.operations = &ops.operations();
         script.host.host.script_index = 0;
     }
     ~object_bench_world() { addons.scripts.release(); }
@@ -112,7 +112,7 @@ void BM_ObjectApiScriptPhase(benchmark::State& state)
         return;
     }
     vx_fair_mutex lock;
-    const addon_script_context context{lock, nullptr, &world.ops, nullptr, nullptr};
+    const addon_script_context context{lock, nullptr, &world.ops.operations(), nullptr, nullptr};
     std::vector<c_object_record*> removed;
     for (auto _ : state)
     {
@@ -150,7 +150,7 @@ void BM_ObjectApiReads(benchmark::State& state)
         return;
     }
     vx_fair_mutex lock;
-    const addon_script_context context{lock, nullptr, &world.ops, nullptr, nullptr};
+    const addon_script_context context{lock, nullptr, &world.ops.operations(), nullptr, nullptr};
     std::uint64_t allocations = 0;
     std::uint64_t calls = 0;
     for (auto _ : state)
@@ -187,7 +187,7 @@ void BM_ObjectApiSpawnFlood(benchmark::State& state)
     }
     world.ops.spawn_caps = addon_spawn_caps{};
     vx_fair_mutex lock;
-    const addon_script_context context{lock, nullptr, &world.ops, nullptr, nullptr};
+    const addon_script_context context{lock, nullptr, &world.ops.operations(), nullptr, nullptr};
     for (auto _ : state)
     {
         world.ops.begin_script_tick();

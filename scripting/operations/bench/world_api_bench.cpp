@@ -70,7 +70,7 @@ public:
         scene->oil.set_at({1200.0, 0.0, -3400.0}, 4.0f);
         playlist_script& script = *addons.scripts.scripts.push_back(vx_make_owned<playlist_script>());
         script.host.host.path = vx_string("data/missions/bench");
-        script.host.host.operations = &ops;
+        script.host.host.operations = &ops.operations();
         script.host.host.script_index = 0;
         ready = script.host.create_state(addons.scripts.pool()) &&
                 script.host.run_script(vx_string(world_bench_script));
@@ -115,7 +115,7 @@ void BM_WorldApiScriptPhase(benchmark::State& state)
         return;
     }
     vx_fair_mutex lock;
-    const addon_script_context context{lock, nullptr, &world.ops, nullptr, nullptr};
+    const addon_script_context context{lock, nullptr, &world.ops.operations(), nullptr, nullptr};
     std::uint64_t allocations = 0;
     std::uint64_t phases = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -165,7 +165,7 @@ void BM_ShowerFloodScriptPhase(benchmark::State& state)
         return;
     }
     vx_fair_mutex lock;
-    const addon_script_context context{lock, nullptr, &world.ops, nullptr, nullptr};
+    const addon_script_context context{lock, nullptr, &world.ops.operations(), nullptr, nullptr};
     std::uint64_t phases = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)

@@ -76,7 +76,7 @@ protected:
         scene->tile_file_lock = &lock;
         operators.world = scene.get();
         operators.links.log = &log;
-        scene->script_operators = &operators;
+        scene->script_operators = &operators.operations();
         holder.playlists.playlists.push_back(vx_make_owned<c_playlist>())->name = vx_string("other");
         probe = holder.playlists.playlists.push_back(vx_make_owned<c_playlist>()).get();
         probe->name = vx_string("zone_probe");
@@ -94,7 +94,7 @@ protected:
         c_mission_location_descriptor& north = add_location(*probe, 2, "north", "arctic_ocean");
         add_component(north, addon_component_zone, 1, "North", "probe,north");
 
-        host.host.operations = &operators;
+        host.host.operations = &operators.operations();
         host.host.path = vx_string(probe_folder);
         host.host.store = 4;
         ready = host.create_state(pool) && host.run_script(vx_string("x = 1"));

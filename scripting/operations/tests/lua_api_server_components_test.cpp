@@ -35,7 +35,7 @@ public:
             ready = ready && script.host.create_state(w.addons.scripts.pool()) &&
                     script.host.run_script(vx_string("x = 1"));
             script_host_record& host = script.host.host;
-            host.operations = &w.ops;
+            host.operations = &w.ops.operations();
             host.component_shares = &w.addons.scripts.component_shares;
             host.script_index = i;
             host.session = &sink;

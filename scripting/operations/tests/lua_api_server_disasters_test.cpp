@@ -26,7 +26,7 @@ public:
     {
         scene->particles.authority = authority;
         operators.world = scene.get();
-        host.host.operations = &operators;
+        host.host.operations = &operators.operations();
         host.host.session = &peers;
         ready = host.create_state(pool) && host.run_script(vx_string("x = 1"));
         lua_State* state = host.state();

@@ -38,7 +38,7 @@ public:
         session.add(7, "seven");
         session.add(9, "joining").joined = false;
         session.add(11, "quiet").update = false;
-        host.host.operations = &operators;
+        host.host.operations = &operators.operations();
         host.host.session = &peers;
         ready = host.create_state(pool) && host.run_script(vx_string("x = 1"));
         lua_State* state = host.state();

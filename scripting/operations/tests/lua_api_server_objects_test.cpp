@@ -27,7 +27,7 @@ public:
     {
         random_seed(3);
         operators.world = scene.get();
-        host.host.operations = &operators;
+        host.host.operations = &operators.operations();
         ready = host.create_state(pool) && host.run_script(vx_string("x = 1"));
         lua_State* state = host.state();
         lua_getglobal(state, "server");

@@ -80,7 +80,7 @@ class people_rig : public component_world
 public:
     explicit people_rig(const char* path = "data/missions/crew_probe")
     {
-        host.host.operations = &ops;
+        host.host.operations = &ops.operations();
         host.host.session = &lua_session;
         host.host.path = vx_string(path);
         ready = host.create_state(pool) && host.run_script(vx_string("x = 1"));

@@ -369,13 +369,13 @@ TEST(ScriptSeatsBudget, SeatRequestsShareTheAddOnsSpawnsOfTheTick)
     object_world w;
     c_object_record& npc = w.character();
     w.ops.begin_script_tick();
-    w.ops.calling_addon = "data/missions/seats";
+    w.ops.api.calling_addon = "data/missions/seats";
     for (std::uint32_t i = 0; i < c_script_operators::object_spawns_per_tick + 1; ++i)
         (void)w.seat_by_name(npc.id, "Helm");
     EXPECT_EQ(w.seat_requests().size(), c_script_operators::object_spawns_per_tick);
-    w.ops.calling_addon = "data/missions/other";
+    w.ops.api.calling_addon = "data/missions/other";
     EXPECT_EQ(w.seat_by_name(npc.id, "Helm"), "");
-    w.ops.calling_addon = {};
+    w.ops.api.calling_addon = {};
 }
 
 // A moved record is indexed again at its new place; a live character goes with its bodies, stopped
@@ -442,7 +442,7 @@ TEST(ScriptSpawnCounts, AnInstantDespawnMakesRoomWithinTheTick)
     object_world w;
     w.ops.spawn_caps.per_addon = {2, 2, 2, 2, 2};
     w.ops.begin_script_tick();
-    w.ops.calling_addon = "data/missions/counted";
+    w.ops.api.calling_addon = "data/missions/counted";
     vx_mat4d at;
     at.set_translation({50.0, 1.0, 50.0});
     c_object_record* first = w.ops.spawn_character(at, 0);
@@ -455,7 +455,7 @@ TEST(ScriptSpawnCounts, AnInstantDespawnMakesRoomWithinTheTick)
     w.ops.despawn_object(second->id, true);
     EXPECT_NE(w.ops.spawn_character(at, 0), nullptr);
     EXPECT_EQ(w.ops.spawn_character(at, 0), nullptr);
-    w.ops.calling_addon = {};
+    w.ops.api.calling_addon = {};
 }
 
 } // namespace

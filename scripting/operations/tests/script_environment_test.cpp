@@ -63,7 +63,7 @@ public:
         session.add(1, "player");
         operators.world = scene.get();
         operators.session = &session;
-        host.host.operations = &operators;
+        host.host.operations = &operators.operations();
         host.host.session = &sink;
         host.host.application = &application;
         ready = host.create_state(pool) && host.run_script(vx_string("x = 1"));

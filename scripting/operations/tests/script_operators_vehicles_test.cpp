@@ -326,18 +326,18 @@ TEST_F(ScriptVehicleOperations, PlacementsTheRuleRefusesChangeNothingWithALine)
     const std::size_t told = recorder.events.size();
     vx_mat4d used = vehops_at(1, 1, 1);
 
-    ops.calling_addon = "data/missions/ours";
-    ops.calling_function = "server.spawnVehicle";
+    ops.api.calling_addon = "data/missions/ours";
+    ops.api.calling_function = "server.spawnVehicle";
     EXPECT_EQ(ops.spawn_vehicle_file(nullptr, vx_string("data/vehicles/skiff.xml"),
                                      vehops_at(1e300, 0, 1e300), 4, -1),
               nullptr);
-    ops.calling_function = "server.setVehiclePos";
+    ops.api.calling_function = "server.setVehiclePos";
     EXPECT_FALSE(ops.set_vehicle_transform(loaded.id, vehops_at(130000, 0, 0), 0xFFFF, used, false));
     vx_mat4d broken = vehops_at(1, 2, 3);
     broken.m[13] = std::nan("");
     EXPECT_FALSE(ops.set_vehicle_transform(loaded.id, broken, 0xFFFF, used, false));
-    ops.calling_addon = {};
-    ops.calling_function = {};
+    ops.api.calling_addon = {};
+    ops.api.calling_function = {};
     // Called from within the system: a generic caller.
     EXPECT_FALSE(ops.set_vehicle_transform(loaded.id, vehops_at(0, 20000, 0), 0xFFFF, used, true));
 
@@ -390,7 +390,7 @@ TEST_F(ScriptVehicleOperations, AnAddOnsVehiclesStopAtItsCap)
     ops.spawn_caps.per_addon = {1, 1, 1, 1, 2};
     const auto spawn = [&]
     { return ops.spawn_vehicle_file(nullptr, vx_string("data/vehicles/skiff.xml"), vx_mat4d(), 4, -1); };
-    ops.calling_addon = "data/missions/ours";
+    ops.api.calling_addon = "data/missions/ours";
     vehicle_registry_record* first = spawn();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->parent_mission_path, vx_string("data/missions/ours"));
@@ -401,12 +401,12 @@ TEST_F(ScriptVehicleOperations, AnAddOnsVehiclesStopAtItsCap)
             "[ERROR] Add-on \"data/missions/ours\" keeps 2 vehicles in the world, its cap: not spawned"),
         std::string::npos)
         << sink.lines;
-    ops.calling_addon = "data/missions/theirs";
+    ops.api.calling_addon = "data/missions/theirs";
     EXPECT_NE(spawn(), nullptr);
-    ops.calling_addon = "data/missions/ours";
+    ops.api.calling_addon = "data/missions/ours";
     ops.despawn_vehicle(first->id, true);
     EXPECT_NE(spawn(), nullptr);
-    ops.calling_addon = {};
+    ops.api.calling_addon = {};
     ops.links.log = nullptr;
 }
 

@@ -242,6 +242,36 @@ TEST(ServerCharacterEvents, APeerTransformMovesTheTargetAndKeepsThePreviousOne)
     EXPECT_EQ(stored.character.interpolation_step, 4u);
 }
 
+// The authority queues a player's transform after the teleport it sent in the same update, from
+// what the player reported before the move: it would ease the character back there.
+TEST(ServerCharacterEvents, APeerTransformBehindATeleportOfThePeerInTheSameUpdateIsStale)
+{
+    player_rig player(remote_peer);
+    player.rig.state.transform_period = 10;
+    c_scene_object_character& other = player.rig.characters.add_character(0, 5, false);
+    player.rig.network.add_player(5, "Pilot", false, false, false).character =
+        &player.rig.characters.record_of(other);
+    const vx_vec3d home(50.0, 1.0, 60.0);
+    auto& teleport = player.rig.add<c_server_to_client_event_teleport_player>();
+    teleport.peer_id = remote_peer;
+    teleport.position = home;
+    for (const std::uint16_t peer : {remote_peer, std::uint16_t{5}})
+    {
+        auto& transform = player.rig.add<c_server_to_client_event_set_peer_transform>();
+        transform.peer_id = peer;
+        transform.position = {1500.0, 0.0, 1500.0};
+    }
+    player.rig.apply();
+    EXPECT_EQ(player.character.replicated_position.position, home);
+    EXPECT_EQ(player.character.replicated_position_previous.position, home);
+    EXPECT_EQ(other.replicated_position.position.x, 1500.0);
+    // The next update's transform moves it again.
+    player.rig.add<c_server_to_client_event_set_peer_transform>().peer_id = remote_peer;
+    player.rig.apply();
+    EXPECT_EQ(player.character.replicated_position.position, vx_vec3d());
+    EXPECT_EQ(player.character.replicated_position_previous.position, home);
+}
+
 TEST(ServerCharacterEvents, AnimationStateReachesTheControllerThroughItsSetters)
 {
     player_rig player(remote_peer);

@@ -101,7 +101,7 @@ struct inventory_event_world
             s.sounds.push_back(static_cast<std::int32_t>(character.equipment_sound.state));
             s.sounds.push_back(static_cast<std::int32_t>(character.equipment_sound.kind));
         }
-        s.wardrobe_mode = rig.characters.logic.wardrobe_mode;
+        s.wardrobe_mode = rig.characters.logic.inventory().wardrobe_mode();
         s.unlocked = {hull->is_unlocked, wheel->is_unlocked};
         s.unlock_names = rig.scene.game_data.unlocked_components.size();
         return s;
@@ -222,7 +222,7 @@ TEST(ServerInventoryEvents, EachTypeReachesItsApplierAndAnEchoOnTheAuthorityChan
          { w.rig.template add<c_server_to_client_event_use_wardrobe>().peer_id = inventory_local_peer; },
          [](auto& w)
          {
-             EXPECT_EQ(w.rig.characters.logic.wardrobe_mode, 2);
+             EXPECT_EQ(w.rig.characters.logic.inventory().wardrobe_mode(), 2);
              EXPECT_EQ(w.rig.state_switch.requested, 2) << "the wardrobe state is asked for";
          }},
         {"94 dresses the peer's character",

@@ -34,7 +34,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <set>
@@ -382,6 +384,120 @@ TEST_F(ServerOwnClient, AnAnimationStateIsCheckedRelayedAndReachesTheServersCopy
     controller()->init(mesh, 1.0f);
     EXPECT_EQ(controller()->target, controller()->ground_jog);
     EXPECT_EQ(controller()->speed_level, 2);
+}
+
+void queue_teleport_to(c_server_test_client& client, const vx_vec3d& at)
+{
+    client.queue_requests(
+        [at](c_client_to_server_request_queue& requests)
+        {
+            auto request = vx_make_owned<c_client_to_server_request_teleport>();
+            request->position = at;
+            requests.push(std::move(request));
+        });
+}
+
+void queue_claim_at(c_server_test_client& client, const vx_vec3d& at)
+{
+    client.queue_requests(
+        [at](c_client_to_server_request_queue& requests)
+        {
+            auto request = vx_make_owned<c_client_to_server_request_set_authoritative_transform>();
+            request->world_position = at;
+            request->local_position = at;
+            requests.push(std::move(request));
+        });
+}
+
+double across(const vx_vec3d& a, const vx_vec3d& b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+// The server moves a player home from the sea while its client still claims the sea, as it does
+// until it takes the move: the server's own copy of the character stays home, the other player
+// is told home, and the first claim from home moves the character again.
+TEST_F(ServerOwnClient, ATeleportedCharacterStaysWhereTheServerPutItUntilItsClientAnswers)
+{
+    config.admins.push_back(first.player_id());
+    join(first, "Keeper");
+    join(second, "Diver");
+    ASSERT_TRUE(run_until([&] { return first.own_character() != 0 && second.own_character() != 0; }))
+        << log.text();
+    const std::uint16_t a = first.session().local_peer_id();
+    c_network_peer& peer = *net_session->find_connection(a);
+    const auto copy_at = [&]() -> vx_vec3d
+    {
+        const c_network_player* player = listed(first);
+        if (player == nullptr || player->character == nullptr || !player->character->live_object)
+            return vx_vec3d(1e9, 0.0, 0.0);
+        return player->character->live_object->transform.translation();
+    };
+    const vx_vec3d sea(1500.0, 0.0, 1500.0);
+    const vx_vec3d home(300.0, 1.0, 34.0);
+    queue_teleport_to(first, sea);
+    queue_claim_at(first, sea);
+    ASSERT_TRUE(
+        run_until([&] { return across(copy_at(), sea) < 0.1 && peer.reported_world_position == sea; }))
+        << log.text();
+
+    // Home, with a claim of the sea every 5 ticks.
+    queue_teleport_to(first, home);
+    std::uint64_t next_claim = 0;
+    const auto claiming_sea = [&]
+    {
+        if (state->server_tick_count() >= next_claim)
+        {
+            queue_claim_at(first, sea);
+            next_claim = state->server_tick_count() + 5;
+        }
+    };
+    ASSERT_TRUE(run_until(
+        [&]
+        {
+            claiming_sea();
+            return across(copy_at(), home) < 0.1;
+        }))
+        << log.text();
+    const std::uint64_t home_tick = state->server_tick_count();
+    double farthest = 0.0;
+    ASSERT_TRUE(run_until(
+        [&]
+        {
+            claiming_sea();
+            farthest = std::max(farthest, across(copy_at(), home));
+            return state->server_tick_count() >= home_tick + 40;
+        }));
+    EXPECT_LT(farthest, 0.1);
+    EXPECT_TRUE(peer.is_teleported);
+    EXPECT_EQ(peer.reported_world_position, home);
+    // What the other player is told after the update that moved it: home.
+    std::uint64_t moved_in = 0;
+    std::vector<vx_vec3d> told;
+    for (const auto& update : second.rings().server_updates)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+        {
+            if (event->type_id == c_server_to_client_event_teleport_player::kind_id &&
+                static_cast<const c_server_to_client_event_teleport_player&>(*event).position == home)
+                moved_in = update->tick;
+            else if (event->type_id == c_server_to_client_event_set_peer_transform::kind_id &&
+                     moved_in != 0 && update->tick > moved_in &&
+                     static_cast<const c_server_to_client_event_set_peer_transform&>(*event).peer_id == a)
+                told.push_back(
+                    static_cast<const c_server_to_client_event_set_peer_transform&>(*event).position);
+        }
+    }
+    ASSERT_NE(moved_in, 0u);
+    EXPECT_GE(told.size(), 3u);
+    for (const vx_vec3d& at : told)
+        EXPECT_EQ(at, home);
+
+    // The answer from home: its claims move the character again.
+    const vx_vec3d walked = home + vx_vec3d(3.0, 0.0, 0.0);
+    queue_claim_at(first, walked);
+    ASSERT_TRUE(run_until([&] { return across(copy_at(), walked) < 0.1; })) << log.text();
+    EXPECT_FALSE(peer.is_teleported);
 }
 
 template <typename Event>

@@ -477,14 +477,14 @@ TEST(ServerSessionEvents, EachCreativeSwitchWritesItsOwnSetting)
         SCOPED_TRACE(position + 1);
         game_settings_reset_for_tests();
         event_application_rig rig;
-        rig.characters.logic.creative_settings_changed = true;
+        rig.characters.logic.presentation().state().creative_settings_changed = true;
         rig.add<c_server_to_client_event_sync_creative_menu_settings>().settings[position] = true;
         rig.apply();
         for (std::size_t other = 0; other < 33; ++other)
         {
             EXPECT_EQ(creative_switches[other](), other == position) << "switch " << other + 1;
         }
-        EXPECT_FALSE(rig.characters.logic.creative_settings_changed);
+        EXPECT_FALSE(rig.characters.logic.presentation().state().creative_settings_changed);
     }
     game_settings_reset_for_tests();
 }
@@ -516,7 +516,7 @@ TEST(ServerSessionEvents, TheSettingsEventLeavesThirdPersonOnlyWhereAllowed)
         if (c.seated)
             local.seat = &rig.characters.place<c_scene_vehicle_component_seat>({0, 0, 0}, "seat");
         local.logic_state.third_person_view = 1;
-        rig.characters.logic.first_person_locks[1] = c.lock;
+        rig.characters.logic.presentation().view().first_person_locks[1] = c.lock;
         auto& settings = rig.add<c_server_to_client_event_sync_creative_menu_settings>().settings;
         settings[17] = c.third_person;
         settings[18] = c.third_person_vehicle;

@@ -126,17 +126,17 @@ TEST(ServerVehicleEvents, RemoveVehicleClearsTheLogicsReferencesAndHidesItsKeypa
 {
     vehicle_event_rig rig;
     c_game_logic& logic = *rig.state.logic;
-    logic.hovered_component.vehicle_id = fixture_vehicle;
-    logic.held_button_left = {true, fixture_vehicle, 0, {1, 2, 3}, {}};
-    logic.held_button_right = {true, fixture_vehicle + 1, 0, {1, 2, 3}, {}};
-    logic.has_keypad_button = true;
-    logic.keypad_button = {true, fixture_vehicle, 0, {}, {}};
+    logic.interaction().hovered_component().vehicle_id = fixture_vehicle;
+    logic.interaction().held_button_left() = {true, fixture_vehicle, 0, {1, 2, 3}, {}};
+    logic.interaction().held_button_right() = {true, fixture_vehicle + 1, 0, {1, 2, 3}, {}};
+    logic.interaction().has_keypad_button() = true;
+    logic.interaction().keypad_button() = {true, fixture_vehicle, 0, {}, {}};
     rig.add<c_server_to_client_event_remove_vehicle>().vehicle_id = fixture_vehicle;
     rig.apply();
     EXPECT_EQ(rig.scene.vehicles.get_entry(fixture_vehicle), nullptr);
-    EXPECT_EQ(logic.hovered_component.vehicle_id, 0u);
-    EXPECT_FALSE(logic.held_button_left.is_held);
-    EXPECT_TRUE(logic.held_button_right.is_held) << "another vehicle's button stays held";
+    EXPECT_EQ(logic.interaction().hovered_component().vehicle_id, 0u);
+    EXPECT_FALSE(logic.interaction().held_button_left().is_held);
+    EXPECT_TRUE(logic.interaction().held_button_right().is_held) << "another vehicle's button stays held";
     const std::vector<std::uint32_t> pushed = rig.pushed();
     EXPECT_EQ(std::count(pushed.begin(), pushed.end(), c_event_logic_to_game_hide_keypad_input::type_id), 1);
 }

@@ -4,9 +4,11 @@
 #include "net/messages/client_to_server_requests.h"
 #include "server/requests/player_movement_claims.h"
 #include "server/requests/tests/player_requests_test_support.h"
+#include "server/session/c_logic_peer_session_adapter.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -108,6 +110,73 @@ TEST_F(PlayerMovementClaims, ClaimsThroughTheRequestAreBoundedAndOneLineIsPrinte
     send(player_a, std::move(on_body));
     EXPECT_EQ(a.vehicle_id, 0u);
     EXPECT_EQ(a.reported_world_position.z, 3001.0);
+}
+
+// The authority moves the player (its own client applies the teleport a tick after the request):
+// the peer's transform is the new place at once, for the others and for the measure; claims the
+// client made before it took the move are dropped until one comes from the new place.
+TEST_F(PlayerMovementClaims, ClaimsFromBeforeATeleportAreStaleUntilTheClientAnswersFromTheNewPlace)
+{
+    c_network_peer& a = *session.find_connection(player_a);
+    c_logic_peer_session_adapter peers(session);
+    const auto claim = [&](const vx_vec3d& at)
+    {
+        next_tick();
+        auto request = make<c_client_to_server_request_set_authoritative_transform>();
+        request->world_position = at;
+        request->local_position = at;
+        send(player_a, std::move(request));
+        return a.reported_world_position;
+    };
+    const auto teleport = [&](const vx_vec3d& to)
+    {
+        character_a->stamp_server_placement(to);
+        for (std::uint32_t i = 0; i < peers.peer_count(); ++i)
+        {
+            if (peers.peer_at(i).peer_id() == player_a)
+                peers.peer_at(i).set_teleported(to);
+        }
+    };
+    const vx_vec3d sea(1500.0, 0.0, 1500.0);
+    const vx_vec3d island(300.0, 1.0, 34.0);
+    teleport(sea);
+    EXPECT_EQ(claim(sea), sea);
+    EXPECT_FALSE(a.is_teleported);
+
+    // Riding a boat out there, then sent home.
+    a.vehicle_id = 5;
+    teleport(island);
+    EXPECT_TRUE(a.is_teleported);
+    EXPECT_EQ(a.reported_world_position, island);
+    EXPECT_EQ(a.local_position, island);
+    EXPECT_EQ(a.vehicle_id, 0u);
+    session.broadcast(false, true, 0);
+    const auto transforms = sent<c_server_to_client_event_set_peer_transform>(player_b);
+    ASSERT_EQ(transforms.size(), 1u);
+    EXPECT_EQ(transforms[0]->position, island);
+
+    const std::uint32_t claims = a.claim_count;
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(claim(sea), island);
+    EXPECT_EQ(a.claim_count, claims);
+    EXPECT_TRUE(a.is_teleported);
+    // The answer from the new place (21 ticks on: 15 m/s and the slack reach 7.25 m).
+    const vx_vec3d walked = island + vx_vec3d(7.0, 0.0, 0.0);
+    EXPECT_EQ(claim(walked), walked);
+    EXPECT_FALSE(a.is_teleported);
+    EXPECT_EQ(a.claim_count, claims + 1);
+    // From then on a far claim is held to its bound, no longer dropped.
+    const vx_vec3d step = claim(sea) - walked;
+    EXPECT_NEAR(std::hypot(step.x, step.z), 2.25, 1e-9);
+
+    // A client that never answers: after 5 s the bound alone applies.
+    teleport(island);
+    for (std::uint32_t i = 0; i < claim_teleport_wait_ticks; ++i)
+        next_tick();
+    const vx_vec3d held = claim(sea);
+    EXPECT_FALSE(a.is_teleported);
+    EXPECT_GT((held - island).length(), 1.0);
+    EXPECT_LT((held - island).length(), 100.0);
 }
 
 struct body_claim_case

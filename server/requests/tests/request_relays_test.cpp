@@ -222,16 +222,25 @@ TEST_F(PlayerRelays, FastTravelGoesToTheSenderAndAsATeleportToOtherRemotePeers)
         {"a player, setting off", player_a, false, false, {}, {}, {}},
         {"an admin, setting off", player_a, false, true, {}, {travel}, {teleport}},
     };
+    c_network_peer& a = *session.find_connection(player_a);
     for (const travel_case& c : cases)
     {
         SCOPED_TRACE(c.name);
         next_tick();
         game_settings_get().difficulty.fast_travel = c.fast_travel_setting;
-        session.find_connection(player_a)->admin_flag = c.admin ? 1 : 0;
+        a.admin_flag = c.admin ? 1 : 0;
+        a.is_teleported = false;
+        a.reported_world_position = {};
+        const std::uint32_t claims = a.claim_count;
         auto request = make<c_client_to_server_request_fast_travel>();
         request->position = {100.0, 5.0, -20.0};
         request->flag = true;
         send(c.from, std::move(request));
+        // The traveller's transform is the destination at once, and the server's copy goes there.
+        const bool travelled = c.from == player_a && !c.at_a.empty();
+        EXPECT_EQ(a.is_teleported, travelled);
+        EXPECT_EQ(a.reported_world_position, travelled ? vx_vec3d(100.0, 5.0, -20.0) : vx_vec3d());
+        EXPECT_EQ(a.claim_count, claims + (travelled ? 1u : 0u));
         EXPECT_EQ(types_of(host_peer), c.at_host);
         EXPECT_EQ(types_of(player_a), c.at_a);
         EXPECT_EQ(types_of(player_b), c.at_b);
@@ -243,6 +252,19 @@ TEST_F(PlayerRelays, FastTravelGoesToTheSenderAndAsATeleportToOtherRemotePeers)
             EXPECT_EQ(event->position.x, 100.0);
         }
     }
+    // A claim the client made before it took the travel is stale; the first from there answers.
+    const auto claim = [&](const vx_vec3d& at)
+    {
+        next_tick();
+        auto request = make<c_client_to_server_request_set_authoritative_transform>();
+        request->world_position = at;
+        request->local_position = at;
+        send(player_a, std::move(request));
+        return a.reported_world_position;
+    };
+    EXPECT_EQ(claim({0.0, 0.0, 0.0}), vx_vec3d(100.0, 5.0, -20.0));
+    EXPECT_EQ(claim({100.0, 5.0, -19.0}), vx_vec3d(100.0, 5.0, -19.0));
+    EXPECT_FALSE(a.is_teleported);
 }
 
 // A player is carried only while down and within reach (B stands 7.5 m from A, beyond it, unless

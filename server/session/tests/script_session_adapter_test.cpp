@@ -38,7 +38,7 @@ protected:
         host.host.path = vx_string("data/missions/warden");
         host.host.store = 4;
         host.host.application = &application;
-        host.host.operations = &operations;
+        host.host.operations = &operations.operations();
         host.host.session = &adapter;
         host.host.file_lock = &file_lock;
         ASSERT_TRUE(host.create_state(pool) && host.run_script(vx_string("x = 1")));

@@ -19,12 +19,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -659,6 +662,295 @@ TEST(sonar_component, a_ping_keeps_the_strongest_echoes_nearest_first)
         rig.tick();
         EXPECT_LE(rig.part.last_tick_rays, sonar::max_rays);
         EXPECT_LE(rig.part.contacts.size(), sonar::max_contacts);
+    }
+}
+
+// The sonar's count of what it hears past the merge's cap, against the count as it was: every
+// noise point past the cap whose rounded distance is above 1 m and whose strength is finite. The
+// points sit about 1 m away, at the sonar, far off, not finite, with strengths that are not.
+TEST(sonar_component, noise_past_the_cap_is_counted_as_the_plain_test_counts_it)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const float strengths[] = {50.0f,
+                               0.0f,
+                               -5.0f,
+                               std::numeric_limits<float>::max(),
+                               std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::quiet_NaN()};
+    for (std::uint32_t seed = 1; seed <= 8; ++seed)
+    {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        sonar_rig rig;
+        c_vehicle_tick_context context = rig.services.context(&rig.scene, rig.body);
+        rig.scene.execute_events();
+        const vx_vec3d origin = rig.part.mount_transform(context).translation();
+        const double scale = static_cast<double>(rig.part.definition_range()) * 0.00002;
+        std::mt19937 random(seed);
+        const auto uniform = [&random](double low, double high)
+        { return std::uniform_real_distribution<double>(low, high)(random); };
+        const auto pick = [&random](std::size_t count)
+        { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random); };
+        std::uint64_t heard = 0;
+        std::uint64_t dropped = 0;
+        for (int i = 0; i < 1500; ++i)
+        {
+            const vx_vec3d way{uniform(-1.0, 1.0), uniform(-1.0, 1.0), uniform(-1.0, 1.0)};
+            const double length = way.length();
+            double reach = 0.0;
+            switch (pick(6))
+            {
+            case 0:
+                reach = 1.0;
+                break;
+            case 1:
+                reach = 1.0 + uniform(-1e-7, 1e-7);
+                break;
+            case 2:
+                reach = uniform(0.0, 2.0);
+                break;
+            case 3:
+                reach = uniform(2.0, 2000.0);
+                break;
+            default:
+                reach = std::exp(uniform(-5.0, 20.0));
+                break;
+            }
+            vx_vec3d offset{way.x / length * reach, way.y / length * reach, way.z / length * reach};
+            if (i % 97 == 0)
+                offset = {1.0, 0.0, 0.0};
+            else if (i % 89 == 0)
+                offset = {0.0, i % 2 == 0 ? inf : nan, 0.0};
+            const float strength = i < 200 ? 50.0f : strengths[pick(std::size(strengths))];
+            const vx_vec3d position = origin + offset;
+            rig.services.sonar_noise.push_back({position, strength});
+            const double distance = (position - origin).length();
+            if (distance > 1.0 && std::isfinite(strength * scale / distance))
+                ++(heard < sonar::max_merged ? heard : dropped);
+        }
+        rig.tick();
+        ASSERT_GT(dropped, 100u);
+        EXPECT_EQ(rig.part.last_tick_dropped(), dropped);
+    }
+}
+
+// The radar's and the logic sensor's gatherings as they were: every test on each object in turn,
+// the signature first. The gatherings turn most objects away on two planes first, before any
+// other field of the object is read.
+bool reference_excluded(const vx_physics_scene_object& object, std::uint32_t own_vehicle_id, bool ranged)
+{
+    const void* owner = object.user_data.load();
+    if (owner == nullptr)
+        return false;
+    const std::int32_t kind = *static_cast<const std::int32_t*>(owner);
+    if (kind == 3 || kind == 5 || (ranged && (kind == 7 || kind == 11)))
+        return true;
+    if (kind == sensor_owner_vehicle_body)
+        return own_vehicle_id != 0 &&
+               static_cast<const physics_owner_record*>(owner)->vehicle_id == own_vehicle_id;
+    return kind == sensor_owner_character && sensor_seated_character(object);
+}
+
+template <typename T>
+void reference_gather_ranged(const vx_physics_list<T>& objects, const sensor_view_volume& volume,
+                             const vx_vec3d& sensor, float range, vx_ring_array<sensor_radar_contact>& out,
+                             std::uint32_t own_vehicle_id)
+{
+    for (std::uint32_t i = 0; i < objects.size(); ++i)
+    {
+        const vx_physics_scene_object& object = *objects.at(i);
+        const float size = object.radar_signature;
+        if (!(size > 0.0f))
+            continue;
+        const vx_vec3d position = object.get_transform().translation();
+        if (!volume.contains(position))
+            continue;
+        const vx_vec3d d = position - sensor;
+        const double squared = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (squared > static_cast<double>(range) * range || reference_excluded(object, own_vehicle_id, true))
+            continue;
+        const double distance = std::sqrt(squared);
+        if (!(distance > 0.0))
+            continue;
+        const double signal = static_cast<double>(range) / 10000.0 * size / distance;
+        if (signal > 0.025 && std::isfinite(signal))
+        {
+            sensor_radar_contact& contact = out.emplace_back();
+            contact = {};
+            contact.object = &object;
+            contact.position = position;
+            contact.signal = static_cast<float>(signal);
+        }
+    }
+}
+
+template <typename T>
+void reference_gather(const vx_physics_list<T>& objects, const sensor_view_volume& volume,
+                      const vx_vec3d& sensor, vx_ring_array<sensor_contact>& out,
+                      std::uint32_t own_vehicle_id)
+{
+    for (std::uint32_t i = 0; i < objects.size(); ++i)
+    {
+        const vx_physics_scene_object& object = *objects.at(i);
+        const float size = object.radar_signature;
+        if (!(size > 0.0f))
+            continue;
+        const vx_vec3d position = object.get_transform().translation();
+        if (!volume.contains(position) || reference_excluded(object, own_vehicle_id, false))
+            continue;
+        const double distance = (position - sensor).length();
+        if (!(distance > 0.0))
+            continue;
+        const double signal = size / distance;
+        if (signal > 0.25 && std::isfinite(signal))
+            out.push_back(sensor_contact{&object, position, static_cast<float>(signal)});
+    }
+}
+
+// A beam of five planes from `apex` along `forward`, `a` and `b` its half-angles, as a radar
+// makes it.
+sensor_view_volume beam_of(const vx_vec3d& apex, const vx_vec3d& forward, const vx_vec3d& across, double a,
+                           double b, double range)
+{
+    const vx_vec3d axis{forward.y * across.z - forward.z * across.y,
+                        forward.z * across.x - forward.x * across.z,
+                        forward.x * across.y - forward.y * across.x};
+    const auto plane = [&apex](const vx_vec3d& n, double extra)
+    {
+        return sensor_plane{n.dot(apex) + extra, vx_vec3{static_cast<float>(n.x), static_cast<float>(n.y),
+                                                         static_cast<float>(n.z)}};
+    };
+    const auto mix = [](const vx_vec3d& p, double sp, const vx_vec3d& q, double sq) {
+        return vx_vec3d{p.x * sp + q.x * sq, p.y * sp + q.y * sq, p.z * sp + q.z * sq};
+    };
+    sensor_view_volume volume;
+    volume.planes[0] = plane(mix(forward, std::sin(a), across, -std::cos(a)), 0.0);
+    volume.planes[1] = plane(mix(forward, std::sin(a), across, std::cos(a)), 0.0);
+    volume.planes[2] = plane(mix(forward, std::sin(b), axis, -std::cos(b)), 0.0);
+    volume.planes[3] = plane(mix(forward, std::sin(b), axis, std::cos(b)), 0.0);
+    volume.planes[4] = plane({-forward.x, -forward.y, -forward.z}, -range);
+    return volume;
+}
+
+void expect_same_contacts(const vx_ring_array<sensor_radar_contact>& got,
+                          const vx_ring_array<sensor_radar_contact>& expected)
+{
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::uint32_t k = 0; k < got.size(); ++k)
+    {
+        EXPECT_EQ(got.at(k).object, expected.at(k).object) << k;
+        EXPECT_EQ(std::memcmp(&got.at(k).position, &expected.at(k).position, sizeof(vx_vec3d)), 0) << k;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got.at(k).signal),
+                  std::bit_cast<std::uint32_t>(expected.at(k).signal))
+            << k;
+    }
+}
+
+void expect_same_contacts(const vx_ring_array<sensor_contact>& got,
+                          const vx_ring_array<sensor_contact>& expected)
+{
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::uint32_t k = 0; k < got.size(); ++k)
+    {
+        EXPECT_EQ(got.at(k).object, expected.at(k).object) << k;
+        EXPECT_EQ(std::memcmp(&got.at(k).position, &expected.at(k).position, sizeof(vx_vec3d)), 0) << k;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got.at(k).signal),
+                  std::bit_cast<std::uint32_t>(expected.at(k).signal))
+            << k;
+    }
+}
+
+// Random scenes of boxes and spheres around a sensor (some at the sensor itself, on a grid whose
+// points lie on the square volume's planes and at its range), with every owner kind, signatures
+// of 0, below 0 and not finite among them, seen through random beams and the square volume.
+TEST(sensor_contacts, gatherings_find_what_the_plain_gatherings_find)
+{
+    const vx_vec3d sensor{rig_at.x, 3.0, 0.0};
+    const float signatures[] = {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), 1.0f, 50.0f, 1000.0f};
+    sensor_view_volume square;
+    square.planes = {
+        sensor_plane{sensor.z, {0.0f, 0.0f, 1.0f}}, sensor_plane{-sensor.z - 100.0, {0.0f, 0.0f, -1.0f}},
+        sensor_plane{sensor.x - 50.0, {1.0f, 0.0f, 0.0f}},
+        sensor_plane{-sensor.x - 50.0, {-1.0f, 0.0f, 0.0f}}, sensor_plane{-50.0, {0.0f, 1.0f, 0.0f}}};
+    for (std::uint32_t seed = 1; seed <= 12; ++seed)
+    {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 random(seed);
+        const auto uniform = [&random](double low, double high)
+        { return std::uniform_real_distribution<double>(low, high)(random); };
+        const auto pick = [&random](std::size_t count)
+        { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random); };
+        owners records;
+        vx_physics_scene scene;
+        scene.init_world();
+        for (int i = 0; i < 600; ++i)
+        {
+            vx_vec3d at =
+                sensor + vx_vec3d{uniform(-300.0, 300.0), uniform(-300.0, 300.0), uniform(-300.0, 300.0)};
+            if (i % 5 == 0)
+                at = sensor + vx_vec3d{25.0 * static_cast<double>(pick(5)) - 50.0,
+                                       25.0 * static_cast<double>(pick(3)) - 50.0,
+                                       25.0 * static_cast<double>(pick(5))};
+            else if (i % 41 == 0)
+                at = sensor;
+            const std::size_t kind = pick(9);
+            void* owner = kind == 0   ? nullptr
+                          : kind == 1 ? records.vehicle(7)
+                          : kind == 2 ? records.vehicle(static_cast<std::uint32_t>(pick(4)))
+                          : kind == 3 ? records.character(false)
+                          : kind == 4 ? records.character(true)
+                                      : records.kind(std::array<std::int32_t, 4>{3, 5, 7, 11}[kind - 5]);
+            const float signature =
+                i % 3 == 0 ? static_cast<float>(uniform(0.0, 2000.0)) : signatures[pick(6)];
+            if (i % 4 == 0)
+            {
+                vx_physics_scene_object_sphere* sphere = scene.create_sphere(at, 0.5f, 0.0f, 1, -1, false);
+                sphere->radar_signature = signature;
+                sphere->user_data.store(owner);
+            }
+            else
+                add_box(scene, at, signature, owner);
+        }
+        scene.execute_events();
+        const vx_physics_registry& lists = scene.registry();
+        const std::uint32_t own = seed % 3 == 0 ? 0u : 7u;
+        std::uint32_t found = 0;
+        for (int beam = 0; beam < 8; ++beam)
+        {
+            SCOPED_TRACE(testing::Message() << "beam " << beam);
+            const double turn = uniform(0.0, 2.0 * pi);
+            const double tilt = uniform(-0.5, 0.5);
+            const vx_vec3d forward{std::cos(tilt) * std::sin(turn), std::sin(tilt),
+                                   std::cos(tilt) * std::cos(turn)};
+            const vx_vec3d across{std::cos(turn), 0.0, -std::sin(turn)};
+            const double range = beam == 0 ? 100.0 : uniform(20.0, 600.0);
+            const sensor_view_volume volume = beam == 0
+                                                  ? square
+                                                  : beam_of(sensor, forward, across, pi * uniform(0.01, 0.25),
+                                                            pi * uniform(0.01, 0.25), range);
+            const auto range_seen = static_cast<float>(range);
+            vx_ring_array<sensor_radar_contact> ranged;
+            vx_ring_array<sensor_radar_contact> ranged_expected;
+            sensor_gather_contacts_ranged(lists.list<e_physics_list::boxes>(), volume, sensor, range_seen,
+                                          ranged, own);
+            sensor_gather_contacts_ranged(lists.list<e_physics_list::spheres>(), volume, sensor, range_seen,
+                                          ranged, own);
+            reference_gather_ranged(lists.list<e_physics_list::boxes>(), volume, sensor, range_seen,
+                                    ranged_expected, own);
+            reference_gather_ranged(lists.list<e_physics_list::spheres>(), volume, sensor, range_seen,
+                                    ranged_expected, own);
+            expect_same_contacts(ranged, ranged_expected);
+            vx_ring_array<sensor_contact> plain;
+            vx_ring_array<sensor_contact> plain_expected;
+            sensor_gather_contacts(lists.list<e_physics_list::boxes>(), volume, sensor, plain, own);
+            sensor_gather_contacts(lists.list<e_physics_list::spheres>(), volume, sensor, plain, own);
+            reference_gather(lists.list<e_physics_list::boxes>(), volume, sensor, plain_expected, own);
+            reference_gather(lists.list<e_physics_list::spheres>(), volume, sensor, plain_expected, own);
+            expect_same_contacts(plain, plain_expected);
+            found += ranged.size() + plain.size();
+        }
+        // Not an empty comparison: some contacts in every scene.
+        EXPECT_GT(found, 40u);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "vehicle/components/testing/queued_physics_commands.h"
 #include "vehicle/components/testing/recording_vehicle_services.h"
 #include "vehicle/components/testing/test_sound_binding.h"
+#include "vehicle/components/tests/byte_text.h"
 
 #include <gtest/gtest.h>
 
@@ -347,6 +348,26 @@ TEST(wheel_component, post_tick_angle_wrap_and_hinge_power)
     EXPECT_FLOAT_EQ(wheel.prev_rotation, -3.1f);
     const float step = -6.2f + 2.0f * std::numbers::pi_v<float>;
     EXPECT_NEAR(wheel.input_torque.demand, step * 60.0f, 1e-3f);
+}
+
+// A record whose hinge angle lies past a half turn: the first angle step after the load wraps once
+// only, so an angle read as it stood would count as many turns in one tick on the torque network.
+TEST(wheel_component, angle_from_a_record_steps_at_most_a_half_turn)
+{
+    wheel_world world;
+    c_scene_vehicle_component_wheel& wheel = world.first();
+    vx_archive archive(e_archive_mode::xml, false);
+    ASSERT_TRUE(archive.load_input(component_test::bytes_of(R"(<c prev_rotation="1000"/>)")));
+    archive.serialise_child(archive.root(), "c",
+                            [&](vx_xml_node* element) { wheel.serialise(4u, archive, element); });
+    ASSERT_FALSE(archive.overrun());
+    wheel.hinge->position = 0.0f;
+    c_vehicle_torque_network network;
+    wheel.input_torque.network = &network;
+    c_vehicle_tick_context context = world.context();
+    wheel.post_tick(context);
+    EXPECT_FLOAT_EQ(wheel.prev_rotation, 0.0f);
+    EXPECT_LE(std::fabs(wheel.input_torque.demand), std::numbers::pi_v<float> * 60.0f + 1e-3f);
 }
 
 TEST(wheel_component, radius_not_above_zero_makes_no_body)

@@ -5,6 +5,7 @@
 #include "vehicle/components/c_scene_vehicle_component_gyro.h"
 #include "vehicle/components/c_scene_vehicle_component_rudder.h"
 #include "vehicle/components/c_scene_vehicle_component_wheel.h"
+#include "vehicle/components/c_scene_vehicle_component_wheel_advanced.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/components/tests/byte_text.h"
 
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <string>
 
 namespace
@@ -95,6 +97,16 @@ bool record_read(e_archive_mode mode, const vx_array<std::uint8_t>& input, T& pa
 std::string record_text(const vx_array<std::uint8_t>& bytes)
 {
     return component_test::text_of(bytes);
+}
+
+// The hinge angle a wheel's record gives, read by the wheel of the type.
+template <typename Wheel>
+float prev_rotation_read(std::int32_t type, const char* value)
+{
+    record_part<Wheel> wheel(type);
+    const std::string text = std::string("<c prev_rotation=\"") + value + "\"/>";
+    EXPECT_TRUE(record_read(e_archive_mode::xml, component_test::bytes_of(text), wheel.part));
+    return wheel.part.prev_rotation;
 }
 
 TEST(wheel_rudder_gyro_record, round_trips_in_both_forms)
@@ -267,3 +279,22 @@ TEST(wheel_rudder_gyro_record, wheel_body_state_while_the_sphere_exists)
 }
 
 } // namespace
+
+TEST(wheel_rudder_gyro_record, both_wheels_read_the_hinge_angle_within_a_half_turn)
+{
+    constexpr float half_turn = std::numbers::pi_v<float>;
+    struct angle_case
+    {
+        const char* value;
+        float expected;
+    };
+    const angle_case cases[] = {
+        {"1000", half_turn}, {"-1000", -half_turn}, {"2.5", 2.5f}, {"-3.1", -3.1f}, {"nan", 0.0f},
+    };
+    for (const angle_case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(prev_rotation_read<c_scene_vehicle_component_wheel>(4, c.value), c.expected);
+        EXPECT_EQ(prev_rotation_read<c_scene_vehicle_component_wheel_advanced>(41, c.value), c.expected);
+    }
+}

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -246,6 +247,42 @@ TEST(Precipitation, SplashGroupsLiveTwentyTicksAndStayCapped)
     precipitation.splash_rate = nan_value;
     precipitation.tick({});
     EXPECT_LE(precipitation.splashes.size(), c_precipitation::max_splash_groups);
+}
+
+// Where nothing draws, the particles stay put while the splashes step as on a drawing process, and
+// the shared generator ends where it would have.
+TEST(Precipitation, AnUndrawnSetKeepsItsParticlesAndStepsItsSplashesAlike)
+{
+    std::array<c_precipitation, 2> both;
+    std::array<int, 2> next_draw{};
+    for (std::size_t k = 0; k < 2; ++k)
+    {
+        std::srand(77);
+        c_precipitation& p = both[k];
+        p.init(5);
+        p.drawn = k == 0;
+        p.wind = {0.3f, 0.0f, -0.2f};
+        p.splash_rate = 150.0f;
+        for (int t = 0; t < 100; ++t)
+            p.tick({40.0 * t, 0.0, 0.0});
+        next_draw[k] = std::rand();
+    }
+    EXPECT_EQ(next_draw[0], next_draw[1]);
+    ASSERT_EQ(both[0].splashes.size(), both[1].splashes.size());
+    for (std::size_t g = 0; g < both[0].splashes.size(); ++g)
+    {
+        EXPECT_EQ(both[0].splashes[g].origin.x, both[1].splashes[g].origin.x);
+        EXPECT_EQ(both[0].splashes[g].droplets[3].velocity.y, both[1].splashes[g].droplets[3].velocity.y);
+    }
+    c_precipitation fresh;
+    std::srand(77);
+    fresh.init(5);
+    for (std::size_t set = 0; set < 3; ++set)
+        for (std::size_t i : {std::size_t{0}, std::size_t{1999}})
+        {
+            EXPECT_EQ(both[1].sets[set].data()[i].position.x, fresh.sets[set].data()[i].position.x);
+            EXPECT_NE(both[0].sets[set].data()[i].position.x, fresh.sets[set].data()[i].position.x);
+        }
 }
 
 // ---- flare smoke

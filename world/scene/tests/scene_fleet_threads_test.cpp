@@ -134,12 +134,15 @@ protected:
         return true;
     }
 
-    fleet_outcome run_fleet(std::uint32_t tick_threads)
+    // `bullet_island_solve`: the physics world solves its islands with Bullet's own joint scan.
+    fleet_outcome run_fleet(std::uint32_t tick_threads, bool bullet_island_solve = false,
+                            int ticks = fleet_ticks)
     {
         fleet_outcome outcome;
         random_seed(1);
         auto world = std::make_unique<c_scene>();
         world->physics.init_world();
+        world->physics.simulation().world().set_bullet_island_solve(bullet_island_solve);
         world->physics.execute_events();
         world->ocean.start(fleet_ocean_seed, &world->tiles.island_mask);
         world->vehicles.set_tick_threads(tick_threads);
@@ -150,7 +153,7 @@ protected:
                                    ? world->vehicles.get_entry(1)->vehicle->transform.translation()
                                    : vx_vec3d{};
         c_scene_tick_arguments tick_arguments;
-        for (int t = 0; t < fleet_ticks && !HasFatalFailure(); ++t)
+        for (int t = 0; t < ticks && !HasFatalFailure(); ++t)
         {
             tick_arguments.network_tick = static_cast<std::uint64_t>(t + 1);
             world->tick(tick_arguments);
@@ -196,6 +199,23 @@ TEST_F(SceneFleetThreads, SpreadAndOneThreadSaveTheSameStates)
     ASSERT_EQ(single.creature_bodies.size(), spread.creature_bodies.size());
     for (std::size_t i = 0; i < spread.creature_bodies.size(); ++i)
         EXPECT_TRUE(spread.creature_bodies[i] == single.creature_bodies[i]) << "creature " << i;
+}
+
+// The world's island solve against Bullet's own on the same fleet: the same states to the bit.
+TEST_F(SceneFleetThreads, SearchedAndScannedIslandJointsSaveTheSameStates)
+{
+    constexpr int ticks = 240;
+    const fleet_outcome searched = run_fleet(1, false, ticks);
+    const fleet_outcome scanned = run_fleet(1, true, ticks);
+    ASSERT_EQ(searched.vehicle_states.size(), fleet_size);
+    ASSERT_EQ(searched.creature_bodies.size(), fleet_size);
+    EXPECT_GT(searched.first_launch_travel, 2.0) << "the launches run under their own engines";
+    ASSERT_EQ(scanned.vehicle_states.size(), searched.vehicle_states.size());
+    for (std::size_t i = 0; i < searched.vehicle_states.size(); ++i)
+        EXPECT_TRUE(searched.vehicle_states[i] == scanned.vehicle_states[i]) << "vehicle " << i + 1;
+    ASSERT_EQ(scanned.creature_bodies.size(), searched.creature_bodies.size());
+    for (std::size_t i = 0; i < searched.creature_bodies.size(); ++i)
+        EXPECT_TRUE(searched.creature_bodies[i] == scanned.creature_bodies[i]) << "creature " << i;
 }
 
 } // namespace

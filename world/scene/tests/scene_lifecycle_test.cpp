@@ -237,6 +237,8 @@ TEST_F(SceneBuild, OnlyAClientLoadsTheSkyLightningAndCloudAssets)
         c_resource_manager_deferred resources;
         auto scene = vx_make_owned<c_scene>();
         scene->build(platform, resources, build);
+        // Only the client moves the rain particles it draws.
+        EXPECT_EQ(scene->precipitation.drawn, each.client);
         for (const vx_shared_ptr<c_resource_mesh>& bolt : scene->lightning.bolt_meshes)
         {
             ASSERT_EQ(static_cast<bool>(bolt), each.client);

@@ -117,7 +117,7 @@ protected:
 
 TEST_F(SimulationFrame, ThePendingRecordIsTakenItsEventsRunOnceAndTheOldOneGoes)
 {
-    state->logic().view_transform.set_translation({4.0, 5.0, 6.0});
+    state->logic().presentation().view().view_transform.set_translation({4.0, 5.0, 6.0});
     tick(1'000, 3);
     EXPECT_EQ(made(), 0) << "nothing runs before the render takes the record";
     state->render_view(game_events);
@@ -125,12 +125,12 @@ TEST_F(SimulationFrame, ThePendingRecordIsTakenItsEventsRunOnceAndTheOldOneGoes)
     EXPECT_EQ(presentation->drawn, std::vector<std::uint64_t>{1});
     EXPECT_TRUE(sleeps.empty());
     EXPECT_EQ(state->view_camera.base_transform.m[12], 4.0) << "the camera took the record's block";
-    EXPECT_EQ(state->logic().pending_frame, nullptr);
+    EXPECT_EQ(state->logic().frames().pending_frame(), nullptr);
 
     // No new record: the current one is drawn again, its events not run twice.
     state->render_view(game_events);
     EXPECT_EQ(presentation->drawn, (std::vector<std::uint64_t>{1, 1}));
-    EXPECT_EQ(state->logic().current_frame->queued_event_count(), 0u);
+    EXPECT_EQ(state->logic().frames().current_frame()->queued_event_count(), 0u);
 
     // A new one replaces it; the old record and its lists go.
     tick(2'000, 1);
@@ -140,7 +140,7 @@ TEST_F(SimulationFrame, ThePendingRecordIsTakenItsEventsRunOnceAndTheOldOneGoes)
     EXPECT_EQ(made(), 4);
     EXPECT_EQ(presentation->drawn.back(), 2u);
     // The previous tick's anchor is the new record's previous one.
-    state->logic().view_transform.set_translation({7.0, 5.0, 6.0});
+    state->logic().presentation().view().view_transform.set_translation({7.0, 5.0, 6.0});
     tick(3'000, 0);
     state->render_view(game_events);
     EXPECT_EQ(state->view_camera.previous_base_transform.m[12], 4.0);
@@ -152,13 +152,13 @@ TEST_F(SimulationFrame, ARecordNeverTakenPassesItsEventsOnInOrder)
     tick(1'000, 2);
     tick(2'000, 3);
     EXPECT_EQ(live_lists, 1) << "the untaken record was deleted";
-    ASSERT_NE(state->logic().pending_frame, nullptr);
-    EXPECT_EQ(state->logic().pending_frame->queued_event_count(), 5u);
+    ASSERT_NE(state->logic().frames().pending_frame(), nullptr);
+    EXPECT_EQ(state->logic().frames().pending_frame()->queued_event_count(), 5u);
     // Its create and this tick's destroy of the same geometry run in that order.
     tick_events.queue_destroy_object(handles.front());
     tick(3'000, 0);
     state->render_view(game_events);
-    EXPECT_EQ(state->logic().current_frame->queued_event_count(), 0u);
+    EXPECT_EQ(state->logic().frames().current_frame()->queued_event_count(), 0u);
     EXPECT_EQ(handles.front().object, nullptr);
     handles.pop_front();
     EXPECT_EQ(made(), 4);
@@ -179,7 +179,7 @@ TEST_F(SimulationFrame, WithoutARecordOrWithTheMapOpenTheRenderSleeps)
     tick(1'000, 0);
     state->render_view(game_events);
     EXPECT_EQ(presentation->drawn.size(), 1u);
-    EXPECT_TRUE(state->logic().current_frame->map_open);
+    EXPECT_TRUE(state->logic().frames().current_frame()->map_open);
     EXPECT_EQ(sleeps.size(), 2u);
     state->ui = nullptr;
 }
@@ -191,11 +191,11 @@ TEST_F(SimulationFrame, StartingTheTicksFlushesTheRecordsUnlessThePhysicsViewKee
     tick(2'000, 2);
     state->vehicle_debug_mode = 1;
     state->flush_frames();
-    EXPECT_NE(state->logic().pending_frame, nullptr);
+    EXPECT_NE(state->logic().frames().pending_frame(), nullptr);
     state->vehicle_debug_mode = 0;
     state->flush_frames();
-    EXPECT_EQ(state->logic().pending_frame, nullptr);
-    EXPECT_EQ(state->logic().current_frame, nullptr);
+    EXPECT_EQ(state->logic().frames().pending_frame(), nullptr);
+    EXPECT_EQ(state->logic().frames().current_frame(), nullptr);
     EXPECT_EQ(made(), 3) << "the flushed record's events ran";
     EXPECT_EQ(live_lists, 0);
 }
@@ -222,7 +222,7 @@ TEST_F(SimulationFrame, SimulationFrameThreadsExchangeOnlyWholeRecords)
     producer.join();
     state->render_view(game_events);
     EXPECT_EQ(made(), ticks) << "every create ran once";
-    EXPECT_EQ(state->logic().current_frame->frame_counter, static_cast<std::uint64_t>(ticks));
+    EXPECT_EQ(state->logic().frames().current_frame()->frame_counter, static_cast<std::uint64_t>(ticks));
     for (std::size_t i = 1; i < presentation->drawn.size(); ++i)
         EXPECT_LE(presentation->drawn[i - 1], presentation->drawn[i]);
 }

@@ -113,7 +113,7 @@ TEST_F(SimulationState, HeadlessBuildStartsTheSessionWithoutAnyGraphicsWork)
     }
     EXPECT_EQ(state->debug_view_flags, 0u);
     EXPECT_EQ(state->session_start(), e_session_start_result::new_world);
-    EXPECT_TRUE(state->logic().is_session_started);
+    EXPECT_TRUE(state->logic().session_state().is_session_started);
     EXPECT_EQ(files_of("saves/autosave_server"), save_files) << "a new world is saved at once";
 }
 
@@ -121,7 +121,7 @@ TEST_F(SimulationState, ABuildWithoutAWorldStartsNoSession)
 {
     state->build(&platform, nullptr, &application, nullptr, events);
     EXPECT_FALSE(state->session_start().has_value());
-    EXPECT_FALSE(state->logic().is_session_started);
+    EXPECT_FALSE(state->logic().session_state().is_session_started);
     EXPECT_TRUE(files_of("saves").empty());
 }
 
@@ -130,7 +130,7 @@ TEST_F(SimulationState, ASaveThatCannotBeLoadedIsKeptAsARefusalAndLeftAlone)
     put(user("saves/autosave_server/scene.xml"), "<scene version=\"4\"><broken");
     state->build(&platform, nullptr, &application, scene.get(), events);
     EXPECT_EQ(state->session_start(), e_session_start_result::refused);
-    EXPECT_FALSE(state->logic().is_session_started);
+    EXPECT_FALSE(state->logic().session_state().is_session_started);
     EXPECT_EQ(contents(user("saves/autosave_server/scene.xml")), "<scene version=\"4\"><broken");
 }
 
@@ -180,7 +180,7 @@ TEST_F(SimulationState, EntryDependsOnTheStateLeftAndTheMissionTest)
                           ? std::vector<std::uint32_t>{c_client_to_server_request_update_time_of_day::kind_id}
                           : std::vector<std::uint32_t>{});
             EXPECT_EQ(saves.is_autosave_pending, c.editor && !mission_test);
-            EXPECT_EQ(state->logic().is_mission_test, mission_test);
+            EXPECT_EQ(state->logic().session_state().is_mission_test, mission_test);
             EXPECT_EQ(wedge->is_unlocked, 1) << "unlocks refreshed from the game data";
             for (const c_audio_environment_sound* sound :
                  {&scene->environment_audio.wind, &scene->environment_audio.rain,

@@ -2,9 +2,14 @@
 // character. It changes the world's ropes once on every process, the authority through its own
 // client; a repeat finds the rope already made or gone and changes nothing further.
 
+#include "engine/serialise/formats/c_inventory_slot.h"
 #include "game/logic/applier_lookups.h"
-#include "game/logic/c_game_logic.h"
+#include "game/logic/c_logic_peer_session.h"
+#include "game/logic/c_logic_world.h"
+#include "game/logic/components/component_event_appliers.h"
+#include "game/logic/inventory/inventory_logic.h"
 #include "game/logic/rope_hook_operations.h"
+#include "vehicle/components/drill_rod_constraints.h"
 
 #include "net/messages/client_to_server_requests.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
@@ -46,11 +51,11 @@ bool rope_of_item(const c_inventory_slot& slot, std::uint32_t& rope_type, float&
 
 } // namespace
 
-void c_game_logic::apply_use_rope_hook(c_logic_peer_session& session, logic_to_game_queue& events,
-                                       std::uint16_t peer_id, std::uint32_t vehicle_id,
-                                       std::uint32_t body_index, const vx_vec3i& voxel,
-                                       std::uint32_t slot_index, const c_inventory_slot& /*slot*/,
-                                       bool is_attach)
+void component_event_appliers::apply_use_rope_hook(c_logic_peer_session& session, logic_to_game_queue& events,
+                                                   std::uint16_t peer_id, std::uint32_t vehicle_id,
+                                                   std::uint32_t body_index, const vx_vec3i& voxel,
+                                                   std::uint32_t slot_index, const c_inventory_slot& /*slot*/,
+                                                   bool is_attach)
 {
     if (slot_index >= c_character_inventory::slot_count)
         return;
@@ -134,5 +139,6 @@ void c_game_logic::apply_use_rope_hook(c_logic_peer_session& session, logic_to_g
         m_world.push_request(std::move(sync));
         refresh_inventory_view(events, inventory);
     }
-    apply_play_equipment_sfx(record.id, resulting_item, vx_string("primary"), true, 1.0f, 1.0f);
+    m_links.inventory.apply_play_equipment_sfx(record.id, resulting_item, vx_string("primary"), true, 1.0f,
+                                               1.0f);
 }

@@ -3,7 +3,9 @@
 
 #include "engine/core/math/vx_mat.h"
 #include "game/logic/applier_lookups.h"
-#include "game/logic/c_game_logic.h"
+#include "game/logic/c_logic_world.h"
+#include "game/logic/handheld/handheld_equipment.h"
+#include "game/logic/inventory/inventory_logic.h"
 
 #include "definitions/inventory_item_table.h"
 #include "net/messages/client_to_server_requests.h"
@@ -29,8 +31,8 @@ float recoil_draw(std::int32_t& seed_value)
 
 } // namespace
 
-void c_game_logic::select_inventory_slot(logic_to_game_queue& events, c_object_record* record,
-                                         std::uint32_t new_index)
+void inventory_logic::select_inventory_slot(logic_to_game_queue& events, c_object_record* record,
+                                            std::uint32_t new_index)
 {
     if (record == nullptr)
         return;
@@ -79,8 +81,8 @@ void c_game_logic::select_inventory_slot(logic_to_game_queue& events, c_object_r
     }
 }
 
-void c_game_logic::discard_inventory_slot(c_object_record* record, std::uint32_t slot_index,
-                                          const c_inventory_slot& slot)
+void inventory_logic::discard_inventory_slot(c_object_record* record, std::uint32_t slot_index,
+                                             const c_inventory_slot& slot)
 {
     if (record == nullptr || slot_index >= c_character_inventory::slot_count)
         return;
@@ -120,8 +122,8 @@ void c_game_logic::discard_inventory_slot(c_object_record* record, std::uint32_t
     m_world.push_request(std::move(request));
 }
 
-void c_game_logic::apply_item_use_state(logic_to_game_queue& events, c_object_record* record,
-                                        std::uint32_t slot_index, const c_inventory_slot& slot)
+void inventory_logic::apply_item_use_state(logic_to_game_queue& events, c_object_record* record,
+                                           std::uint32_t slot_index, const c_inventory_slot& slot)
 {
     if (record == nullptr || slot_index >= c_character_inventory::slot_count)
         return;
@@ -143,13 +145,13 @@ void c_game_logic::apply_item_use_state(logic_to_game_queue& events, c_object_re
     case 17: // Night Vision Binoculars
         if (!is_local)
             return;
-        is_zoomed = in_use;
-        is_zoom_overlay = in_use;
-        zoom_rate = slot.item == 6 ? 0.1f : 0.2f;
+        m_zoom.is_zoomed = in_use;
+        m_zoom.is_zoom_overlay = in_use;
+        m_zoom.zoom_rate = slot.item == 6 ? 0.1f : 0.2f;
         if (slot.item == 17)
         {
-            is_night_vision = in_use;
-            night_vision_time = 0.0f;
+            m_zoom.is_night_vision = in_use;
+            m_zoom.night_vision_time = 0.0f;
         }
         break;
     case 15: // Flashlight
@@ -210,7 +212,7 @@ void c_game_logic::apply_item_use_state(logic_to_game_queue& events, c_object_re
         refresh_inventory_view(events, record->inventory_data);
 }
 
-void c_game_logic::set_radio_state(c_scene_object_character& character, const c_inventory_slot& slot)
+void inventory_logic::set_radio_state(c_scene_object_character& character, const c_inventory_slot& slot)
 {
     const float capacity = inventory_item_get_definition(slot.item).max_charge;
     const float power = capacity > 0.0f ? slot.oxygen / capacity : 0.0f;
@@ -219,9 +221,9 @@ void c_game_logic::set_radio_state(c_scene_object_character& character, const c_
     character.radio_link.power = std::isfinite(power) ? std::clamp(power, 0.0f, 1.0f) : 0.0f;
 }
 
-void c_game_logic::fire_handheld_weapon(logic_to_game_queue& events, c_scene_object_character& character,
-                                        const vx_vec3& muzzle_offset, float speed, float spread,
-                                        std::int32_t kind)
+void inventory_logic::fire_handheld_weapon(logic_to_game_queue& events, c_scene_object_character& character,
+                                           const vx_vec3& muzzle_offset, float speed, float spread,
+                                           std::int32_t kind)
 {
     if (!character.is_local_player || !std::isfinite(speed) || !std::isfinite(spread))
         return;

@@ -1,7 +1,7 @@
 #pragma once
-// Handheld equipment: the use action of the local player's active slot (c_game_logic::use_held_item,
+// Handheld equipment: the use action of the local player's active slot (handheld_logic::use_held_item,
 // one row per item in a data table), the per-tick step of every live character's slots
-// (c_game_logic::tick_held_items) and of loose items lying in the world (tick_loose_item). The
+// (handheld_logic::tick_held_items) and of loose items lying in the world (tick_loose_item). The
 // rules and constants both share live here; what the steps need of the world beyond c_logic_world
 // comes through handheld_world.
 

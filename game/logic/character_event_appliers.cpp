@@ -4,6 +4,7 @@
 // was when applied again; damage and pending healing add, and act only on the process that
 // simulates the character.
 
+#include "game/logic/character_event_appliers.h"
 #include "game/logic/applier_lookups.h"
 #include "game/logic/c_game_logic.h"
 #include "game/logic/character_damage.h"
@@ -124,9 +125,10 @@ void place_character(vx_physics_scene* physics, c_object_record& record, c_scene
 
 // ---- seats
 
-void c_game_logic::apply_attach_character_to_seat(logic_to_game_queue& events, std::uint32_t object_id,
-                                                  std::uint32_t vehicle_id, std::uint32_t body_index,
-                                                  const vx_vec3i& voxel)
+void character_event_appliers::apply_attach_character_to_seat(logic_to_game_queue& events,
+                                                              std::uint32_t object_id,
+                                                              std::uint32_t vehicle_id,
+                                                              std::uint32_t body_index, const vx_vec3i& voxel)
 {
     c_object_record* record = applier_find_record(m_world, object_id);
     if (record == nullptr || !record->live_object || vehicle_id == 0)
@@ -151,13 +153,13 @@ void c_game_logic::apply_attach_character_to_seat(logic_to_game_queue& events, s
     {
         if (character->seat == seat)
             return;
-        detach_character_from_seat(*record, *character, events);
+        m_links.owner.detach_character_from_seat(*record, *character, events);
         record->attach_state.vehicle_seat = place;
     }
     character_attachment_ops* ops = m_world.attachment_ops();
     if (ops != nullptr && character->logic_state.carried_object_id != 0)
         ops->drop_held_object(*record, *character, false);
-    if (!attach_character_to_seat(*record, *character, *seat, place, events))
+    if (!m_links.owner.attach_character_to_seat(*record, *character, *seat, place, events))
         return;
     if (c_addon_notifications* addons = m_world.addons())
     {
@@ -169,7 +171,8 @@ void c_game_logic::apply_attach_character_to_seat(logic_to_game_queue& events, s
     }
 }
 
-void c_game_logic::apply_detach_character_from_seat(logic_to_game_queue& events, std::uint32_t object_id)
+void character_event_appliers::apply_detach_character_from_seat(logic_to_game_queue& events,
+                                                                std::uint32_t object_id)
 {
     c_object_record* record = applier_find_record(m_world, object_id);
     if (record == nullptr || !record->live_object)
@@ -194,7 +197,7 @@ void c_game_logic::apply_detach_character_from_seat(logic_to_game_queue& events,
             addons->playlists_on_character_unsit(character->logic_state.object_id, vehicle, name);
         }
         record->attach_state.vehicle_seat = {};
-        detach_character_from_seat(*record, *character, events);
+        m_links.owner.detach_character_from_seat(*record, *character, events);
     }
     // A seat still waiting for its vehicle is forgotten too.
     record->attach_state.vehicle_seat = {};
@@ -202,9 +205,11 @@ void c_game_logic::apply_detach_character_from_seat(logic_to_game_queue& events,
 
 // ---- ladders
 
-void c_game_logic::apply_attach_character_to_ladder(std::uint32_t object_id, std::uint32_t vehicle_id,
-                                                    std::uint32_t body_index, const vx_vec3i& voxel,
-                                                    std::int32_t tile_ladder_id)
+void character_event_appliers::apply_attach_character_to_ladder(std::uint32_t object_id,
+                                                                std::uint32_t vehicle_id,
+                                                                std::uint32_t body_index,
+                                                                const vx_vec3i& voxel,
+                                                                std::int32_t tile_ladder_id)
 {
     const applier_character found = applier_find_character(m_world, object_id);
     if (!found)
@@ -220,8 +225,8 @@ void c_game_logic::apply_attach_character_to_ladder(std::uint32_t object_id, std
         c_scene_vehicle_component_ladder* ladder = applier_find_component(
             m_world, vehicle_id, body_index, voxel, &c_scene_vehicle_component_base::as_ladder);
         if (ladder != nullptr && character.ladder == nullptr)
-            attach_character_to_ladder(record, character, ladder, nullptr,
-                                       static_cast<std::int32_t>(vehicle_id), place);
+            m_links.owner.attach_character_to_ladder(record, character, ladder, nullptr,
+                                                     static_cast<std::int32_t>(vehicle_id), place);
         return;
     }
     if (tile_ladder_id <= 0)
@@ -231,10 +236,11 @@ void c_game_logic::apply_attach_character_to_ladder(std::uint32_t object_id, std
     // The ladder must lie in the character's own tile.
     c_scene_object* ladder = applier_find_tile_object(m_world, character.position(), ladder_id);
     if (ladder != nullptr && ladder->as_ladder() != nullptr && character.ladder == nullptr)
-        attach_character_to_ladder(record, character, nullptr, ladder, -1, {});
+        m_links.owner.attach_character_to_ladder(record, character, nullptr, ladder, -1, {});
 }
 
-void c_game_logic::apply_detach_character_from_ladder(std::uint32_t object_id, const vx_vec3& exit_offset)
+void character_event_appliers::apply_detach_character_from_ladder(std::uint32_t object_id,
+                                                                  const vx_vec3& exit_offset)
 {
     if (!finite3(exit_offset))
         return;
@@ -242,17 +248,17 @@ void c_game_logic::apply_detach_character_from_ladder(std::uint32_t object_id, c
     if (!found)
         return;
     if (found.character->ladder != nullptr)
-        detach_character_from_ladder(*found.record, *found.character, exit_offset);
+        m_links.owner.detach_character_from_ladder(*found.record, *found.character, exit_offset);
     found.record->attach_state.scene_ladder = {};
     found.record->attach_state.vehicle_ladder = {};
 }
 
 // ---- handles
 
-void c_game_logic::apply_attach_to_handle(c_logic_peer_session& session, std::uint16_t peer_id,
-                                          std::uint32_t vehicle_id, std::uint32_t body_index,
-                                          const vx_vec3i& voxel, bool is_secondary, bool is_attach,
-                                          bool is_hold)
+void character_event_appliers::apply_attach_to_handle(c_logic_peer_session& session, std::uint16_t peer_id,
+                                                      std::uint32_t vehicle_id, std::uint32_t body_index,
+                                                      const vx_vec3i& voxel, bool is_secondary,
+                                                      bool is_attach, bool is_hold)
 {
     const applier_character found = applier_find_peer_character(m_world, session, peer_id);
     character_attachment_ops* ops = m_world.attachment_ops();
@@ -298,8 +304,9 @@ void c_game_logic::apply_attach_to_handle(c_logic_peer_session& session, std::ui
 
 // ---- characters on characters
 
-void c_game_logic::apply_attach_character_to_character(logic_to_game_queue& events, std::uint32_t carrier_id,
-                                                       std::uint32_t carried_id)
+void character_event_appliers::apply_attach_character_to_character(logic_to_game_queue& events,
+                                                                   std::uint32_t carrier_id,
+                                                                   std::uint32_t carried_id)
 {
     character_attachment_ops* ops = m_world.attachment_ops();
     if (ops == nullptr || carrier_id == carried_id)
@@ -318,7 +325,7 @@ void c_game_logic::apply_attach_character_to_character(logic_to_game_queue& even
         // One carrier at a time: nothing happens to a carried, carrying or held character.
         if (character_is_carry_bound(*target))
             return;
-        set_character_limp(*target, false);
+        applier_set_character_limp(m_world, *target, false);
         if (target->logic_state.carried_object_id == 0 &&
             target->attach_mode == e_character_attach_mode::attach_seated)
             apply_detach_character_from_seat(events, carried_id);
@@ -335,8 +342,9 @@ void c_game_logic::apply_attach_character_to_character(logic_to_game_queue& even
 
 // ---- following
 
-void c_game_logic::apply_character_follow_character(logic_to_game_queue& events, std::uint32_t leader_id,
-                                                    std::uint32_t follower_id)
+void character_event_appliers::apply_character_follow_character(logic_to_game_queue& events,
+                                                                std::uint32_t leader_id,
+                                                                std::uint32_t follower_id)
 {
     if (leader_id == follower_id)
         return;
@@ -347,7 +355,7 @@ void c_game_logic::apply_character_follow_character(logic_to_game_queue& events,
     c_scene_object_character& c = *follower.character;
     if (c.attach_mode == e_character_attach_mode::attach_following)
     {
-        end_following(*follower.record, c);
+        m_links.owner.end_following(*follower.record, c);
     }
     else if (c.attach_mode == e_character_attach_mode::attach_none)
     {
@@ -372,7 +380,7 @@ void c_game_logic::apply_character_follow_character(logic_to_game_queue& events,
             previous->logic_state.leader_id = follower_id;
         b.logic_state.follower_id = follower_id;
         if (c.ladder != nullptr)
-            detach_character_from_ladder(*follower.record, c, {});
+            m_links.owner.detach_character_from_ladder(*follower.record, c, {});
     }
     // The leader's label is built by the look-at text; it goes out empty until then.
     push_new_event<c_event_logic_to_game_set_interactable_label>(events, [](auto&) {});
@@ -380,8 +388,8 @@ void c_game_logic::apply_character_follow_character(logic_to_game_queue& events,
 
 // ---- interactables, carried objects, throwing, parachutes, emotes
 
-void c_game_logic::apply_use_interactable(c_logic_peer_session& session, std::uint16_t peer_id,
-                                          std::uint32_t interactable_id, std::int32_t value)
+void character_event_appliers::apply_use_interactable(c_logic_peer_session& session, std::uint16_t peer_id,
+                                                      std::uint32_t interactable_id, std::int32_t value)
 {
     const applier_character found = applier_find_peer_character(m_world, session, peer_id);
     if (!found)
@@ -429,8 +437,8 @@ void apply_creature_pickup(c_logic_world& world, std::uint32_t creature_id, std:
 
 } // namespace
 
-void c_game_logic::apply_pickup_movable_object(std::uint32_t carrier_id, std::uint32_t movable_id,
-                                               bool is_pickup)
+void character_event_appliers::apply_pickup_movable_object(std::uint32_t carrier_id, std::uint32_t movable_id,
+                                                           bool is_pickup)
 {
     character_attachment_ops* ops = m_world.attachment_ops();
     const applier_character carrier = applier_find_character(m_world, carrier_id);
@@ -463,7 +471,8 @@ void c_game_logic::apply_pickup_movable_object(std::uint32_t carrier_id, std::ui
     ops->carry(*carrier.record, character, *movable);
 }
 
-void c_game_logic::apply_set_throwing(c_logic_peer_session& session, std::uint16_t peer_id, bool throwing)
+void character_event_appliers::apply_set_throwing(c_logic_peer_session& session, std::uint16_t peer_id,
+                                                  bool throwing)
 {
     const applier_character found = applier_find_peer_character(m_world, session, peer_id);
     if (!found)
@@ -480,15 +489,15 @@ void c_game_logic::apply_set_throwing(c_logic_peer_session& session, std::uint16
         ops->drop_held_object(*found.record, character, true);
 }
 
-void c_game_logic::apply_set_parachute_open(c_logic_peer_session& session, std::uint16_t peer_id,
-                                            bool is_open)
+void character_event_appliers::apply_set_parachute_open(c_logic_peer_session& session, std::uint16_t peer_id,
+                                                        bool is_open)
 {
     if (const applier_character found = applier_find_peer_character(m_world, session, peer_id))
         found.character->parachute_open = is_open;
 }
 
-void c_game_logic::apply_play_emote_index(c_logic_peer_session& session, std::uint16_t peer_id,
-                                          std::int32_t emote_index)
+void character_event_appliers::apply_play_emote_index(c_logic_peer_session& session, std::uint16_t peer_id,
+                                                      std::int32_t emote_index)
 {
     if (const applier_character found = applier_find_peer_character(m_world, session, peer_id))
     {
@@ -499,8 +508,8 @@ void c_game_logic::apply_play_emote_index(c_logic_peer_session& session, std::ui
 
 // ---- character data, death, respawn, recovery
 
-void c_game_logic::apply_set_character_data(std::uint32_t object_id, float health, bool is_ai_flag,
-                                            bool is_ai_value)
+void character_event_appliers::apply_set_character_data(std::uint32_t object_id, float health,
+                                                        bool is_ai_flag, bool is_ai_value)
 {
     c_object_record* record = applier_find_record(m_world, object_id);
     if (record == nullptr || record->type != dynamic_object_type_character || !std::isfinite(health))
@@ -520,11 +529,11 @@ void c_game_logic::apply_set_character_data(std::uint32_t object_id, float healt
     if (record->char_type != 2)
         return;
     if (character->attach_mode == e_character_attach_mode::attach_following)
-        end_following(*record, *character);
+        m_links.owner.end_following(*record, *character);
     detach_all(m_world.attachment_ops(), *record, *character);
 }
 
-void c_game_logic::apply_kill_character(std::uint32_t object_id)
+void character_event_appliers::apply_kill_character(std::uint32_t object_id)
 {
     c_object_record* record = applier_find_record(m_world, object_id);
     if (record == nullptr || record->type != dynamic_object_type_character)
@@ -535,17 +544,18 @@ void c_game_logic::apply_kill_character(std::uint32_t object_id)
     if (character != nullptr && character->ragdoll_started == 0 &&
         character->attach_mode != e_character_attach_mode::attach_carried)
     {
-        set_character_limp(*character, true);
+        applier_set_character_limp(m_world, *character, true);
         detach_all(m_world.attachment_ops(), *record, *character);
     }
     const applier_character local = applier_find_local_player(m_world);
     if (record->char_type == 0 && local && local.record == record &&
-        (spawn_menu_state == 1 || spawn_menu_state == 2))
-        wardrobe_mode = 0;
+        (m_spawn_menu_state == 1 || m_spawn_menu_state == 2))
+        m_links.inventory.set_wardrobe_mode(0);
 }
 
-void c_game_logic::apply_respawn_character(c_logic_peer_session& session, logic_to_game_queue& events,
-                                           std::uint16_t peer_id, const vx_vec3d& position)
+void character_event_appliers::apply_respawn_character(c_logic_peer_session& session,
+                                                       logic_to_game_queue& events, std::uint16_t peer_id,
+                                                       const vx_vec3d& position)
 {
     if (!finite3(position))
         return;
@@ -566,7 +576,7 @@ void c_game_logic::apply_respawn_character(c_logic_peer_session& session, logic_
     if (character != nullptr)
     {
         detach_all(m_world.attachment_ops(), *record, *character);
-        set_character_limp(*character, false);
+        applier_set_character_limp(m_world, *character, false);
         character->logic_state.movement_input = 0;
         ++character->logic_state.input_clears;
     }
@@ -577,8 +587,8 @@ void c_game_logic::apply_respawn_character(c_logic_peer_session& session, logic_
         place_character(physics_of(m_world), *record, character, position);
         return;
     }
-    is_respawn_requested = false;
-    set_death_screen(character, false, events);
+    m_is_respawn_requested = false;
+    m_links.owner.presentation().set_death_screen(character, false, events);
     // Fast-travelled to the position.
     place_character(physics_of(m_world), *record, character, position);
     auto request = vx_make_owned<c_client_to_server_request_sync_character_health>();
@@ -591,8 +601,8 @@ void c_game_logic::apply_respawn_character(c_logic_peer_session& session, logic_
     m_world.push_request(std::move(request));
 }
 
-void c_game_logic::apply_recover_character(logic_to_game_queue& events, std::uint32_t object_id, float amount,
-                                           bool is_revive)
+void character_event_appliers::apply_recover_character(logic_to_game_queue& events, std::uint32_t object_id,
+                                                       float amount, bool is_revive)
 {
     if (!std::isfinite(amount))
         return;
@@ -620,14 +630,14 @@ void c_game_logic::apply_recover_character(logic_to_game_queue& events, std::uin
         return;
     if (!is_revive)
     {
-        if (record->pseudo_health > 0.0f && is_simulated_here(*character))
+        if (record->pseudo_health > 0.0f && logic_simulates_character(m_role, *character))
             record->pseudo_health_factor += amount;
         return;
     }
     if (record->pseudo_health > 0.0f || record->pseudo_incapacitated_ticks <= 0)
         return;
     const std::int32_t ticks = record->pseudo_incapacitated_ticks;
-    set_character_limp(*character, false);
+    applier_set_character_limp(m_world, *character, false);
     if (character->attach_mode == e_character_attach_mode::attach_seated && character->seat != nullptr)
     {
         const c_vehicle_attachment place = m_world.component_place(*character->seat);
@@ -635,7 +645,7 @@ void c_game_logic::apply_recover_character(logic_to_game_queue& events, std::uin
         if (c_scene_vehicle_component_seat* seat =
                 applier_find_component(m_world, place.vehicle_id, place.body_index, place.voxel_position,
                                        &c_scene_vehicle_component_base::as_seat))
-            attach_character_to_seat(*record, *character, *seat, place, events);
+            m_links.owner.attach_character_to_seat(*record, *character, *seat, place, events);
     }
     else
     {
@@ -645,19 +655,20 @@ void c_game_logic::apply_recover_character(logic_to_game_queue& events, std::uin
     }
     const bool is_local = character->is_local_player && character->kind() == 0;
     if (is_local && ticks <= 300)
-        start_fade(events, 1.0f - static_cast<float>(ticks) / 300.0f, 0.0f, 120);
+        m_links.owner.presentation().start_fade(events, 1.0f - static_cast<float>(ticks) / 300.0f, 0.0f, 120);
     record->time_alive = 0;
     record->pseudo_health = 10.0f;
     record->pseudo_incapacitated_ticks = 36000;
     if (is_local)
-        set_death_screen(character, false, events);
+        m_links.owner.presentation().set_death_screen(character, false, events);
 }
 
 // ---- damage and health
 
-void c_game_logic::apply_damage_character(std::uint32_t object_id, float amount, bool is_direct, bool flag_1,
-                                          bool flag_2, const vx_vec3& local_hit_position,
-                                          const vx_vec3& hit_direction)
+void character_event_appliers::apply_damage_character(std::uint32_t object_id, float amount, bool is_direct,
+                                                      bool flag_1, bool flag_2,
+                                                      const vx_vec3& local_hit_position,
+                                                      const vx_vec3& hit_direction)
 {
     if (!std::isfinite(amount) || !finite3(local_hit_position) || !finite3(hit_direction))
         return;
@@ -674,7 +685,7 @@ void c_game_logic::apply_damage_character(std::uint32_t object_id, float amount,
             return;
         if (emit_damage_effect(amount, 1.0f, is_direct, 0))
             ++character->logic_state.blood_bursts;
-        if (!is_simulated_here(*character))
+        if (!logic_simulates_character(m_role, *character))
             return;
         if (is_direct)
         {
@@ -711,9 +722,9 @@ void c_game_logic::apply_damage_character(std::uint32_t object_id, float amount,
     }
 }
 
-void c_game_logic::apply_sync_character_health(std::uint32_t object_id, bool is_damaged, float health,
-                                               std::int32_t incapacitated_ticks, float oxygen,
-                                               float temperature)
+void character_event_appliers::apply_sync_character_health(std::uint32_t object_id, bool is_damaged,
+                                                           float health, std::int32_t incapacitated_ticks,
+                                                           float oxygen, float temperature)
 {
     if (!std::isfinite(health) || !std::isfinite(oxygen) || !std::isfinite(temperature))
         return;
@@ -728,7 +739,7 @@ void c_game_logic::apply_sync_character_health(std::uint32_t object_id, bool is_
     {
         if (c_scene_object_character* character = m_world.find_live_character(object_id);
             character != nullptr && record->pseudo_health == 0.0f && health > 0.0f)
-            set_character_limp(*character, false);
+            applier_set_character_limp(m_world, *character, false);
         record->pseudo_oxygen = oxygen;
         record->pseudo_temp = temperature;
         record->pseudo_health = health;
@@ -752,8 +763,8 @@ void c_game_logic::apply_sync_character_health(std::uint32_t object_id, bool is_
 
 // ---- animals and creatures
 
-void c_game_logic::apply_set_animal_dragging(std::uint32_t object_id, std::uint32_t other_id,
-                                             bool is_dragging)
+void character_event_appliers::apply_set_animal_dragging(std::uint32_t object_id, std::uint32_t other_id,
+                                                         bool is_dragging)
 {
     c_object_record* holder = applier_find_record(m_world, object_id);
     if (holder == nullptr || !holder->live_object ||
@@ -832,9 +843,10 @@ void c_game_logic::apply_set_animal_dragging(std::uint32_t object_id, std::uint3
 
 // ---- the workbench message
 
-bool c_game_logic::apply_use_workbench_message(c_logic_peer_session& session, std::uint16_t peer_id,
-                                               const vx_vec3d& position, std::uint32_t edit_grid_id,
-                                               std::span<const std::uint8_t> compressed)
+bool character_event_appliers::apply_use_workbench_message(c_logic_peer_session& session,
+                                                           std::uint16_t peer_id, const vx_vec3d& position,
+                                                           std::uint32_t edit_grid_id,
+                                                           std::span<const std::uint8_t> compressed)
 {
     const applier_character local = applier_find_local_player(m_world);
     if (!local || local.character->char_network_peer_id != peer_id || !finite3(position))
@@ -846,9 +858,9 @@ bool c_game_logic::apply_use_workbench_message(c_logic_peer_session& session, st
     vx_array<std::uint8_t> bytes;
     if (!byte_array_decompress(compressed, bytes))
         return false;
-    workbench_vehicle_bytes = std::move(bytes);
-    workbench_edit_grid_id = edit_grid_id;
-    is_editor_open_requested = true;
+    m_workbench_vehicle_bytes = std::move(bytes);
+    m_workbench_edit_grid_id = edit_grid_id;
+    m_is_editor_open_requested = true;
     local.character->logic_state.movement_input = 0;
     ++local.character->logic_state.input_clears;
     return true;

@@ -2,8 +2,10 @@
 // change of the shared world goes out as a request, which the server checks like any other (on
 // the server, through its own client, peer 0). A few keys change local state only.
 
+#include "game/logic/local_interaction.h"
 #include "game/logic/applier_lookups.h"
-#include "game/logic/c_game_logic.h"
+#include "game/logic/c_logic_world.h"
+#include "game/logic/inventory/inventory_logic.h"
 
 #include "definitions/c_component_definition.h"
 #include "definitions/inventory_item_table.h"
@@ -11,13 +13,18 @@
 #include "settings/c_game_settings.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_button.h"
+#include "vehicle/components/c_scene_vehicle_component_composite.h"
 #include "vehicle/components/c_scene_vehicle_component_connector.h"
 #include "vehicle/components/c_scene_vehicle_component_door_manual.h"
 #include "vehicle/components/c_scene_vehicle_component_door_manual_sliding.h"
 #include "vehicle/components/c_scene_vehicle_component_handle.h"
 #include "vehicle/components/c_scene_vehicle_component_inventory.h"
 #include "vehicle/components/c_scene_vehicle_component_ladder.h"
+#include "vehicle/components/c_scene_vehicle_component_monitor.h"
+#include "vehicle/components/c_scene_vehicle_component_rope_hook.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
+#include "vehicle/components/c_scene_vehicle_component_steam.h"
+#include "vehicle/components/c_scene_vehicle_component_weapon.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
 #include "world/objects/tile/c_scene_object_interactable.h"
@@ -72,16 +79,22 @@ void fill_place(T& request, const logic_hovered_component& place)
 
 } // namespace
 
-void c_game_logic::count_interaction_timers()
+c_object_record* local_interaction::hovered_record()
 {
-    if (interaction_cooldown > 0)
-        --interaction_cooldown;
-    interact_right_ticks = interact_right_held ? interact_right_ticks + 1 : 0;
-    interact_left_ticks = interact_left_held ? interact_left_ticks + 1 : 0;
-    throw_ticks = is_throwing ? throw_ticks + 1 : 0;
+    return m_hovered_object.record_id != 0 ? m_world.find_object_record(m_hovered_object.record_id) : nullptr;
 }
 
-void c_game_logic::handle_key_action(logic_to_game_queue& events, std::int32_t action, std::int32_t state)
+void local_interaction::count_interaction_timers()
+{
+    if (m_interaction_cooldown > 0)
+        --m_interaction_cooldown;
+    m_interact_right_ticks = m_interact_right_held ? m_interact_right_ticks + 1 : 0;
+    m_interact_left_ticks = m_interact_left_held ? m_interact_left_ticks + 1 : 0;
+    m_throw_ticks = m_is_throwing ? m_throw_ticks + 1 : 0;
+}
+
+void local_interaction::handle_key_action(logic_to_game_queue& events, std::int32_t action,
+                                          std::int32_t state)
 {
     // A dedicated server has no player at its keys.
     if (m_role.is_dedicated_server)
@@ -92,33 +105,33 @@ void c_game_logic::handle_key_action(logic_to_game_queue& events, std::int32_t a
     c_object_record& record = *local.record;
     c_scene_object_character& character = *local.character;
     const bool is_press = state == 1;
-    const bool may_edit = game_settings_get().vehicle_spawning && is_local_editor;
+    const bool may_edit = game_settings_get().vehicle_spawning && m_is_local_editor;
     const e_mode mode = character.attach_mode;
-    c_scene_vehicle_component_base* component = hovered_component.component;
+    c_scene_vehicle_component_base* component = m_hovered_component.component;
 
     // 1. Return to workbench.
     if (action == action_return_to_workbench && is_press && may_edit && character.seat == nullptr &&
-        !is_carrying_other(mode) && component != nullptr && !hovered_component.vehicle_has_occupants &&
-        !hovered_component.vehicle_is_static)
+        !is_carrying_other(mode) && component != nullptr && !m_hovered_component.vehicle_has_occupants &&
+        !m_hovered_component.vehicle_is_static)
     {
         auto request = vx_make_owned<c_client_to_server_request_edit_vehicle>();
-        request->vehicle_id = hovered_component.vehicle_id;
+        request->vehicle_id = m_hovered_component.vehicle_id;
         m_world.push_request(std::move(request));
     }
 
     // 2. Use seat.
-    if (action == action_use_seat && is_press && !is_photo_mode && record.pseudo_health > 0.0f)
+    if (action == action_use_seat && is_press && !m_links.is_photo_mode && record.pseudo_health > 0.0f)
         use_seat_key(record, character);
 
     // 3. Drop.
-    if (action == action_equipment_drop && interaction_cooldown <= 0)
+    if (action == action_equipment_drop && m_interaction_cooldown <= 0)
     {
         const std::uint32_t index = record.inventory_data.get_active_index(false);
         const c_inventory_slot slot = record.inventory_data.get_slot(index);
         if (slot.item != 0)
         {
-            interaction_cooldown = interaction_cooldown_ticks;
-            discard_inventory_slot(&record, index, slot);
+            m_interaction_cooldown = interaction_cooldown_ticks;
+            m_links.inventory.discard_inventory_slot(&record, index, slot);
         }
     }
 
@@ -126,7 +139,7 @@ void c_game_logic::handle_key_action(logic_to_game_queue& events, std::int32_t a
     if (action == action_equipment_cycle_next || action == action_equipment_cycle_prev)
     {
         const std::uint32_t step = action == action_equipment_cycle_next ? 1 : 10;
-        select_inventory_slot(
+        m_links.inventory.select_inventory_slot(
             events, &record,
             (record.inventory_data.active_index % c_character_inventory::slot_count + step) %
                 c_character_inventory::slot_count);
@@ -139,36 +152,36 @@ void c_game_logic::handle_key_action(logic_to_game_queue& events, std::int32_t a
     if (action == action_interact_left || action == action_interact_right)
     {
         const bool is_right = action == action_interact_right;
-        if (is_press && !is_photo_mode)
+        if (is_press && !m_links.is_photo_mode)
             interact_press(events, record, character, is_right, may_edit);
         else if (!is_press)
             interact_release(record, character, is_right);
     }
 
     // 8. Camera mode.
-    if (action == action_camera_mode && is_press && !is_photo_mode)
+    if (action == action_camera_mode && is_press && !m_links.is_photo_mode)
     {
         const c_difficulty_settings& difficulty = game_settings_difficulty();
         const bool allowed =
             character.seat != nullptr ? difficulty.third_person_vehicle : difficulty.third_person;
-        if (!allowed || is_zoomed || is_night_vision)
+        if (!allowed || m_links.inventory.zoom().is_zoomed || m_links.inventory.zoom().is_night_vision)
         {
             character.logic_state.third_person_view = 0;
         }
         else
         {
             character.logic_state.third_person_view = character.logic_state.third_person_view != 0 ? 0 : 1;
-            if (is_in_bed)
-                is_cinematic_camera = character.logic_state.third_person_view != 0;
+            if (m_links.is_in_bed)
+                m_links.is_cinematic_camera = character.logic_state.third_person_view != 0;
         }
     }
 
     // 9. Map.
-    if (action == action_map && is_press && !is_in_bed && !is_photo_mode)
+    if (action == action_map && is_press && !m_links.is_in_bed && !m_links.is_photo_mode)
         push_new_event<c_event_logic_to_game_toggle_map>(events, [](auto&) {});
 }
 
-void c_game_logic::use_seat_key(c_object_record& record, c_scene_object_character& character)
+void local_interaction::use_seat_key(c_object_record& record, c_scene_object_character& character)
 {
     const e_mode mode = character.attach_mode;
     if (character.seat != nullptr)
@@ -186,7 +199,7 @@ void c_game_logic::use_seat_key(c_object_record& record, c_scene_object_characte
         m_world.push_request(std::move(request));
         return;
     }
-    if (hovered_object.tile_object != nullptr && hovered_object.tile_object->as_ladder() != nullptr)
+    if (m_hovered_object.tile_object != nullptr && m_hovered_object.tile_object->as_ladder() != nullptr)
     {
         if (is_free_or_carrying(mode))
         {
@@ -195,13 +208,14 @@ void c_game_logic::use_seat_key(c_object_record& record, c_scene_object_characte
             request->body_index = no_index;
             request->value_a = no_index;
             request->position = {};
-            request->value_b = static_cast<std::uint32_t>(hovered_object.tile_object->index);
+            request->value_b = static_cast<std::uint32_t>(m_hovered_object.tile_object->index);
             m_world.push_request(std::move(request));
         }
         return;
     }
-    c_scene_vehicle_component_base* component = hovered_component.component;
-    if (component == nullptr || component->as_dynamic_base() == nullptr || !hovered_component.is_interactable)
+    c_scene_vehicle_component_base* component = m_hovered_component.component;
+    if (component == nullptr || component->as_dynamic_base() == nullptr ||
+        !m_hovered_component.is_interactable)
         return;
     if (c_scene_vehicle_component_ladder* ladder = component->as_ladder(); ladder != nullptr)
     {
@@ -210,10 +224,11 @@ void c_game_logic::use_seat_key(c_object_record& record, c_scene_object_characte
             // Own id, the place, then -1 for a vehicle ladder.
             auto request = vx_make_owned<c_client_to_server_request_attach_to_ladder>();
             request->vehicle_id = record.id;
-            request->body_index = hovered_component.vehicle_id;
-            request->value_a = hovered_component.body_index;
-            request->position = {vx_x32::of(hovered_component.voxel.x), vx_x32::of(hovered_component.voxel.y),
-                                 vx_x32::of(hovered_component.voxel.z)};
+            request->body_index = m_hovered_component.vehicle_id;
+            request->value_a = m_hovered_component.body_index;
+            request->position = {vx_x32::of(m_hovered_component.voxel.x),
+                                 vx_x32::of(m_hovered_component.voxel.y),
+                                 vx_x32::of(m_hovered_component.voxel.z)};
             request->value_b = no_index;
             m_world.push_request(std::move(request));
         }
@@ -224,42 +239,42 @@ void c_game_logic::use_seat_key(c_object_record& record, c_scene_object_characte
         request_seat(record.id);
 }
 
-void c_game_logic::request_seat(std::uint32_t object_id)
+void local_interaction::request_seat(std::uint32_t object_id)
 {
     // The one to seat, then the place.
     auto request = vx_make_owned<c_client_to_server_request_attach_character_to_seat>();
     request->vehicle_id = object_id;
-    request->body_index = hovered_component.vehicle_id;
-    request->seat_value = hovered_component.body_index;
-    request->voxel = hovered_component.voxel;
+    request->body_index = m_hovered_component.vehicle_id;
+    request->seat_value = m_hovered_component.body_index;
+    request->voxel = m_hovered_component.voxel;
     m_world.push_request(std::move(request));
 }
 
-void c_game_logic::interact_press(logic_to_game_queue& events, c_object_record& record,
-                                  c_scene_object_character& character, bool is_right, bool may_edit)
+void local_interaction::interact_press(logic_to_game_queue& events, c_object_record& record,
+                                       c_scene_object_character& character, bool is_right, bool may_edit)
 {
-    (is_right ? interact_right_held : interact_left_held) = true;
+    (is_right ? m_interact_right_held : m_interact_left_held) = true;
     if (record.pseudo_health <= 0.0f)
         return;
     const e_mode mode = character.attach_mode;
-    c_scene_vehicle_component_base* component = hovered_component.component;
+    c_scene_vehicle_component_base* component = m_hovered_component.component;
     const bool is_dynamic = component != nullptr && component->as_dynamic_base() != nullptr;
 
     // 1. A button.
-    if (is_dynamic && hovered_component.is_pressable)
+    if (is_dynamic && m_hovered_component.is_pressable)
     {
-        const vx_vec3d offset = hovered_component.world_position - character.logic_state.eye_position;
+        const vx_vec3d offset = m_hovered_component.world_position - character.logic_state.eye_position;
         if (offset.x * offset.x + offset.y * offset.y + offset.z * offset.z > button_reach_squared)
             return;
-        logic_held_button held{true, hovered_component.vehicle_id, hovered_component.body_index,
-                               hovered_component.voxel, hovered_component_point};
-        (is_right ? held_button_right : held_button_left) = held;
+        logic_held_button held{true, m_hovered_component.vehicle_id, m_hovered_component.body_index,
+                               m_hovered_component.voxel, m_hovered_component_point};
+        (is_right ? m_held_button_right : m_held_button_left) = held;
         c_scene_vehicle_component_button* button = component->as_button();
         const std::int32_t kind = button != nullptr ? button->button_type() : 0;
         if (button != nullptr && (kind == 5 || kind == 6))
         {
-            keypad_button = held;
-            has_keypad_button = true;
+            m_keypad_button = held;
+            m_has_keypad_button = true;
             push_new_event<c_event_logic_to_game_show_keypad_input>(
                 events,
                 [&](auto& e)
@@ -270,27 +285,27 @@ void c_game_logic::interact_press(logic_to_game_queue& events, c_object_record& 
                     e.number_1 = button->output_value;
                     e.number_2 = button->output_value_2;
                     e.keypad_kind = kind;
-                    e.target_value_1 = static_cast<std::int32_t>(hovered_component.vehicle_id);
-                    e.target_value_2 = static_cast<std::int32_t>(hovered_component.body_index);
-                    e.voxel_position = hovered_component.voxel;
+                    e.target_value_1 = static_cast<std::int32_t>(m_hovered_component.vehicle_id);
+                    e.target_value_2 = static_cast<std::int32_t>(m_hovered_component.body_index);
+                    e.voxel_position = m_hovered_component.voxel;
                 });
             return;
         }
         auto request = vx_make_owned<c_client_to_server_request_use_vehicle_button>();
-        fill_place(*request, hovered_component);
+        fill_place(*request, m_hovered_component);
         request->is_pressed = true;
-        request->position = hovered_component_point;
+        request->position = m_hovered_component_point;
         request->button_name = component->get_display_name();
         m_world.push_request(std::move(request));
         return;
     }
 
     // 2. to 6. Vehicle inventories, weapons, steam engines and rope hooks, while no cooldown runs.
-    if (component != nullptr && interaction_cooldown < 1)
+    if (component != nullptr && m_interaction_cooldown < 1)
     {
         if (c_scene_vehicle_component_inventory* inventory = component->as_inventory())
         {
-            interaction_cooldown = interaction_cooldown_ticks;
+            m_interaction_cooldown = interaction_cooldown_ticks;
             use_vehicle_inventory(record, *inventory);
             return;
         }
@@ -298,7 +313,7 @@ void c_game_logic::interact_press(logic_to_game_queue& events, c_object_record& 
             component->as_rope_hook() != nullptr)
         {
             // Their ammunition, coal and rope tests answer no until those components can.
-            interaction_cooldown = interaction_cooldown_ticks;
+            m_interaction_cooldown = interaction_cooldown_ticks;
             return;
         }
     }
@@ -321,7 +336,7 @@ void c_game_logic::interact_press(logic_to_game_queue& events, c_object_record& 
                 return;
             is_open = !is_open;
             auto request = vx_make_owned<c_client_to_server_request_set_manual_door>();
-            fill_place(*request, hovered_component);
+            fill_place(*request, m_hovered_component);
             request->flag_a = is_open;
             request->flag_b = sliding != nullptr;
             m_world.push_request(std::move(request));
@@ -335,12 +350,12 @@ void c_game_logic::interact_press(logic_to_game_queue& events, c_object_record& 
         auto request = vx_make_owned<c_client_to_server_request_set_throwing>();
         request->is_throwing = true;
         m_world.push_request(std::move(request));
-        is_throwing = true;
+        m_is_throwing = true;
         return;
     }
 
     // 9. Seats: seating the carried one, or taking a seated AI character out to carry it.
-    if (is_dynamic && hovered_component.is_interactable)
+    if (is_dynamic && m_hovered_component.is_interactable)
     {
         c_scene_vehicle_component_seat* seat = component->as_seat();
         if (seat == nullptr)
@@ -354,7 +369,7 @@ void c_game_logic::interact_press(logic_to_game_queue& events, c_object_record& 
                 (carried->pseudo_health > 0.0f || seat_kind == 3))
             {
                 request_seat(carried->id);
-                attach_requested = true;
+                m_attach_requested = true;
             }
         }
         else if (mode == e_mode::attach_none && seat->occupant != nullptr)
@@ -366,26 +381,26 @@ void c_game_logic::interact_press(logic_to_game_queue& events, c_object_record& 
                 request->character_id = record.id;
                 request->target_id = seated->logic_state.object_id;
                 m_world.push_request(std::move(request));
-                attach_requested = true;
+                m_attach_requested = true;
             }
         }
         return;
     }
 
     // 10. Scene objects.
-    if ((!is_carrying_other(mode) || hovered_object.exists()) && interaction_cooldown < 1)
+    if ((!is_carrying_other(mode) || m_hovered_object.exists()) && m_interaction_cooldown < 1)
     {
         interact_with_object(events, record, character, may_edit);
         return;
     }
 
     // 11. Putting down what it carries.
-    if (is_carrying_other(mode) && !hovered_object.exists())
+    if (is_carrying_other(mode) && !m_hovered_object.exists())
         request_put_down(record.id);
 }
 
-void c_game_logic::use_vehicle_inventory(c_object_record& record,
-                                         c_scene_vehicle_component_inventory& inventory)
+void local_interaction::use_vehicle_inventory(c_object_record& record,
+                                              c_scene_vehicle_component_inventory& inventory)
 {
     const std::uint32_t active = record.inventory_data.get_active_index(false);
     const c_inventory_slot held = record.inventory_data.get_slot(active);
@@ -398,7 +413,7 @@ void c_game_logic::use_vehicle_inventory(c_object_record& record,
     {
         auto request = vx_make_owned<c_client_to_server_request_use_vehicle_inventory>();
         request->slot_index = index;
-        fill_place(*request, hovered_component);
+        fill_place(*request, m_hovered_component);
         request->item = slot;
         m_world.push_request(std::move(request));
     };
@@ -412,12 +427,12 @@ void c_game_logic::use_vehicle_inventory(c_object_record& record,
         send(found.index, record.inventory_data.get_slot(found.index));
 }
 
-void c_game_logic::interact_with_object(logic_to_game_queue& events, c_object_record& record,
-                                        c_scene_object_character& character, bool may_edit)
+void local_interaction::interact_with_object(logic_to_game_queue& events, c_object_record& record,
+                                             c_scene_object_character& character, bool may_edit)
 {
     const e_mode mode = character.attach_mode;
     // A movable object or a character, by its record.
-    c_object_record* target = applier_find_record(m_world, hovered_object.record_id);
+    c_object_record* target = applier_find_record(m_world, m_hovered_object.record_id);
     if (target != nullptr && target != &record && target->type != dynamic_object_type_character &&
         target->type != dynamic_object_type_creature && target->type != dynamic_object_type_animal)
     {
@@ -425,14 +440,14 @@ void c_game_logic::interact_with_object(logic_to_game_queue& events, c_object_re
         if (kind == 163)
         {
             // A long object is taken at its ends only.
-            const float n = static_cast<float>(hovered_object.movable_length);
-            const float along = hovered_object_point.z;
+            const float n = static_cast<float>(m_hovered_object.movable_length);
+            const float along = m_hovered_object_point.z;
             if (!(along < 0.25f - 5.0f * n || along > 5.0f * n - 0.25f))
                 return;
         }
         if (mode != e_mode::attach_none)
             return;
-        interaction_cooldown = interaction_cooldown_ticks;
+        m_interaction_cooldown = interaction_cooldown_ticks;
         if (is_loot_kind(kind))
         {
             auto request = vx_make_owned<c_client_to_server_request_collect_loot>();
@@ -460,13 +475,13 @@ void c_game_logic::interact_with_object(logic_to_game_queue& events, c_object_re
         request->character_id = record.id;
         request->object_id = target->id;
         request->is_pickup = true;
-        request->position = hovered_object_point;
+        request->position = m_hovered_object_point;
         m_world.push_request(std::move(request));
-        attach_requested = true;
+        m_attach_requested = true;
         return;
     }
 
-    if (c_scene_object* object = hovered_object.tile_object; object != nullptr)
+    if (c_scene_object* object = m_hovered_object.tile_object; object != nullptr)
     {
         c_scene_object_interactable* interactable = object->as_interactable();
         if (interactable == nullptr || !interactable->is_enabled)
@@ -474,7 +489,7 @@ void c_game_logic::interact_with_object(logic_to_game_queue& events, c_object_re
         const std::optional<logic_tile_info> tile = m_world.tile_info(character.position());
         if (!tile)
             return;
-        interaction_cooldown = interaction_cooldown_ticks;
+        m_interaction_cooldown = interaction_cooldown_ticks;
         const std::uint32_t k = interactable->interact_type;
         if (tile->is_purchasable && !tile->purchased && !interactable->is_ignore_purchased && k != 0)
         {
@@ -520,26 +535,26 @@ void c_game_logic::interact_with_object(logic_to_game_queue& events, c_object_re
         const c_scene_object_character* other = m_world.find_live_character(target->id);
         if (other != nullptr && other->kind() == 1 && other->attach_mode == e_mode::attach_seated)
         {
-            interaction_cooldown = interaction_cooldown_ticks;
+            m_interaction_cooldown = interaction_cooldown_ticks;
             auto request = vx_make_owned<c_client_to_server_request_attach_character_to_character>();
             request->character_id = record.id;
             request->target_id = target->id;
             m_world.push_request(std::move(request));
-            attach_requested = true;
+            m_attach_requested = true;
         }
     }
     // Creatures are carried once the creature simulation knows which may be.
 }
 
-void c_game_logic::request_put_down(std::uint32_t own_id)
+void local_interaction::request_put_down(std::uint32_t own_id)
 {
     auto request = vx_make_owned<c_client_to_server_request_pickup_movable_object>();
     request->character_id = own_id;
     m_world.push_request(std::move(request));
 }
 
-void c_game_logic::request_handle(std::uint32_t vehicle_id, std::uint32_t body_index, const vx_vec3i& voxel,
-                                  bool grab, bool is_right)
+void local_interaction::request_handle(std::uint32_t vehicle_id, std::uint32_t body_index,
+                                       const vx_vec3i& voxel, bool grab, bool is_right)
 {
     auto request = vx_make_owned<c_client_to_server_request_attach_to_handle>();
     request->vehicle_id = vehicle_id;
@@ -552,7 +567,7 @@ void c_game_logic::request_handle(std::uint32_t vehicle_id, std::uint32_t body_i
     m_world.push_request(std::move(request));
 }
 
-void c_game_logic::release_button(logic_held_button& button, const logic_held_button& other_hand)
+void local_interaction::release_button(logic_held_button& button, const logic_held_button& other_hand)
 {
     if (!button.is_held)
         return;
@@ -575,14 +590,14 @@ void c_game_logic::release_button(logic_held_button& button, const logic_held_bu
     button = {};
 }
 
-void c_game_logic::interact_release(c_object_record& record, c_scene_object_character& character,
-                                    bool is_right)
+void local_interaction::interact_release(c_object_record& record, c_scene_object_character& character,
+                                         bool is_right)
 {
-    (is_right ? interact_right_held : interact_left_held) = false;
-    const bool quick = (is_right ? interact_right_ticks : interact_left_ticks) < quick_release_ticks;
+    (is_right ? m_interact_right_held : m_interact_left_held) = false;
+    const bool quick = (is_right ? m_interact_right_ticks : m_interact_left_ticks) < quick_release_ticks;
     // The right hand is hold 1, the left hold 0.
     const std::uint32_t hold = is_right ? 1 : 0;
-    bool& grabbed = is_right ? hold_right_grabbed : hold_left_grabbed;
+    bool& grabbed = is_right ? m_hold_right_grabbed : m_hold_left_grabbed;
     if (record.pseudo_health > 0.0f)
     {
         const e_mode mode = character.attach_mode;
@@ -594,15 +609,15 @@ void c_game_logic::interact_release(c_object_record& record, c_scene_object_char
             to_step_4 = true;
         }
         // 2. Leading a character.
-        c_object_record* target = applier_find_record(m_world, hovered_object.record_id);
-        if (!to_step_4 && interaction_cooldown <= 0 && target != nullptr &&
+        c_object_record* target = applier_find_record(m_world, m_hovered_object.record_id);
+        if (!to_step_4 && m_interaction_cooldown <= 0 && target != nullptr &&
             target->type == dynamic_object_type_character && quick)
         {
             const c_scene_object_character* other = m_world.find_live_character(target->id);
             if (other != nullptr && other->kind() == 1 && is_free_or_carrying(mode) &&
                 (other->attach_mode == e_mode::attach_none || other->attach_mode == e_mode::attach_following))
             {
-                interaction_cooldown = interaction_cooldown_ticks;
+                m_interaction_cooldown = interaction_cooldown_ticks;
                 auto request = vx_make_owned<c_client_to_server_request_character_follow_character>();
                 request->character_id = record.id;
                 request->target_id = target->id;
@@ -613,7 +628,7 @@ void c_game_logic::interact_release(c_object_record& record, c_scene_object_char
         // 3. Putting down, or grabbing the handle under the view.
         if (!to_step_4)
         {
-            c_scene_vehicle_component_base* component = hovered_component.component;
+            c_scene_vehicle_component_base* component = m_hovered_component.component;
             if (character.logic_state.carried_object_id != 0 &&
                 (mode == e_mode::attach_carrying_character || mode == e_mode::attach_carrying_object ||
                  mode == e_mode::attach_carrying_creature))
@@ -632,40 +647,40 @@ void c_game_logic::interact_release(c_object_record& record, c_scene_object_char
                     seat != nullptr && (seat->definition == nullptr || seat->definition->seat_pose != 4);
                 if (!(connector != nullptr && (connector_kind == 5 || connector_kind == 6)) && !seat_blocks)
                 {
-                    request_handle(hovered_component.vehicle_id, hovered_component.body_index,
-                                   hovered_component.voxel, true, is_right);
+                    request_handle(m_hovered_component.vehicle_id, m_hovered_component.body_index,
+                                   m_hovered_component.voxel, true, is_right);
                     grabbed = true;
                 }
             }
         }
         // 4. The tile interactable waiting for the release.
-        if (pending_interactable != 0)
+        if (m_pending_interactable != 0)
         {
             auto request = vx_make_owned<c_client_to_server_request_use_interactable>();
-            request->object_id = pending_interactable;
+            request->object_id = m_pending_interactable;
             request->state = false;
             m_world.push_request(std::move(request));
-            pending_interactable = 0;
+            m_pending_interactable = 0;
         }
         // 5. and 6. The hand's button.
-        logic_held_button& button = is_right ? held_button_right : held_button_left;
-        release_button(button, is_right ? held_button_left : held_button_right);
+        logic_held_button& button = is_right ? m_held_button_right : m_held_button_left;
+        release_button(button, is_right ? m_held_button_left : m_held_button_right);
         if (character.held_handle(hold) != nullptr)
             request_handle(0, 0, {}, true, is_right);
         // 7. The end of a throw, or a release aimed at nothing.
-        if (is_throwing)
+        if (m_is_throwing)
         {
             auto request = vx_make_owned<c_client_to_server_request_set_throwing>();
             request->is_throwing = false;
             m_world.push_request(std::move(request));
-            is_throwing = false;
+            m_is_throwing = false;
         }
-        if (!attach_requested && throw_ticks <= 10 && !hovered_object.exists() &&
-            hovered_component.component == nullptr)
+        if (!m_attach_requested && m_throw_ticks <= 10 && !m_hovered_object.exists() &&
+            m_hovered_component.component == nullptr)
             request_put_down(record.id);
     }
     // 8.
-    attach_requested = false;
-    hold_right_grabbed = false;
-    hold_left_grabbed = false;
+    m_attach_requested = false;
+    m_hold_right_grabbed = false;
+    m_hold_left_grabbed = false;
 }

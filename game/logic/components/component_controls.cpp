@@ -1,10 +1,16 @@
-#include "game/logic/c_game_logic.h"
+#include "engine/serialise/formats/c_inventory_slot.h"
+#include "game/logic/c_logic_peer_session.h"
+#include "game/logic/c_logic_world.h"
+#include "game/logic/components/component_event_appliers.h"
+#include "game/logic/inventory/inventory_logic.h"
+#include "vehicle/components/drill_rod_constraints.h"
 
 #include "net/messages/server_to_client_events.h"
 #include "vehicle/components/c_scene_vehicle_component_button.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 
-void c_game_logic::apply_use_vehicle_button(const c_server_to_client_event_use_vehicle_button& event)
+void component_event_appliers::apply_use_vehicle_button(
+    const c_server_to_client_event_use_vehicle_button& event)
 {
     c_scene_vehicle_component_base* component =
         m_world.find_vehicle_component(event.vehicle_id, event.body_index, event.voxel);
@@ -24,7 +30,7 @@ void c_game_logic::apply_use_vehicle_button(const c_server_to_client_event_use_v
     dynamic->press(event.flag_a, point);
 }
 
-void c_game_logic::apply_set_vehicle_keypad_input(
+void component_event_appliers::apply_set_vehicle_keypad_input(
     const c_server_to_client_event_set_vehicle_button_float_input& event)
 {
     c_scene_vehicle_component_base* component =

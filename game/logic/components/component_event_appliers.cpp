@@ -3,8 +3,13 @@
 // is not finite. Levels and doors are assigned, so the server's own client applying them again
 // leaves the world as it was.
 
+#include "game/logic/components/component_event_appliers.h"
+#include "engine/serialise/formats/c_inventory_slot.h"
 #include "game/logic/applier_lookups.h"
-#include "game/logic/c_game_logic.h"
+#include "game/logic/c_logic_peer_session.h"
+#include "game/logic/c_logic_world.h"
+#include "game/logic/inventory/inventory_logic.h"
+#include "vehicle/components/drill_rod_constraints.h"
 
 #include "definitions/c_component_definition.h"
 #include "definitions/inventory_item_table.h"
@@ -54,8 +59,9 @@ void refresh_inventory_view(logic_to_game_queue& events, const c_character_inven
         });
 }
 
-void c_game_logic::apply_set_vehicle_tank_level(std::uint32_t vehicle_id, std::uint32_t body_index,
-                                                const vx_vec3i& voxel, float level, std::uint32_t fluid_index)
+void component_event_appliers::apply_set_vehicle_tank_level(std::uint32_t vehicle_id,
+                                                            std::uint32_t body_index, const vx_vec3i& voxel,
+                                                            float level, std::uint32_t fluid_index)
 {
     c_scene_vehicle_component_water* tank = applier_find_component(m_world, vehicle_id, body_index, voxel,
                                                                    &c_scene_vehicle_component_base::as_water);
@@ -63,8 +69,9 @@ void c_game_logic::apply_set_vehicle_tank_level(std::uint32_t vehicle_id, std::u
         tank->set_tank_level(level, fluid_index);
 }
 
-void c_game_logic::apply_set_vehicle_battery_level(std::uint32_t vehicle_id, std::uint32_t body_index,
-                                                   const vx_vec3i& voxel, float value)
+void component_event_appliers::apply_set_vehicle_battery_level(std::uint32_t vehicle_id,
+                                                               std::uint32_t body_index,
+                                                               const vx_vec3i& voxel, float value)
 {
     c_scene_vehicle_component_electric* electric = applier_find_component(
         m_world, vehicle_id, body_index, voxel, &c_scene_vehicle_component_base::as_electric);
@@ -72,8 +79,8 @@ void c_game_logic::apply_set_vehicle_battery_level(std::uint32_t vehicle_id, std
         electric->set_battery_level(value);
 }
 
-void c_game_logic::apply_set_manual_door(std::uint32_t vehicle_id, std::uint32_t body_index,
-                                         const vx_vec3i& voxel, bool is_open, bool is_sliding)
+void component_event_appliers::apply_set_manual_door(std::uint32_t vehicle_id, std::uint32_t body_index,
+                                                     const vx_vec3i& voxel, bool is_open, bool is_sliding)
 {
     c_scene_vehicle_component_base* component =
         applier_find_any_component(m_world, vehicle_id, body_index, voxel);
@@ -98,7 +105,7 @@ void c_game_logic::apply_set_manual_door(std::uint32_t vehicle_id, std::uint32_t
     }
 }
 
-void c_game_logic::wake_component_body(const c_scene_vehicle_component_base& component)
+void component_event_appliers::wake_component_body(const c_scene_vehicle_component_base& component)
 {
     c_scene* scene = m_world.scene();
     if (scene == nullptr || component.body == nullptr || component.body->physics_object == nullptr)
@@ -107,10 +114,11 @@ void c_game_logic::wake_component_body(const c_scene_vehicle_component_base& com
     scene->physics.set_activate(component.body->physics_object);
 }
 
-void c_game_logic::apply_use_vehicle_inventory(c_logic_peer_session& session, logic_to_game_queue& events,
-                                               std::uint16_t peer_id, std::uint32_t vehicle_id,
-                                               std::uint32_t body_index, const vx_vec3i& voxel,
-                                               std::uint32_t slot_index, const c_inventory_slot& slot)
+void component_event_appliers::apply_use_vehicle_inventory(c_logic_peer_session& session,
+                                                           logic_to_game_queue& events, std::uint16_t peer_id,
+                                                           std::uint32_t vehicle_id, std::uint32_t body_index,
+                                                           const vx_vec3i& voxel, std::uint32_t slot_index,
+                                                           const c_inventory_slot& slot)
 {
     if (slot_index >= c_character_inventory::slot_count)
         return;
@@ -134,7 +142,7 @@ void c_game_logic::apply_use_vehicle_inventory(c_logic_peer_session& session, lo
             own = held;
             held = emptied_slot();
             if (is_local)
-                select_inventory_slot(events, &record, slot_index);
+                m_links.inventory.select_inventory_slot(events, &record, slot_index);
         }
         else if (own.item == held.item)
         {
@@ -156,14 +164,14 @@ void c_game_logic::apply_use_vehicle_inventory(c_logic_peer_session& session, lo
         moved_item = own.item;
         c_inventory_slot stored = own;
         stored.is_active = false;
-        apply_item_use_state(events, &record, slot_index, stored);
+        m_links.inventory.apply_item_use_state(events, &record, slot_index, stored);
         held = stored;
         record.inventory_data.get_slot(slot_index) = emptied_slot();
     }
     if (moved_item == 0)
         return;
     // The owner's process asks for the sound once; the server relays it to every peer.
-    if (is_simulated_here(*found.character))
+    if (logic_simulates_character(m_role, *found.character))
     {
         auto sfx = vx_make_owned<c_client_to_server_request_play_equipment_sfx>();
         sfx->item_type = static_cast<std::uint32_t>(moved_item);
@@ -177,8 +185,8 @@ void c_game_logic::apply_use_vehicle_inventory(c_logic_peer_session& session, lo
         refresh_inventory_view(events, record.inventory_data);
 }
 
-void c_game_logic::apply_set_vehicle_gun(std::uint32_t vehicle_id, std::uint32_t body_index,
-                                         const vx_vec3i& voxel, std::int32_t count)
+void component_event_appliers::apply_set_vehicle_gun(std::uint32_t vehicle_id, std::uint32_t body_index,
+                                                     const vx_vec3i& voxel, std::int32_t count)
 {
     c_scene_vehicle_component_weapon* weapon = applier_find_component(
         m_world, vehicle_id, body_index, voxel, &c_scene_vehicle_component_base::as_weapon);
@@ -203,9 +211,9 @@ void c_game_logic::apply_set_vehicle_gun(std::uint32_t vehicle_id, std::uint32_t
 
 // ---- furnaces, repair, ammunition, coal and fuel
 
-void c_game_logic::apply_set_vehicle_hopper_level(std::uint32_t vehicle_id, std::uint32_t body_index,
-                                                  const vx_vec3i& voxel, std::int32_t count,
-                                                  std::uint32_t store_index)
+void component_event_appliers::apply_set_vehicle_hopper_level(std::uint32_t vehicle_id,
+                                                              std::uint32_t body_index, const vx_vec3i& voxel,
+                                                              std::int32_t count, std::uint32_t store_index)
 {
     c_scene_vehicle_component_steam* part = applier_find_component(m_world, vehicle_id, body_index, voxel,
                                                                    &c_scene_vehicle_component_base::as_steam);
@@ -218,9 +226,9 @@ void c_game_logic::apply_set_vehicle_hopper_level(std::uint32_t vehicle_id, std:
     store.amounts[store_index] = std::clamp(count, 0, capacity);
 }
 
-void c_game_logic::apply_repair_vehicle(std::uint16_t /*peer_id*/, std::uint32_t vehicle_id,
-                                        std::uint32_t body_index, const vx_vec3i& voxel,
-                                        const vx_vec3d& position, std::uint32_t amount)
+void component_event_appliers::apply_repair_vehicle(std::uint16_t /*peer_id*/, std::uint32_t vehicle_id,
+                                                    std::uint32_t body_index, const vx_vec3i& voxel,
+                                                    const vx_vec3d& position, std::uint32_t amount)
 {
     if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
         return;
@@ -250,11 +258,11 @@ void c_game_logic::apply_repair_vehicle(std::uint16_t /*peer_id*/, std::uint32_t
                       place);
 }
 
-void c_game_logic::apply_reload_ammo_belt(c_logic_peer_session& session, logic_to_game_queue& events,
-                                          std::uint16_t peer_id, std::uint32_t vehicle_id,
-                                          std::uint32_t body_index, const vx_vec3i& voxel,
-                                          std::uint32_t slot_index, const c_inventory_slot& /*slot*/,
-                                          bool is_unload)
+void component_event_appliers::apply_reload_ammo_belt(c_logic_peer_session& session,
+                                                      logic_to_game_queue& events, std::uint16_t peer_id,
+                                                      std::uint32_t vehicle_id, std::uint32_t body_index,
+                                                      const vx_vec3i& voxel, std::uint32_t slot_index,
+                                                      const c_inventory_slot& /*slot*/, bool is_unload)
 {
     if (slot_index >= c_character_inventory::slot_count)
         return;
@@ -271,13 +279,14 @@ void c_game_logic::apply_reload_ammo_belt(c_logic_peer_session& session, logic_t
     const bool moved =
         is_unload ? weapon->unload_ammo_to_item(changed, true) : weapon->load_ammo_from_item(changed, true);
     if (moved)
-        apply_set_inventory_item(events, found.record->id, slot_index, changed, true);
+        m_links.inventory.apply_set_inventory_item(events, found.record->id, slot_index, changed, true);
 }
 
-void c_game_logic::apply_load_coal(c_logic_peer_session& session, logic_to_game_queue& events,
-                                   std::uint16_t peer_id, std::uint32_t vehicle_id, std::uint32_t body_index,
-                                   const vx_vec3i& voxel, std::uint32_t slot_index,
-                                   const c_inventory_slot& /*slot*/, bool is_take)
+void component_event_appliers::apply_load_coal(c_logic_peer_session& session, logic_to_game_queue& events,
+                                               std::uint16_t peer_id, std::uint32_t vehicle_id,
+                                               std::uint32_t body_index, const vx_vec3i& voxel,
+                                               std::uint32_t slot_index, const c_inventory_slot& /*slot*/,
+                                               bool is_take)
 {
     if (slot_index >= c_character_inventory::slot_count)
         return;
@@ -313,12 +322,13 @@ void c_game_logic::apply_load_coal(c_logic_peer_session& session, logic_to_game_
         }
     }
     // The hand is sent again in every case.
-    apply_set_inventory_item(events, found.record->id, slot_index, result, true);
+    m_links.inventory.apply_set_inventory_item(events, found.record->id, slot_index, result, true);
 }
 
-void c_game_logic::apply_purchase_fuel_from_vehicle(std::uint32_t vehicle_id, std::uint32_t body_index,
-                                                    std::uint32_t container_index, float amount,
-                                                    std::int32_t cost, std::uint32_t fluid_slot)
+void component_event_appliers::apply_purchase_fuel_from_vehicle(std::uint32_t vehicle_id,
+                                                                std::uint32_t body_index,
+                                                                std::uint32_t container_index, float amount,
+                                                                std::int32_t cost, std::uint32_t fluid_slot)
 {
     c_scene* scene = m_world.scene();
     if (scene == nullptr)
@@ -360,8 +370,8 @@ void c_game_logic::apply_purchase_fuel_from_vehicle(std::uint32_t vehicle_id, st
 
 // ---- drill rods
 
-void c_game_logic::apply_update_drill_rod_constraints(std::uint32_t rod_id,
-                                                      std::span<const drill_rod_joint> joints)
+void component_event_appliers::apply_update_drill_rod_constraints(std::uint32_t rod_id,
+                                                                  std::span<const drill_rod_joint> joints)
 {
     c_object_record* record = applier_find_record(m_world, rod_id);
     if (record == nullptr || !record->drill_rod || joints.size() > drill_rod_constraints::joint_limit)
@@ -383,9 +393,10 @@ void c_game_logic::apply_update_drill_rod_constraints(std::uint32_t rod_id,
     }
 }
 
-void c_game_logic::apply_component_drill_rod_constraint(std::uint32_t kind, std::uint32_t rod_id,
-                                                        std::uint32_t vehicle_id, std::uint32_t body_index,
-                                                        const vx_vec3i& voxel, bool flag)
+void component_event_appliers::apply_component_drill_rod_constraint(std::uint32_t kind, std::uint32_t rod_id,
+                                                                    std::uint32_t vehicle_id,
+                                                                    std::uint32_t body_index,
+                                                                    const vx_vec3i& voxel, bool flag)
 {
     if (kind > 2)
         return;
@@ -399,8 +410,8 @@ void c_game_logic::apply_component_drill_rod_constraint(std::uint32_t kind, std:
         const bool listed = std::find(rod.joints.begin(), rod.joints.end(), joint) != rod.joints.end();
         if (kind == 2)
             (void)rod.remove_joint(joint);
-        else if (!listed && !rod.add_joint(joint) && applier_log != nullptr)
-            applier_log->write("drill_rod_joints",
+        else if (!listed && !rod.add_joint(joint) && m_links.log != nullptr)
+            m_links.log->write("drill_rod_joints",
                                "drill rod joint dropped: the rod holds the most joints it takes");
     }
     c_scene_vehicle_component_oil_rig* rig = applier_find_component(
@@ -421,7 +432,7 @@ void c_game_logic::apply_component_drill_rod_constraint(std::uint32_t kind, std:
                                           nullptr);
 }
 
-void c_game_logic::apply_remove_drill_rod_data(std::uint32_t rod_id)
+void component_event_appliers::apply_remove_drill_rod_data(std::uint32_t rod_id)
 {
     // The record lets go of its joints; with no data left, later joint events pass it by.
     if (c_object_record* record = applier_find_record(m_world, rod_id))

@@ -2,8 +2,11 @@
 // active slot and the outfit are assigned; the authority's own echoes of money and research
 // progress change nothing it owns.
 
+#include "game/logic/inventory/inventory_logic.h"
 #include "game/logic/applier_lookups.h"
-#include "game/logic/c_game_logic.h"
+#include "game/logic/c_logic_peer_session.h"
+#include "game/logic/c_logic_world.h"
+#include "world/events/c_event_logic_to_game.h"
 
 #include "definitions/c_component_definition.h"
 #include "definitions/c_component_definition_library.h"
@@ -82,9 +85,9 @@ research_entry* find_local_research(c_component_definition_library& library, std
 
 // ---- slots
 
-void c_game_logic::apply_set_inventory_item(logic_to_game_queue& events, std::uint32_t object_id,
-                                            std::uint32_t slot_index, const c_inventory_slot& slot,
-                                            bool with_sound)
+void inventory_logic::apply_set_inventory_item(logic_to_game_queue& events, std::uint32_t object_id,
+                                               std::uint32_t slot_index, const c_inventory_slot& slot,
+                                               bool with_sound)
 {
     if (!slot_is_valid(slot_index, slot))
         return;
@@ -96,7 +99,7 @@ void c_game_logic::apply_set_inventory_item(logic_to_game_queue& events, std::ui
     if (with_sound)
     {
         const c_scene_object_character* character = m_world.find_live_character(object_id);
-        if (character != nullptr && is_simulated_here(*character))
+        if (character != nullptr && logic_simulates_character(m_role, *character))
         {
             auto sfx = vx_make_owned<c_client_to_server_request_play_equipment_sfx>();
             sfx->item_type = static_cast<std::uint32_t>(slot.item);
@@ -111,8 +114,8 @@ void c_game_logic::apply_set_inventory_item(logic_to_game_queue& events, std::ui
         push_inventory_view(events, record->inventory_data);
 }
 
-void c_game_logic::apply_set_active_inventory_slot(logic_to_game_queue& events, std::uint32_t object_id,
-                                                   std::uint32_t slot_index)
+void inventory_logic::apply_set_active_inventory_slot(logic_to_game_queue& events, std::uint32_t object_id,
+                                                      std::uint32_t slot_index)
 {
     if (slot_index >= c_character_inventory::slot_count)
         return;
@@ -126,8 +129,8 @@ void c_game_logic::apply_set_active_inventory_slot(logic_to_game_queue& events, 
         character->logic_state.equipment_timers = {};
 }
 
-void c_game_logic::apply_on_use_inventory_equipment(logic_to_game_queue& events, std::uint32_t object_id,
-                                                    std::uint32_t slot_index, const c_inventory_slot& slot)
+void inventory_logic::apply_on_use_inventory_equipment(logic_to_game_queue& events, std::uint32_t object_id,
+                                                       std::uint32_t slot_index, const c_inventory_slot& slot)
 {
     if (!slot_is_valid(slot_index, slot))
         return;
@@ -141,21 +144,21 @@ void c_game_logic::apply_on_use_inventory_equipment(logic_to_game_queue& events,
 
 // ---- wardrobe
 
-void c_game_logic::apply_use_wardrobe(c_logic_peer_session& session, std::uint16_t peer_id)
+void inventory_logic::apply_use_wardrobe(c_logic_peer_session& session, std::uint16_t peer_id)
 {
     const c_object_record* record = peer_record(session, peer_id);
     if (record != nullptr && record->is_local_player)
-        wardrobe_mode = 2;
+        m_wardrobe_mode = 2;
 }
 
-void c_game_logic::apply_leave_wardrobe(c_logic_peer_session& session, std::uint16_t peer_id,
-                                        std::span<const std::uint8_t> outfit)
+void inventory_logic::apply_leave_wardrobe(c_logic_peer_session& session, std::uint16_t peer_id,
+                                           std::span<const std::uint8_t> outfit)
 {
     c_object_record* record = peer_record(session, peer_id);
     if (record == nullptr)
         return;
     if (record->is_local_player)
-        wardrobe_mode = 0;
+        m_wardrobe_mode = 0;
     if (outfit.size() < character_visual_data_binary_size)
         return;
     vx_array<std::uint8_t> bytes(character_visual_data_binary_size);
@@ -176,7 +179,7 @@ void c_game_logic::apply_leave_wardrobe(c_logic_peer_session& session, std::uint
 
 // ---- money and unlocks
 
-void c_game_logic::apply_set_currency(std::int32_t currency, std::int32_t research_points)
+void inventory_logic::apply_set_currency(std::int32_t currency, std::int32_t research_points)
 {
     // The echo arrives a tick late: the authority may have charged the balance since.
     if (m_role.is_authority)
@@ -188,7 +191,7 @@ void c_game_logic::apply_set_currency(std::int32_t currency, std::int32_t resear
     scene->game_data.research_points = research_points;
 }
 
-void c_game_logic::apply_set_inventory(std::span<const inventory_unlock> unlocks)
+void inventory_logic::apply_set_inventory(std::span<const inventory_unlock> unlocks)
 {
     c_scene* scene = m_world.scene();
     if (scene == nullptr)
@@ -214,9 +217,9 @@ void c_game_logic::apply_set_inventory(std::span<const inventory_unlock> unlocks
 
 // ---- research
 
-void c_game_logic::apply_add_local_research(logic_to_game_queue& events, std::int32_t kind,
-                                            std::int32_t tech_id, const vx_string& name,
-                                            std::int32_t progress)
+void inventory_logic::apply_add_local_research(logic_to_game_queue& events, std::int32_t kind,
+                                               std::int32_t tech_id, const vx_string& name,
+                                               std::int32_t progress)
 {
     c_scene* scene = m_world.scene();
     if (scene == nullptr)
@@ -231,8 +234,8 @@ void c_game_logic::apply_add_local_research(logic_to_game_queue& events, std::in
         events, [&](auto& e) { e.research_entry = reinterpret_cast<std::uintptr_t>(announced); });
 }
 
-void c_game_logic::apply_remove_local_research(logic_to_game_queue& events, std::int32_t kind,
-                                               std::int32_t tech_id, const vx_string& name)
+void inventory_logic::apply_remove_local_research(logic_to_game_queue& events, std::int32_t kind,
+                                                  std::int32_t tech_id, const vx_string& name)
 {
     c_scene* scene = m_world.scene();
     if (scene == nullptr)
@@ -241,8 +244,8 @@ void c_game_logic::apply_remove_local_research(logic_to_game_queue& events, std:
     scene->definitions.apply_remove_local_research(kind, tech_id, name);
 }
 
-void c_game_logic::apply_unlock_research(logic_to_game_queue& events, std::int32_t kind, std::int32_t tech_id,
-                                         const vx_string& name)
+void inventory_logic::apply_unlock_research(logic_to_game_queue& events, std::int32_t kind,
+                                            std::int32_t tech_id, const vx_string& name)
 {
     c_scene* scene = m_world.scene();
     if (scene == nullptr)
@@ -257,9 +260,9 @@ void c_game_logic::apply_unlock_research(logic_to_game_queue& events, std::int32
 
 // ---- equipment sounds
 
-void c_game_logic::apply_play_equipment_sfx(std::uint32_t object_id, std::int32_t item_type,
-                                            const vx_string& sound_name, bool is_start, float volume,
-                                            float pitch)
+void inventory_logic::apply_play_equipment_sfx(std::uint32_t object_id, std::int32_t item_type,
+                                               const vx_string& sound_name, bool is_start, float volume,
+                                               float pitch)
 {
     if (!inventory_item_is_valid(item_type) || !std::isfinite(volume) || !std::isfinite(pitch))
         return;
@@ -288,18 +291,4 @@ void c_game_logic::apply_play_equipment_sfx(std::uint32_t object_id, std::int32_
         source.volume = level;
         source.pitch = pitch;
     }
-}
-
-// ---- handheld equipment
-
-void c_game_logic::apply_reload_handheld_equipment(std::uint32_t object_id, std::uint32_t value)
-{
-    c_scene_object_character* character = m_world.find_live_character(object_id);
-    if (character == nullptr)
-        return;
-    character->logic_state.handheld_loaded_amount = value;
-    character->logic_state.weapon_reload_ticks =
-        static_cast<std::int32_t>(std::min(value, weapon_reload_ticks_limit));
-    // The blend restarts from its current weight when it was more than 0.1 away from 1.
-    character->logic_state.reload_blend.set_target(1.0f);
 }

@@ -1,7 +1,9 @@
 // The logic's handling of the presentation's events: one entry per type id, the photo mode,
 // fade, death-screen and bed notices.
+#include "game/logic/presentation/logic_presentation.h"
 #include "engine/core/math/vx_mat.h"
 #include "game/logic/c_game_logic.h"
+#include "game/logic/c_logic_world.h"
 #include "world/events/event_queues.h"
 
 #include "definitions/inventory_item_table.h"
@@ -54,8 +56,8 @@ double tile_offset()
 } // namespace
 
 // One entry per type id; the event is the class of that id.
-using game_event_entry = void (*)(c_game_logic& logic, c_logic_world& world, logic_to_game_queue& events,
-                                  const c_event_game_to_logic& event);
+using game_event_entry = void (*)(logic_presentation& logic, c_logic_world& world,
+                                  logic_to_game_queue& events, const c_event_game_to_logic& event);
 using game_event_table = std::array<game_event_entry, event_id_count>;
 
 namespace
@@ -66,7 +68,7 @@ template <typename Handler>
 struct handled_event;
 
 template <typename Event>
-struct handled_event<void (*)(c_game_logic&, c_logic_world&, logic_to_game_queue&, const Event&)>
+struct handled_event<void (*)(logic_presentation&, c_logic_world&, logic_to_game_queue&, const Event&)>
 {
     using type = Event;
 };
@@ -75,85 +77,85 @@ struct handled_event<void (*)(c_game_logic&, c_logic_world&, logic_to_game_queue
 
 // One handler per event kind, each taking its own class; table() registers them all. Nested in the
 // logic, they reach its private steps.
-struct c_game_logic::game_event_handlers
+struct logic_presentation::game_event_handlers
 {
-    static void on_set_is_simulation_paused(c_game_logic& l, c_logic_world&, logic_to_game_queue&,
+    static void on_set_is_simulation_paused(logic_presentation& l, c_logic_world&, logic_to_game_queue&,
                                             const c_event_game_to_logic_set_is_simulation_paused& e)
     {
-        l.is_simulation_paused = e.is_paused;
+        l.m_state.is_simulation_paused = e.is_paused;
     }
 
-    static void on_save_scene(c_game_logic&, c_logic_world& w, logic_to_game_queue&,
+    static void on_save_scene(logic_presentation&, c_logic_world& w, logic_to_game_queue&,
                               const c_event_game_to_logic_save_scene& e)
     {
         w.start_save(e.name, false);
     }
 
-    static void on_set_is_photo_mode(c_game_logic& l, c_logic_world&, logic_to_game_queue& q,
+    static void on_set_is_photo_mode(logic_presentation& l, c_logic_world&, logic_to_game_queue& q,
                                      const c_event_game_to_logic_set_is_photo_mode& e)
     {
         l.set_photo_mode(e.is_photo_mode, q);
     }
 
     static void
-    on_set_photo_mode_camera_parameters(c_game_logic& l, c_logic_world&, logic_to_game_queue&,
+    on_set_photo_mode_camera_parameters(logic_presentation& l, c_logic_world&, logic_to_game_queue&,
                                         const c_event_game_to_logic_set_photo_mode_camera_parameters& e)
     {
-        l.is_roll_with_player = e.is_roll_with_player != 0;
-        l.is_render_player = e.is_render_player != 0;
+        l.m_state.is_roll_with_player = e.is_roll_with_player != 0;
+        l.m_state.is_render_player = e.is_render_player != 0;
     }
 
-    static void on_reset_photo_mode(c_game_logic& l, c_logic_world&, logic_to_game_queue& q,
+    static void on_reset_photo_mode(logic_presentation& l, c_logic_world&, logic_to_game_queue& q,
                                     const c_event_game_to_logic_reset_photo_mode&)
     {
         l.reset_photo_mode(q, true);
     }
 
-    static void on_toggle_photo_mode_paused(c_game_logic& l, c_logic_world&, logic_to_game_queue&,
+    static void on_toggle_photo_mode_paused(logic_presentation& l, c_logic_world&, logic_to_game_queue&,
                                             const c_event_game_to_logic_toggle_photo_mode_paused&)
     {
-        l.is_photo_mode_paused = !l.is_photo_mode_paused;
+        l.m_state.is_photo_mode_paused = !l.m_state.is_photo_mode_paused;
     }
 
-    static void on_set_is_roll_with_player(c_game_logic& l, c_logic_world&, logic_to_game_queue&,
+    static void on_set_is_roll_with_player(logic_presentation& l, c_logic_world&, logic_to_game_queue&,
                                            const c_event_game_to_logic_set_is_roll_with_player& e)
     {
-        l.is_roll_with_player = e.is_roll_with_player;
+        l.m_state.is_roll_with_player = e.is_roll_with_player;
     }
 
-    static void on_set_is_render_player(c_game_logic& l, c_logic_world&, logic_to_game_queue&,
+    static void on_set_is_render_player(logic_presentation& l, c_logic_world&, logic_to_game_queue&,
                                         const c_event_game_to_logic_set_is_render_player& e)
     {
-        l.is_render_player = e.is_render_player;
+        l.m_state.is_render_player = e.is_render_player;
     }
 
-    static void on_toggle_cinematic_camera(c_game_logic& l, c_logic_world&, logic_to_game_queue&,
+    static void on_toggle_cinematic_camera(logic_presentation& l, c_logic_world&, logic_to_game_queue&,
                                            const c_event_game_to_logic_toggle_cinematic_camera&)
     {
-        l.is_cinematic_camera = !l.is_cinematic_camera;
+        l.m_view.is_cinematic_camera = !l.m_view.is_cinematic_camera;
     }
 
-    static void on_spawn_rogue_wave(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+    static void on_spawn_rogue_wave(logic_presentation& l, c_logic_world& w, logic_to_game_queue&,
                                     const c_event_game_to_logic_spawn_rogue_wave&)
     {
         if (const c_scene_object_character* local = w.local_character())
             l.spawn_rogue_wave(*local);
     }
 
-    static void on_spawn_whirlpool(c_game_logic& l, c_logic_world&, logic_to_game_queue&,
+    static void on_spawn_whirlpool(logic_presentation& l, c_logic_world&, logic_to_game_queue&,
                                    const c_event_game_to_logic_spawn_whirlpool&)
     {
         l.spawn_whirlpool();
     }
 
-    static void on_spawn_tornado(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+    static void on_spawn_tornado(logic_presentation& l, c_logic_world& w, logic_to_game_queue&,
                                  const c_event_game_to_logic_spawn_tornado&)
     {
         const vx_vec3d point = l.camera_ray_point();
         push_request<c_client_to_server_request_spawn_tornado>(w, [&](auto& r) { r.position = point; });
     }
 
-    static void on_spawn_meteor(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+    static void on_spawn_meteor(logic_presentation& l, c_logic_world& w, logic_to_game_queue&,
                                 const c_event_game_to_logic_spawn_meteor&)
     {
         const vx_vec3d point = l.camera_ray_point();
@@ -165,47 +167,47 @@ struct c_game_logic::game_event_handlers
                                                               });
     }
 
-    static void on_spawn_volcanic_eruption(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+    static void on_spawn_volcanic_eruption(logic_presentation& l, c_logic_world& w, logic_to_game_queue&,
                                            const c_event_game_to_logic_spawn_volcanic_eruption&)
     {
-        push_request<c_client_to_server_request_spawn_volcanic_eruption>(w, [&](auto& r)
-                                                                         { r.position = l.view_position; });
+        push_request<c_client_to_server_request_spawn_volcanic_eruption>(
+            w, [&](auto& r) { r.position = l.m_view.view_position; });
     }
 
-    static void on_spawn_megalodon(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+    static void on_spawn_megalodon(logic_presentation& l, c_logic_world& w, logic_to_game_queue&,
                                    const c_event_game_to_logic_spawn_megalodon&)
     {
         if (const c_scene_object_character* local = w.local_character())
             l.spawn_sea_monster(*local, 0, 11.0f);
     }
 
-    static void on_spawn_kraken(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+    static void on_spawn_kraken(logic_presentation& l, c_logic_world& w, logic_to_game_queue&,
                                 const c_event_game_to_logic_spawn_kraken&)
     {
         if (const c_scene_object_character* local = w.local_character())
             l.spawn_sea_monster(*local, 4, 1.0f);
     }
 
-    static void on_key_action(c_game_logic& l, c_logic_world&, logic_to_game_queue& q,
+    static void on_key_action(logic_presentation& l, c_logic_world&, logic_to_game_queue& q,
                               const c_event_game_to_logic_key_action& e)
     {
-        l.handle_key_action(q, e.action, e.state);
+        l.m_links.owner.interaction().handle_key_action(q, e.action, e.state);
     }
 
-    static void on_clear_keypad_button(c_game_logic& l, c_logic_world&, logic_to_game_queue&,
+    static void on_clear_keypad_button(logic_presentation& l, c_logic_world&, logic_to_game_queue&,
                                        const c_event_game_to_logic_clear_keypad_button&)
     {
-        l.has_keypad_button = false;
-        l.keypad_button = {};
+        l.m_links.owner.interaction().has_keypad_button() = false;
+        l.m_links.owner.interaction().keypad_button() = {};
     }
 
-    static void on_set_map_minimised(c_game_logic& l, c_logic_world&, logic_to_game_queue&,
+    static void on_set_map_minimised(logic_presentation& l, c_logic_world&, logic_to_game_queue&,
                                      const c_event_game_to_logic_set_map_minimised& e)
     {
-        l.is_map_minimised = e.is_minimised;
+        l.m_view.is_map_minimised = e.is_minimised;
     }
 
-    static void on_set_audio_volumes(c_game_logic&, c_logic_world& w, logic_to_game_queue&,
+    static void on_set_audio_volumes(logic_presentation&, c_logic_world& w, logic_to_game_queue&,
                                      const c_event_game_to_logic_set_audio_volumes& e)
     {
         const auto& v = e.volumes;
@@ -214,87 +216,87 @@ struct c_game_logic::game_event_handlers
         w.set_audio_volumes(finite_or_zero(v[1]), finite_or_zero(v[2]), main_source);
     }
 
-    static void on_set_camera_controller_status(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+    static void on_set_camera_controller_status(logic_presentation& l, c_logic_world& w, logic_to_game_queue&,
                                                 const c_event_game_to_logic_set_camera_controller_status& e)
     {
-        l.view_position = e.camera_position;
-        l.view_rotation = e.rotation;
-        l.view_yaw = e.yaw;
-        l.view_pitch = e.pitch;
-        l.view_distance = e.current_distance;
-        l.view_mode_distance = e.mode_distance;
-        l.view_zoom_progress = e.zoom_progress;
+        l.m_view.view_position = e.camera_position;
+        l.m_view.view_rotation = e.rotation;
+        l.m_view.view_yaw = e.yaw;
+        l.m_view.view_pitch = e.pitch;
+        l.m_view.view_distance = e.current_distance;
+        l.m_view.view_mode_distance = e.mode_distance;
+        l.m_view.view_zoom_progress = e.zoom_progress;
         c_scene_object_character* local = w.local_character();
-        if (local != nullptr && !l.is_photo_mode)
+        if (local != nullptr && !l.m_state.is_photo_mode)
         {
             local->logic_state.target_look_yaw = e.yaw;
             local->logic_state.target_look_pitch = e.pitch;
         }
     }
 
-    static void on_unlock_islands(c_game_logic&, c_logic_world& w, logic_to_game_queue&,
+    static void on_unlock_islands(logic_presentation&, c_logic_world& w, logic_to_game_queue&,
                                   const c_event_game_to_logic_unlock_islands&)
     {
         w.unlock_all_islands();
         push_request<c_client_to_server_request_purchase_islands_all>(w, [](auto&) {});
     }
 
-    static void on_unlock_components(c_game_logic&, c_logic_world& w, logic_to_game_queue&,
+    static void on_unlock_components(logic_presentation&, c_logic_world& w, logic_to_game_queue&,
                                      const c_event_game_to_logic_unlock_components&)
     {
         w.unlock_all_components();
     }
 
-    static void on_debug_set_vehicle_render_mode(c_game_logic& l, c_logic_world&, logic_to_game_queue&,
+    static void on_debug_set_vehicle_render_mode(logic_presentation& l, c_logic_world&, logic_to_game_queue&,
                                                  const c_event_game_to_logic_debug_set_vehicle_render_mode& e)
     {
-        l.vehicle_render_mode = e.mode;
+        l.m_state.vehicle_render_mode = e.mode;
     }
 
-    static void on_debug_set_is_scene_paused(c_game_logic& l, c_logic_world&, logic_to_game_queue&,
+    static void on_debug_set_is_scene_paused(logic_presentation& l, c_logic_world&, logic_to_game_queue&,
                                              const c_event_game_to_logic_debug_set_is_scene_paused& e)
     {
-        l.is_scene_paused = e.is_paused;
+        l.m_state.is_scene_paused = e.is_paused;
     }
 
-    static void on_debug_scene_step(c_game_logic& l, c_logic_world&, logic_to_game_queue&,
+    static void on_debug_scene_step(logic_presentation& l, c_logic_world&, logic_to_game_queue&,
                                     const c_event_game_to_logic_debug_scene_step&)
     {
-        l.is_scene_step = true;
+        l.m_state.is_scene_step = true;
     }
 
-    static void on_debug_reload_particles(c_game_logic&, c_logic_world& w, logic_to_game_queue&,
+    static void on_debug_reload_particles(logic_presentation&, c_logic_world& w, logic_to_game_queue&,
                                           const c_event_game_to_logic_debug_reload_particles&)
     {
         w.reload_particles();
     }
 
-    static void on_debug_add_damage_raycast(c_game_logic&, c_logic_world& w, logic_to_game_queue&,
+    static void on_debug_add_damage_raycast(logic_presentation&, c_logic_world& w, logic_to_game_queue&,
                                             const c_event_game_to_logic_debug_add_damage_raycast&)
     {
         w.add_debug_damage_rays();
     }
 
-    static void on_debug_ignite_tree(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+    static void on_debug_ignite_tree(logic_presentation& l, c_logic_world& w, logic_to_game_queue&,
                                      const c_event_game_to_logic_debug_ignite_tree&)
     {
-        w.ignite_nearest_tree(l.view_position, 100.0f);
+        w.ignite_nearest_tree(l.m_view.view_position, 100.0f);
     }
 
-    static void on_debug_extinguish_all_trees(c_game_logic&, c_logic_world& w, logic_to_game_queue&,
+    static void on_debug_extinguish_all_trees(logic_presentation&, c_logic_world& w, logic_to_game_queue&,
                                               const c_event_game_to_logic_debug_extinguish_all_trees&)
     {
         w.extinguish_all_trees();
     }
 
-    static void on_debug_spawn_vehicle(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+    static void on_debug_spawn_vehicle(logic_presentation& l, c_logic_world& w, logic_to_game_queue&,
                                        const c_event_game_to_logic_debug_spawn_vehicle& e)
     {
         if (const c_scene_object_character* local = w.local_character())
             l.debug_spawn_vehicle(*local, e.file_name, e.folder);
     }
 
-    static void on_debug_spawn_character(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+    static void on_debug_spawn_character(logic_presentation& l, c_logic_world& w, logic_to_game_queue&,
                                          const c_event_game_to_logic_debug_spawn_character& e)
     {
         const c_scene_object_character* local = w.local_character();
@@ -314,7 +316,7 @@ struct c_game_logic::game_event_handlers
             });
     }
 
-    static void on_debug_spawn_dynamic_object(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+    static void on_debug_spawn_dynamic_object(logic_presentation& l, c_logic_world& w, logic_to_game_queue&,
                                               const c_event_game_to_logic_debug_spawn_dynamic_object& e)
     {
         const c_scene_object_character* local = w.local_character();
@@ -333,7 +335,7 @@ struct c_game_logic::game_event_handlers
         (void)w.create_object_record(e.kind, placed_at(at) * rotation);
     }
 
-    static void on_debug_spawn_animal(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+    static void on_debug_spawn_animal(logic_presentation& l, c_logic_world& w, logic_to_game_queue&,
                                       const c_event_game_to_logic_debug_spawn_animal& e)
     {
         const c_scene_object_character* local = w.local_character();
@@ -351,7 +353,7 @@ struct c_game_logic::game_event_handlers
                                                                     });
     }
 
-    static void on_debug_spawn_creature(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+    static void on_debug_spawn_creature(logic_presentation& l, c_logic_world& w, logic_to_game_queue&,
                                         const c_event_game_to_logic_debug_spawn_creature& e)
     {
         const c_scene_object_character* local = w.local_character();
@@ -369,7 +371,7 @@ struct c_game_logic::game_event_handlers
                                                                 });
     }
 
-    static void on_debug_spawn_fish(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+    static void on_debug_spawn_fish(logic_presentation& l, c_logic_world& w, logic_to_game_queue&,
                                     const c_event_game_to_logic_debug_spawn_fish&)
     {
         const c_scene_object_character* local = w.local_character();
@@ -387,7 +389,7 @@ struct c_game_logic::game_event_handlers
                                                             });
     }
 
-    static void on_spawn_emp(c_game_logic&, c_logic_world& w, logic_to_game_queue&,
+    static void on_spawn_emp(logic_presentation&, c_logic_world& w, logic_to_game_queue&,
                              const c_event_game_to_logic_spawn_emp&)
     {
         const c_scene_object_character* local = w.local_character();
@@ -403,52 +405,52 @@ struct c_game_logic::game_event_handlers
                                                            });
     }
 
-    static void on_debug_toggle_flying(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+    static void on_debug_toggle_flying(logic_presentation& l, c_logic_world& w, logic_to_game_queue&,
                                        const c_event_game_to_logic_debug_toggle_flying& e)
     {
-        l.is_flying = e.is_flying;
+        l.m_state.is_flying = e.is_flying;
         if (!e.is_flying)
-            push_request<c_client_to_server_request_teleport>(w,
-                                                              [&](auto& r) { r.position = l.view_position; });
+            push_request<c_client_to_server_request_teleport>(w, [&](auto& r)
+                                                              { r.position = l.m_view.view_position; });
     }
 
-    static void on_debug_physics_snapshot(c_game_logic&, c_logic_world& w, logic_to_game_queue&,
+    static void on_debug_physics_snapshot(logic_presentation&, c_logic_world& w, logic_to_game_queue&,
                                           const c_event_game_to_logic_debug_physics_snapshot&)
     {
         w.request_physics_snapshot();
     }
 
-    static void on_spawn_addon_location(c_game_logic&, c_logic_world& w, logic_to_game_queue&,
+    static void on_spawn_addon_location(logic_presentation&, c_logic_world& w, logic_to_game_queue&,
                                         const c_event_game_to_logic_spawn_addon_location& e)
     {
         w.spawn_addon_location(e);
     }
 
-    static void on_clear_radiation(c_game_logic&, c_logic_world& w, logic_to_game_queue&,
+    static void on_clear_radiation(logic_presentation&, c_logic_world& w, logic_to_game_queue&,
                                    const c_event_game_to_logic_clear_radiation&)
     {
         w.clear_radiation();
         push_request<c_client_to_server_request_clear_radiation>(w, [](auto&) {});
     }
 
-    static void on_give_equipment(c_game_logic& l, c_logic_world& w, logic_to_game_queue& q,
+    static void on_give_equipment(logic_presentation& l, c_logic_world& w, logic_to_game_queue& q,
                                   const c_event_game_to_logic_give_equipment& e)
     {
         if (c_scene_object_character* local = w.local_character())
             l.give_equipment(*local, e.item_type, e.amount, e.uses, q);
     }
 
-    static void on_set_drill_speed(c_game_logic&, c_logic_world& w, logic_to_game_queue&,
+    static void on_set_drill_speed(logic_presentation&, c_logic_world& w, logic_to_game_queue&,
                                    const c_event_game_to_logic_set_drill_speed& e)
     {
         if (std::isfinite(e.speed))
             w.set_drill_speed(e.speed);
     }
 
-    static void on_oil_spill(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+    static void on_oil_spill(logic_presentation& l, c_logic_world& w, logic_to_game_queue&,
                              const c_event_game_to_logic_oil_spill&)
     {
-        w.add_oil(l.view_position, 200.0f);
+        w.add_oil(l.m_view.view_position, 200.0f);
     }
 
     // The entry of the handler's event class calls it with the event as that class.
@@ -456,7 +458,7 @@ struct c_game_logic::game_event_handlers
     static void add(game_event_table& table)
     {
         using event_type = typename handled_event<decltype(handle)>::type;
-        table[event_type::type_id] = [](c_game_logic& logic, c_logic_world& world,
+        table[event_type::type_id] = [](logic_presentation& logic, c_logic_world& world,
                                         logic_to_game_queue& events, const c_event_game_to_logic& event)
         { handle(logic, world, events, static_cast<const event_type&>(event)); };
     }
@@ -517,7 +519,7 @@ struct c_game_logic::game_event_handlers
     }
 };
 
-void c_game_logic::handle_game_event(logic_to_game_queue& events, const c_event_game_to_logic& event)
+void logic_presentation::handle_game_event(logic_to_game_queue& events, const c_event_game_to_logic& event)
 {
     const game_event_table& table = game_event_handlers::table();
     const std::uint32_t id = event.get_type();
@@ -525,14 +527,14 @@ void c_game_logic::handle_game_event(logic_to_game_queue& events, const c_event_
         table[id](*this, m_world, events, event);
 }
 
-vx_vec3d c_game_logic::camera_ray_point()
+vx_vec3d logic_presentation::camera_ray_point()
 {
-    const vx_vec3d start = view_position;
+    const vx_vec3d start = m_view.view_position;
     const vx_vec3d end = start + to_double(camera_forward()) * 1000.0;
     return m_world.ray_cast_closest(start, end).value_or(end);
 }
 
-void c_game_logic::spawn_rogue_wave(const c_scene_object_character& local)
+void logic_presentation::spawn_rogue_wave(const c_scene_object_character& local)
 {
     const vx_vec3 wind = m_world.sample_wind(local.logic_state.eye_position);
     vx_vec2 direction{wind.x, wind.z};
@@ -547,10 +549,10 @@ void c_game_logic::spawn_rogue_wave(const c_scene_object_character& local)
                                                               });
 }
 
-void c_game_logic::spawn_whirlpool()
+void logic_presentation::spawn_whirlpool()
 {
     const vx_vec3 forward = camera_forward();
-    vx_vec3d candidate = view_position + to_double(forward) * 250.0;
+    vx_vec3d candidate = m_view.view_position + to_double(forward) * 250.0;
     vx_vec3d step(forward.x, 0.0, forward.z);
     step.normalise();
     for (std::int32_t i = 0; i < whirlpool_tries; ++i, candidate += step * 500.0)
@@ -570,7 +572,8 @@ void c_game_logic::spawn_whirlpool()
     }
 }
 
-void c_game_logic::spawn_sea_monster(const c_scene_object_character& local, std::uint32_t kind, float size)
+void logic_presentation::spawn_sea_monster(const c_scene_object_character& local, std::uint32_t kind,
+                                           float size)
 {
     const std::optional<vx_vec2i> cell =
         m_world.pick_random_ocean_tile(local.logic_state.eye_position, 0.0f, 1000.0f);
@@ -588,8 +591,8 @@ void c_game_logic::spawn_sea_monster(const c_scene_object_character& local, std:
                                                                 });
 }
 
-void c_game_logic::debug_spawn_vehicle(const c_scene_object_character& local, const vx_string& path,
-                                       std::int32_t source)
+void logic_presentation::debug_spawn_vehicle(const c_scene_object_character& local, const vx_string& path,
+                                             std::int32_t source)
 {
     const vx_mat3 yaw = vx_mat3_rotation_y(local.logic_state.look_yaw);
     const vx_vec3d at = local.logic_state.eye_position + to_double(yaw * vx_vec3(0.0f, 5.0f, 10.0f));
@@ -611,8 +614,8 @@ void c_game_logic::debug_spawn_vehicle(const c_scene_object_character& local, co
                                                                  });
 }
 
-void c_game_logic::give_equipment(c_scene_object_character& local, std::int32_t item_type, float amount,
-                                  std::int32_t uses, logic_to_game_queue& events)
+void logic_presentation::give_equipment(c_scene_object_character& local, std::int32_t item_type, float amount,
+                                        std::int32_t uses, logic_to_game_queue& events)
 {
     if (!inventory_item_is_valid(item_type))
         return;
@@ -635,13 +638,45 @@ void c_game_logic::give_equipment(c_scene_object_character& local, std::int32_t 
         });
 }
 
-void c_game_logic::start_fade(logic_to_game_queue& events, float from, float to, std::uint32_t duration)
+void logic_presentation::unlock_all_component_definitions()
 {
-    is_fading = true;
-    fade_tick = 0;
-    fade_ticks = duration;
-    fade_to = to;
-    fade_from = from;
+    m_world.unlock_all_component_definitions();
+}
+
+void logic_presentation::advance_fade(logic_to_game_queue& events)
+{
+    if (!m_state.is_fading)
+    {
+        return;
+    }
+    if (m_state.fade_tick < m_state.fade_ticks)
+    {
+        ++m_state.fade_tick;
+    }
+    if (m_state.fade_tick >= m_state.fade_ticks)
+    {
+        m_state.fade_tick = m_state.fade_ticks;
+        m_state.is_fading = false;
+    }
+    const float progress = m_state.fade_ticks == 0 ? 1.0f
+                                                   : static_cast<float>(m_state.fade_tick) /
+                                                         static_cast<float>(m_state.fade_ticks);
+    const float alpha =
+        std::clamp(m_state.fade_from + (m_state.fade_to - m_state.fade_from) * progress, 0.0f, 1.0f);
+    push_new_event<c_event_logic_to_game_set_fade>(
+        events,
+        [&](auto& e) {
+            e.colour = vx_color{0, 0, 0, static_cast<std::uint8_t>(alpha * 255.0f)};
+        });
+}
+
+void logic_presentation::start_fade(logic_to_game_queue& events, float from, float to, std::uint32_t duration)
+{
+    m_state.is_fading = true;
+    m_state.fade_tick = 0;
+    m_state.fade_ticks = duration;
+    m_state.fade_to = to;
+    m_state.fade_from = from;
     // The first value is `from`; a fade of no ticks starts at 0 and divides nothing.
     const float value = duration == 0 ? 0.0f : std::clamp(finite_or_zero(from), 0.0f, 1.0f);
     push_new_event<c_event_logic_to_game_set_fade>(
@@ -651,18 +686,18 @@ void c_game_logic::start_fade(logic_to_game_queue& events, float from, float to,
         });
 }
 
-void c_game_logic::set_photo_mode(bool on, logic_to_game_queue& events)
+void logic_presentation::set_photo_mode(bool on, logic_to_game_queue& events)
 {
-    is_photo_mode = on;
+    m_state.is_photo_mode = on;
     push_new_event<c_event_logic_to_game_set_is_photo_mode>(events, [&](auto& e) { e.is_photo_mode = on; });
     c_scene_object_character* local = m_world.local_character();
     if (on)
     {
         push_new_event<c_event_logic_to_game_analytics_progress>(events, [](auto& e) { e.stage = 5; });
-        is_photo_mode_paused = true;
+        m_state.is_photo_mode_paused = true;
         if (local != nullptr)
         {
-            is_photo_mode_character = true;
+            m_state.is_photo_mode_character = true;
             local->logic_state.is_photo_mode = true;
             push_new_event<c_event_logic_to_game_set_camera_to_photo_mode_ui>(events, [](auto&) {});
         }
@@ -671,13 +706,13 @@ void c_game_logic::set_photo_mode(bool on, logic_to_game_queue& events)
     if (local != nullptr)
     {
         push_new_event<c_event_logic_to_game_set_camera_to_photo_mode_ui>(events, [](auto&) {});
-        is_photo_mode_character = false;
+        m_state.is_photo_mode_character = false;
         local->logic_state.is_photo_mode = false;
         push_new_event<c_event_logic_to_game_analytics_progress>(events, [](auto& e) { e.stage = 0; });
     }
 }
 
-void c_game_logic::reset_photo_mode(logic_to_game_queue& events, bool reset_ui)
+void logic_presentation::reset_photo_mode(logic_to_game_queue& events, bool reset_ui)
 {
     if (reset_ui)
     {
@@ -692,12 +727,12 @@ void c_game_logic::reset_photo_mode(logic_to_game_queue& events, bool reset_ui)
         push_new_event<c_event_logic_to_game_set_camera_to_photo_mode_ui>(events, [](auto&) {});
 }
 
-void c_game_logic::set_death_screen(c_scene_object_character* character, bool shown,
-                                    logic_to_game_queue& events)
+void logic_presentation::set_death_screen(c_scene_object_character* character, bool shown,
+                                          logic_to_game_queue& events)
 {
-    if (shown == is_death_screen)
+    if (shown == m_state.is_death_screen)
         return;
-    is_death_screen = shown;
+    m_state.is_death_screen = shown;
     if (!shown)
     {
         push_new_event<c_event_logic_to_game_set_is_death_screen>(events,
@@ -727,18 +762,19 @@ void c_game_logic::set_death_screen(c_scene_object_character* character, bool sh
         character->logic_state.third_person_view = 1;
 }
 
-void c_game_logic::set_in_bed(bool in_bed, c_scene_object_character* character, logic_to_game_queue& events)
+void logic_presentation::set_in_bed(bool in_bed, c_scene_object_character* character,
+                                    logic_to_game_queue& events)
 {
-    if (character == nullptr || in_bed == is_in_bed)
+    if (character == nullptr || in_bed == m_state.is_in_bed)
         return;
-    is_in_bed = in_bed;
+    m_state.is_in_bed = in_bed;
     if (in_bed)
     {
         push_new_event<c_event_logic_to_game_set_is_in_bed>(events, [](auto& e) { e.is_in_bed = true; });
         push_new_event<c_event_logic_to_game_analytics_progress>(events, [](auto& e) { e.stage = 1; });
         return;
     }
-    is_cinematic_camera = false;
+    m_view.is_cinematic_camera = false;
     push_new_event<c_event_logic_to_game_set_is_in_bed>(events, [](auto& e) { e.is_in_bed = false; });
     push_new_event<c_event_logic_to_game_analytics_progress>(events, [](auto& e) { e.stage = 0; });
     push_request<c_client_to_server_request_set_sleep>(m_world, [](auto& r) { r.is_asleep = false; });

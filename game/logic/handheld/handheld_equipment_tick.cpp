@@ -3,8 +3,11 @@
 // sprays, the remote control unit, the dog whistle and its calls) and the loose strobes and
 // transponders lying in the world.
 
-#include "game/logic/c_game_logic.h"
-#include "game/logic/handheld_equipment.h"
+#include "game/logic/c_logic_world.h"
+#include "game/logic/handheld/handheld_equipment.h"
+#include "game/logic/handheld/handheld_logic.h"
+#include "game/logic/inventory/inventory_logic.h"
+#include "game/logic/local_interaction.h"
 
 #include "definitions/c_component_definition.h"
 #include "definitions/inventory_item_table.h"
@@ -170,7 +173,7 @@ void silence_radio(c_scene_object_character& character)
 
 } // namespace
 
-void c_game_logic::tick_equipment(logic_to_game_queue& events)
+void handheld_logic::tick_equipment(logic_to_game_queue& events)
 {
     handheld_world* world = m_world.handheld();
     if (world != nullptr)
@@ -212,8 +215,8 @@ struct held_item_pass
     bool radio_on = false;
 };
 
-void c_game_logic::tick_held_items(logic_to_game_queue& events, c_object_record& record,
-                                   c_scene_object_character& character)
+void handheld_logic::tick_held_items(logic_to_game_queue& events, c_object_record& record,
+                                     c_scene_object_character& character)
 {
     handheld_world* world = m_world.handheld();
     const bool local = character.is_local_player != 0;
@@ -291,7 +294,7 @@ void c_game_logic::tick_held_items(logic_to_game_queue& events, c_object_record&
 }
 
 // One slot of tick_held_items: its item's step, then a change of its use reported.
-void c_game_logic::tick_held_item_slot(held_item_pass& pass, std::uint32_t i)
+void handheld_logic::tick_held_item_slot(held_item_pass& pass, std::uint32_t i)
 {
     logic_to_game_queue& events = pass.events;
     c_object_record& record = pass.record;
@@ -320,7 +323,7 @@ void c_game_logic::tick_held_item_slot(held_item_pass& pass, std::uint32_t i)
     case compass:
         if (local)
         {
-            const std::int32_t heading = compass_heading_degrees(view_rotation.column(2));
+            const std::int32_t heading = compass_heading_degrees(m_links.view_rotation.column(2));
             push_new_event<c_event_logic_to_game_update_inventory_ui_compass>(events, [&](auto& e)
                                                                               { e.heading = heading; });
         }
@@ -344,7 +347,8 @@ void c_game_logic::tick_held_item_slot(held_item_pass& pass, std::uint32_t i)
         if (local && slot.is_active)
         {
             const float target = std::clamp(slot.oxygen / 10.0f, 0.0f, 1.0f);
-            night_vision_level += (target - night_vision_level) * 0.01f;
+            m_links.inventory.zoom().night_vision_level +=
+                (target - m_links.inventory.zoom().night_vision_level) * 0.01f;
             drain(slot, d);
         }
         break;
@@ -377,7 +381,7 @@ void c_game_logic::tick_held_item_slot(held_item_pass& pass, std::uint32_t i)
     {
         // The owner reports the change; every process applies it to its own record.
         const c_inventory_slot now = slot;
-        apply_item_use_state(events, &record, i, now);
+        m_links.inventory.apply_item_use_state(events, &record, i, now);
         if (local)
         {
             auto request = vx_make_owned<c_client_to_server_request_on_use_inventory_equipment>();
@@ -390,7 +394,7 @@ void c_game_logic::tick_held_item_slot(held_item_pass& pass, std::uint32_t i)
 
 // The radio, the locator, the remote control, the strobes and the transponder: what they send and
 // receive, and their charge.
-void c_game_logic::tick_held_signal_item(held_item_pass& pass, c_inventory_slot& slot, float d)
+void handheld_logic::tick_held_signal_item(held_item_pass& pass, c_inventory_slot& slot, float d)
 {
     c_scene_object_character& character = pass.character;
     handheld_world* world = pass.world;
@@ -427,10 +431,10 @@ void c_game_logic::tick_held_signal_item(held_item_pass& pass, c_inventory_slot&
                                                         static_cast<float>(world->clock_ticks()), 0.0f);
             float strength = world->transponder_strength(position) * (noise / 128.0f * 0.1f + 1.0f);
             strength = std::isfinite(strength) ? std::clamp(strength, 0.0f, 1.0f) : 0.0f;
-            locator_accumulator += strength;
-            while (locator_accumulator >= locator_pulse_level)
+            m_locator_accumulator += strength;
+            while (m_locator_accumulator >= locator_pulse_level)
             {
-                locator_accumulator -= locator_pulse_level;
+                m_locator_accumulator -= locator_pulse_level;
                 world->send_locator_pulse(character.char_network_peer_id);
             }
         }
@@ -466,8 +470,8 @@ void c_game_logic::tick_held_signal_item(held_item_pass& pass, c_inventory_slot&
 }
 
 // The torches, the Geiger counter, the guns, the lines (cable, hose, rope) and the dog whistle.
-void c_game_logic::tick_held_work_item(held_item_pass& pass, std::uint32_t i, c_inventory_slot& slot,
-                                       const c_inventory_slot& before, float d)
+void handheld_logic::tick_held_work_item(held_item_pass& pass, std::uint32_t i, c_inventory_slot& slot,
+                                         const c_inventory_slot& before, float d)
 {
     logic_to_game_queue& events = pass.events;
     c_scene_object_character& character = pass.character;
@@ -489,13 +493,14 @@ void c_game_logic::tick_held_work_item(held_item_pass& pass, std::uint32_t i, c_
             break;
         }
         drain(slot, d);
-        if (std::floor(before.oxygen) != std::floor(slot.oxygen) && hovered_component.component != nullptr)
+        if (std::floor(before.oxygen) != std::floor(slot.oxygen) &&
+            m_links.interaction.hovered_component().component != nullptr)
         {
             auto request = vx_make_owned<c_client_to_server_request_repair_vehicle>();
-            request->vehicle_id = hovered_component.vehicle_id;
-            request->body_index = hovered_component.body_index;
-            request->voxel = hovered_component.voxel;
-            request->position = hovered_component.world_position;
+            request->vehicle_id = m_links.interaction.hovered_component().vehicle_id;
+            request->body_index = m_links.interaction.hovered_component().body_index;
+            request->voxel = m_links.interaction.hovered_component().voxel;
+            request->position = m_links.interaction.hovered_component().world_position;
             request->value = 2;
             m_world.push_request(std::move(request));
         }
@@ -509,10 +514,11 @@ void c_game_logic::tick_held_work_item(held_item_pass& pass, std::uint32_t i, c_
             float level = world->radiation_at(position);
             level = std::isfinite(level) ? level : 0.0f;
             slot.uses = std::clamp(checked_int32(std::ceil(static_cast<double>(level))), 0, 5);
-            geiger_accumulator += random_float_lcg(equipment_random, 0.0f, std::clamp(level, 0.0f, 4.5f)) +
-                                  random_float_lcg(equipment_random, 0.0f, 0.1f);
-            if (geiger_accumulator >= geiger_click_level)
-                geiger_accumulator = std::fmod(geiger_accumulator, geiger_click_level);
+            m_geiger_accumulator +=
+                random_float_lcg(m_equipment_random, 0.0f, std::clamp(level, 0.0f, 4.5f)) +
+                random_float_lcg(m_equipment_random, 0.0f, 0.1f);
+            if (m_geiger_accumulator >= geiger_click_level)
+                m_geiger_accumulator = std::fmod(m_geiger_accumulator, geiger_click_level);
         }
         break;
     case smg:
@@ -525,8 +531,9 @@ void c_game_logic::tick_held_work_item(held_item_pass& pass, std::uint32_t i, c_
             const bool is_smg = slot.item == smg;
             state.weapon_fire_cooldown_ticks = is_smg ? smg_cooldown_ticks : rifle_cooldown_ticks;
             slot.uses -= 1;
-            fire_handheld_weapon(events, character, {0.0f, 0.0f, is_smg ? 0.35f : 0.45f},
-                                 is_smg ? 650.0f : 800.0f, is_smg ? 0.005f : 0.0025f, is_smg ? 4 : 5);
+            m_links.inventory.fire_handheld_weapon(events, character, {0.0f, 0.0f, is_smg ? 0.35f : 0.45f},
+                                                   is_smg ? 650.0f : 800.0f, is_smg ? 0.005f : 0.0025f,
+                                                   is_smg ? 4 : 5);
             const float r1 = kick_draw(character.kick_seed);
             const float r2 = kick_draw(character.kick_seed);
             character.kick_offset.y += (r1 * 0.015f + 0.015f) * -0.5f;
@@ -569,7 +576,7 @@ void c_game_logic::tick_held_work_item(held_item_pass& pass, std::uint32_t i, c_
     }
 }
 
-void c_game_logic::tick_loose_item(c_object_record& record)
+void handheld_logic::tick_loose_item(c_object_record& record)
 {
     if (!m_role.is_authority)
         return;

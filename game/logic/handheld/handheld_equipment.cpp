@@ -1,14 +1,17 @@
 // The use action of the local player's active slot: one row per item and input in a table, then
 // the shared epilogue, the spent-item check and the inventory refresh.
 
-#include "game/logic/handheld_equipment.h"
+#include "game/logic/handheld/handheld_equipment.h"
 
 #include "definitions/inventory_item_table.h"
 #include "effects_audio/records/sfx_data.h"
 #include "engine/core/math/scalar.h"
 #include "engine/core/math/vx_vec_types.h"
 #include "game/logic/applier_lookups.h"
-#include "game/logic/c_game_logic.h"
+#include "game/logic/c_logic_world.h"
+#include "game/logic/handheld/handheld_logic.h"
+#include "game/logic/inventory/inventory_logic.h"
+#include "game/logic/local_interaction.h"
 #include "net/messages/client_to_server_requests.h"
 #include "settings/c_game_settings.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
@@ -127,7 +130,7 @@ using namespace handheld_item;
 // What one use sees and what its row may change.
 struct item_use
 {
-    c_game_logic& logic;
+    handheld_logic& logic;
     logic_to_game_queue& events;
     c_object_record& record;
     c_scene_object_character& character;
@@ -313,7 +316,7 @@ bool creature_alive(const c_object_record& creature)
 // (a creature only with its alive flag clear).
 const c_object_record* down_target(item_use& u)
 {
-    const c_object_record* target = u.logic.hovered_record();
+    const c_object_record* target = u.logic.interaction().hovered_record();
     if (target == nullptr || !target->has_health() || target->type == dynamic_object_type_animal)
         return nullptr;
     if (target->type == dynamic_object_type_creature && creature_alive(*target))
@@ -329,7 +332,7 @@ bool defibrillator_ready(item_use& u)
 // The first aid target: the hovered character, the hovered creature while alive, else the user.
 const c_object_record* first_aid_target(item_use& u)
 {
-    const c_object_record* hovered = u.logic.hovered_record();
+    const c_object_record* hovered = u.logic.interaction().hovered_record();
     if (hovered != nullptr && hovered->type == dynamic_object_type_character)
         return hovered;
     if (hovered != nullptr && hovered->type == dynamic_object_type_creature && creature_alive(*hovered))
@@ -375,7 +378,7 @@ bool torch_ready(item_use& u)
 
 bool c4_ready(item_use& u)
 {
-    return !u.ceasefire && has_uses(u) && hands_free(u) && u.logic.bomb_preview.is_valid;
+    return !u.ceasefire && has_uses(u) && hands_free(u) && u.logic.bomb_preview().is_valid;
 }
 
 bool detonator_ready(item_use& u)
@@ -406,7 +409,7 @@ bool grenade_ready(item_use& u)
 
 bool can_hook(item_use& u)
 {
-    const logic_hovered_component& hovered = u.logic.hovered_component;
+    const logic_hovered_component& hovered = u.logic.interaction().hovered_component();
     return hovered.component != nullptr && hovered.component->as_rope_hook() != nullptr;
 }
 
@@ -436,7 +439,7 @@ void binoculars_on(item_use& u)
 {
     if (!u.slot.is_active)
     {
-        u.logic.saved_third_person_view = u.character.logic_state.third_person_view;
+        u.logic.saved_third_person_view() = u.character.logic_state.third_person_view;
         u.character.logic_state.third_person_view = 0;
     }
     set_in_use(u);
@@ -444,7 +447,7 @@ void binoculars_on(item_use& u)
 
 void hook_rope(item_use& u)
 {
-    const logic_hovered_component& hovered = u.logic.hovered_component;
+    const logic_hovered_component& hovered = u.logic.interaction().hovered_component();
     auto request = vx_make_owned<c_client_to_server_request_use_rope_hook>();
     request->vehicle_id = hovered.vehicle_id;
     request->body_index = hovered.body_index;
@@ -555,7 +558,7 @@ void auto_mode_toggle(item_use& u)
 
 void c4_place(item_use& u)
 {
-    const bomb_placement_preview& preview = u.logic.bomb_preview;
+    const bomb_placement_preview& preview = u.logic.bomb_preview();
     const auto place = [&](std::int32_t vehicle, std::int32_t body, const vx_vec3i& voxel, bool attached,
                            std::int32_t value, const vx_mat4d& transform)
     {
@@ -599,7 +602,7 @@ void fire_single(item_use& u, float speed, float spread, std::int32_t kind)
 {
     u.slot.uses -= 1;
     set_in_use(u);
-    u.logic.fire_handheld_weapon(u.events, u.character, {0.0f, 0.0f, 0.25f}, speed, spread, kind);
+    u.logic.inventory().fire_handheld_weapon(u.events, u.character, {0.0f, 0.0f, 0.25f}, speed, spread, kind);
 }
 void speargun_fire(item_use& u)
 {
@@ -718,14 +721,14 @@ const item_use_row* find_use_row(std::int32_t item, bool primary)
 
 } // namespace
 
-void c_game_logic::push_world_request(vx_owned_ptr<c_client_to_server_request> request)
+void handheld_logic::push_world_request(vx_owned_ptr<c_client_to_server_request> request)
 {
     m_world.push_request(std::move(request));
 }
 
-void c_game_logic::use_held_item(logic_to_game_queue& events, c_object_record* record,
-                                 std::uint32_t slot_index, bool pressed, bool primary,
-                                 const vx_vec3& view_direction)
+void handheld_logic::use_held_item(logic_to_game_queue& events, c_object_record* record,
+                                   std::uint32_t slot_index, bool pressed, bool primary,
+                                   const vx_vec3& view_direction)
 {
     if (record == nullptr || slot_index >= c_character_inventory::slot_count)
         return;
@@ -768,12 +771,12 @@ void c_game_logic::use_held_item(logic_to_game_queue& events, c_object_record* r
     // Binoculars give the view back when they stop.
     if ((slot.item == handheld_item::binoculars || slot.item == handheld_item::night_vision) && was_in_use &&
         !slot.is_active)
-        character->logic_state.third_person_view = saved_third_person_view;
+        character->logic_state.third_person_view = m_saved_third_person_view;
     const std::int32_t used_item = slot.item;
     if (slot.is_active != was_in_use || use.force_epilogue)
     {
         const c_inventory_slot state = slot;
-        apply_item_use_state(events, record, slot_index, state);
+        m_links.inventory.apply_item_use_state(events, record, slot_index, state);
         auto request = vx_make_owned<c_client_to_server_request_on_use_inventory_equipment>();
         request->slot_index = slot_index;
         request->item = state;
@@ -801,4 +804,17 @@ void c_game_logic::use_held_item(logic_to_game_queue& events, c_object_record* r
         m_world.push_request(std::move(request));
     }
     refresh_inventory_view(events, record->inventory_data);
+}
+
+// The server's reload of a handheld weapon.
+void handheld_logic::apply_reload_handheld_equipment(std::uint32_t object_id, std::uint32_t value)
+{
+    c_scene_object_character* character = m_world.find_live_character(object_id);
+    if (character == nullptr)
+        return;
+    character->logic_state.handheld_loaded_amount = value;
+    character->logic_state.weapon_reload_ticks =
+        static_cast<std::int32_t>(std::min(value, weapon_reload_ticks_limit));
+    // The blend restarts from its current weight when it was more than 0.1 away from 1.
+    character->logic_state.reload_blend.set_target(1.0f);
 }
