@@ -22,7 +22,6 @@ void c_client_game::build(c_client_connection& connection, vx_platform_api* wind
 {
     c_client_session& session = *connection.session();
     auto world = std::make_unique<c_scene_server_hooks>();
-    world->set_drawn(true);
     auto scene_peers = std::make_shared<c_client_scene_peers>(session);
     world->bind_peers(scene_peers);
     world->bind_log(m_log);

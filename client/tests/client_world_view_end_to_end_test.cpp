@@ -5,8 +5,10 @@
 // clears the weather, then leaves. The client joins for 180 frames and keeps its last frame
 // (world.png): sky above, the red raft in the middle, the sea around it and the sand at the bottom.
 // The server's console shows the join, the add-on's spawn and no error line.
-// Off for now: on the client the raft lies on the sea floor (the server floats it at about -0.5 m),
-// under the water, so the central block holds no red.
+// Off for now: the client builds its world headless, so the island's meshes are not loaded (with
+// c_scene_server_hooks::set_drawn(true) they are, the sky, sea and sand criteria hold, but the
+// night sky loses its stars); and on the client the raft lies on the sea floor (the server floats
+// it at about -0.5 m), so the central block holds no red.
 
 #include "client/tests/client_end_to_end_support.h"
 #include "game/session/testing/c_server_test_client.h"
