@@ -354,7 +354,9 @@ TEST_F(ServerSharedGameRequests, APlayerWithoutRightsChangesNothingAndAnAdminBuy
     EXPECT_TRUE(console_lines("Dropped a creature spawn of peer", 1)) << m_server->output();
     ASSERT_TRUE(save());
     const std::string scene = saved_scene();
-    EXPECT_TRUE(holds_cell(scene, *base));
+    EXPECT_TRUE(holds_cell(scene, *base))
+        << base->x << " " << base->z << "\n"
+        << scene.substr(std::min(scene.size(), scene.find("<purchased_tiles")), 800);
     // One creature and the large animal with its three young, sizes no wild one has.
     EXPECT_EQ(count_of(scene, "creature_scale=\"1.75\""), 1u);
     EXPECT_EQ(count_of(scene, "animal_scale=\"12\""), 1u);
