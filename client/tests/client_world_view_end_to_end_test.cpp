@@ -18,7 +18,6 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -142,13 +141,8 @@ protected:
 
 } // namespace
 
-TEST_F(ClientWorldViewEndToEnd, FromTheShoreAtNoonThePlayerSeesSkyRaftSeaAndSand)
+TEST_F(ClientWorldViewEndToEnd, DISABLED_FromTheShoreAtNoonThePlayerSeesSkyRaftSeaAndSand)
 {
-    // The client does not draw the island or float the raft yet: run it by hand with
-    // MV_WORLD_VIEW_TEST=1.
-    if (std::getenv("MV_WORLD_VIEW_TEST") == nullptr)
-        GTEST_SKIP()
-            << "the raft and the island do not show on the client yet (MV_WORLD_VIEW_TEST=1 runs it)";
     const std::uint16_t port = host_free_port();
     ASSERT_NE(port, 0);
     auto admin = std::make_unique<c_server_test_client>();
