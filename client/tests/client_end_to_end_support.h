@@ -323,6 +323,27 @@ protected:
     {
         return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str());
     }
+    // Gives the program's window the keyboard focus, then runs `then` (xdotool commands) on it; the
+    // status of the last attempt. A window found before X maps it refuses the focus (xdotool ends
+    // with 1), so a refusal is tried again for up to 20 s; each attempt is bounded.
+    static int focus_window_and(const std::string& then = "")
+    {
+        int status = -1;
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        do
+        {
+            status = xdotool_bounded("search --sync --onlyvisible --name '^Marlinvale$' windowfocus --sync" +
+                                     (then.empty() ? std::string() : " " + then));
+            if (status == 0)
+                return 0;
+            std::this_thread::sleep_for(250ms);
+        } while (std::chrono::steady_clock::now() < end);
+        return status;
+    }
+    static int xdotool_bounded(const std::string& arguments)
+    {
+        return std::system(("timeout 10 xdotool " + arguments + " >/dev/null 2>&1").c_str());
+    }
     // The pointer comes from beside the button on every attempt: a pointer already resting on it
     // moves no more, and a button the first move reached before the wardrobe took input would never
     // hear it. No focus wait: X delivers the click to the window under the pointer, and a loaded

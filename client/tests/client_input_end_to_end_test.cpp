@@ -83,7 +83,7 @@ TEST_F(ClientInputEndToEnd, AHeldKeyReachesTheServerAsTheInputRecordsUpBit)
         << client->output();
 
     // Focus the program's window (no window manager runs under Xvfb) and hold `w` for a second.
-    ASSERT_EQ(xdotool("search --sync --name '^Marlinvale$' windowfocus --sync"), 0);
+    ASSERT_EQ(focus_window_and(), 0);
     ASSERT_EQ(xdotool("keydown w"), 0);
     const auto held_from = std::chrono::steady_clock::now();
     (void)pump_until([&] { return std::chrono::steady_clock::now() - held_from >= 1s; }, 2s);

@@ -133,8 +133,7 @@ TEST_F(ClientUiActionsEndToEnd, AnActionSetsTheClockAndFOneShowsTheOverlaysTabs)
     ASSERT_TRUE(pump_until(
         [&] { return client->output().find("marlinvale: In world " + address) != std::string::npos; }, 60s))
         << client->output();
-    ASSERT_EQ(xdotool("search --sync --name '^Marlinvale$' windowfocus --sync"), 0);
-    ASSERT_EQ(xdotool("key F1"), 0);
+    ASSERT_EQ(focus_window_and("key F1"), 0);
     // A stalled client guard: 240 frames of the whole pipeline on software GL take over a minute.
     std::optional<int> status;
     ASSERT_TRUE(pump_until([&] { return (status = client->wait(0ms)).has_value(); }, 180s))

@@ -116,8 +116,7 @@ TEST_F(ClientViewEndToEnd, TheGameViewIsTheFramePipelinesAndFTwosPhysicsViewRead
             run_client({"--join", address, "--ui-actions", "44", "--frames", "120", "--screenshot", debug},
                        "client_debug.log");
         ASSERT_TRUE(client->wait_for_output("marlinvale: In world " + address, 60s)) << client->output();
-        ASSERT_EQ(xdotool("search --sync --name '^Marlinvale$' windowfocus --sync"), 0);
-        ASSERT_EQ(xdotool("key F2"), 0);
+        ASSERT_EQ(focus_window_and("key F2"), 0);
         // A stalled client guard: in-world frames are the whole pipeline on software GL.
         const std::optional<int> exit = client->wait(120s);
         ASSERT_TRUE(exit.has_value()) << client->output();

@@ -210,7 +210,7 @@ TEST_F(ClientWardrobeEndToEnd, APresetLookLeavesTheWardrobeWithCompleteAndIsSave
     write_window_picture(picture, shown);
     expect_wardrobe_picture(shown, "Wardrobe " + address, picture);
 
-    ASSERT_EQ(xdotool("search --sync --name '^Marlinvale$' windowfocus --sync key 8"), 0);
+    ASSERT_EQ(focus_window_and("key 8"), 0);
     (void)pump_until([] { return false; }, 300ms);
     ASSERT_EQ(click_complete(), 0);
     ASSERT_TRUE(pump_until(
