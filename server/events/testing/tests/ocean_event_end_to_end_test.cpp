@@ -355,10 +355,13 @@ TEST_F(ServerOceanEvent, AnAdminsRogueWaveReachesEveryClientLiftsTheBuoyAndOutli
     ASSERT_TRUE(save(keeper)) << m_server->output();
     const std::string restarted = saved_scene();
     const saved_ocean after = ocean_of(restarted);
-    // 600 ticks after the load the wave is 600 ticks older than saved (1500 and 0.833 for a save
-    // at 900).
-    EXPECT_NEAR(after.ocean_time, 600.0, 10.0) << "the first tick after the load is near 0";
-    EXPECT_NEAR(after.age(), at_save.age() + 600.0, 10.0) << restarted.substr(restarted.find("<ocean"), 400);
+    // The clock starts again at the load and the wave ages on from its saved age: aimed at 600
+    // ticks after the load (later under load, as the first save), the wave is older than saved by
+    // just the ticks the clock ran (1500 and 0.833 for saves at 900 and 600).
+    EXPECT_GE(after.ocean_time, 595.0) << "the first tick after the load is near 0";
+    EXPECT_LE(after.ocean_time, 800.0) << "the first tick after the load is near 0";
+    EXPECT_NEAR(after.age(), at_save.age() + after.ocean_time, 1.0)
+        << restarted.substr(restarted.find("<ocean"), 400);
     EXPECT_NEAR(after.magnitude, after.age() / 1800.0, 0.01);
 
     // The player joining then hears the wave at that age.
