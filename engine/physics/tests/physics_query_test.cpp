@@ -747,3 +747,45 @@ TEST(AnyCast, AnswersAsTheFirstCastOnRandomScenes)
     EXPECT_GT(hits, 500);
     EXPECT_GT(misses, 500);
 }
+
+// Boxes added one by one along a line, growing, make a tree deeper than the walk's first stack:
+// the stack grows in the middle of a walk and the answers stay the first cast's.
+TEST(AnyCast, WalksATreeDeeperThanItsFirstStack)
+{
+    vx_physics_scene scene;
+    (void)scene.init_world();
+    std::vector<vx_physics_scene_object*> objects;
+    for (int i = 0; i < 400; ++i)
+    {
+        const float half = 0.3f + 0.001f * static_cast<float>(i);
+        objects.push_back(
+            scene.create_box({1.5 * i, 0.0, 0.0}, {half, half, half}, 0.0f, 1, -1, false, false));
+    }
+    scene.execute_events();
+    const btDbvt& tree = scene.simulation().broadphase().m_sets[0];
+    ASSERT_GT(btDbvt::maxdepth(tree.m_root), 70);
+    any_cast_accepted last_only;
+    last_only.objects.push_back(objects.back());
+    any_cast_accepted none;
+    struct deep_case
+    {
+        const char* name;
+        vx_physics_segment segment;
+        const any_cast_accepted* accepted;
+    };
+    const std::vector<deep_case> cases = {
+        {"along the line onto the last box", {{-5, 0.01, 0.02}, {700, 0.01, 0.02}}, &last_only},
+        {"along the line, nothing accepted", {{-5, 0.01, 0.02}, {700, 0.01, 0.02}}, &none},
+        {"back along the line onto the last box", {{700, 0.01, 0.02}, {-5, 0.01, 0.02}}, &last_only},
+        {"along the line, stopping short of it", {{-5, 0.01, 0.02}, {590, 0.01, 0.02}}, &last_only},
+    };
+    for (const deep_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        vx_physics_ray_hit hit;
+        const bool first =
+            scene.ray_cast_first(c.segment, all_groups, all_masks, any_cast_accepts, c.accepted, hit);
+        EXPECT_EQ(first, c.accepted == &last_only && c.segment.end.x != 590);
+        EXPECT_EQ(scene.ray_cast_any(c.segment, all_groups, all_masks, any_cast_accepts, c.accepted), first);
+    }
+}
