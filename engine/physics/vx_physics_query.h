@@ -1,7 +1,8 @@
 #pragma once
 // Spatial questions to the physics scene: the closest hit of a segment, all hits of a segment
-// nearest first (with and without sensors and non-solid objects), and the objects whose bounds
-// reach into a sphere. They read Bullet's world: logic thread, no step running.
+// nearest first (with and without sensors and non-solid objects), whether a segment is blocked at
+// all, and the objects whose bounds reach into a sphere. They read Bullet's world: logic thread,
+// no step running.
 
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
