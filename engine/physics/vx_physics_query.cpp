@@ -6,12 +6,16 @@
 #include "engine/physics/vx_physics_simulation.h"
 #include "engine/physics/vx_physics_world.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 // Takes every hit of a cast straight into the caller's list, each sorted into place nearest first
 // (equal distances keep their order). It keeps no arrays of its own, so a list reused from cast to
@@ -165,6 +169,163 @@ bool cast_filtered(btCollisionWorld& world, const vx_physics_segment& segment, s
     }
     hit = callback.hit;
     return true;
+}
+
+// The segment as the world's cast prepares it for the broadphase walk: the inverse of the unit
+// direction (1e30 for a zero component), its signs and the length along it; and the two places
+// the narrow phase casts between.
+struct vx_ray_walk
+{
+    explicit vx_ray_walk(const vx_physics_segment& segment)
+        : from(to_bt(segment.start)), to(to_bt(segment.end))
+    {
+        btVector3 direction = to - from;
+        direction.normalize();
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            inverse[axis] =
+                direction[axis] == btScalar(0.0) ? btScalar(1e30) : btScalar(1.0) / direction[axis];
+            signs[axis] = inverse[axis] < 0.0 ? 1u : 0u;
+        }
+        lambda_max = direction.dot(to - from);
+        from_place.setIdentity();
+        from_place.setOrigin(from);
+        to_place.setIdentity();
+        to_place.setOrigin(to);
+    }
+
+    btVector3 from;
+    btVector3 to;
+    btVector3 inverse;
+    unsigned int signs[3] = {0, 0, 0};
+    btScalar lambda_max = 0.0;
+    btTransform from_place;
+    btTransform to_place;
+};
+
+// A leaf the walk reached, tested as the world's cast tests it; true once the callback holds a hit.
+bool vx_ray_walk_leaf(const vx_ray_walk& walk, const btDbvtNode& leaf, vx_ray_first_callback& callback)
+{
+    const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf.data);
+    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (callback.needsCollision(object->getBroadphaseHandle()))
+    {
+        btSoftRigidDynamicsWorld::rayTestSingle(walk.from_place, walk.to_place, object,
+                                                object->getCollisionShape(), object->getWorldTransform(),
+                                                callback);
+    }
+    return callback.hasHit();
+}
+
+// The broadphase's own test of a node's box against the segment: btRayAabb2's arithmetic and
+// comparisons, with the ray's signs (which corner it enters by on each axis) fixed at compile time.
+template <bool back_x, bool back_y, bool back_z>
+bool vx_ray_walk_crosses(const vx_ray_walk& walk, const btDbvtNode& node)
+{
+    const btVector3& low = node.volume.Mins();
+    const btVector3& high = node.volume.Maxs();
+    const btVector3& from = walk.from;
+    const btVector3& inverse = walk.inverse;
+    btScalar enter = ((back_x ? high : low).x() - from.x()) * inverse.x();
+    btScalar leave = ((back_x ? low : high).x() - from.x()) * inverse.x();
+    const btScalar enter_y = ((back_y ? high : low).y() - from.y()) * inverse.y();
+    const btScalar leave_y = ((back_y ? low : high).y() - from.y()) * inverse.y();
+    if (enter > leave_y || enter_y > leave)
+        return false;
+    if (enter_y > enter)
+        enter = enter_y;
+    if (leave_y < leave)
+        leave = leave_y;
+    const btScalar enter_z = ((back_z ? high : low).z() - from.z()) * inverse.z();
+    const btScalar leave_z = ((back_z ? low : high).z() - from.z()) * inverse.z();
+    if (enter > leave_z || enter_z > leave)
+        return false;
+    if (enter_z > enter)
+        enter = enter_z;
+    if (leave_z < leave)
+        leave = leave_z;
+    return enter < walk.lambda_max && leave > btScalar(0.0);
+}
+
+// Walks one broadphase tree until a leaf gives the callback a hit; true then. Both children of a
+// node are tested together (their boxes load side by side) and only those crossed go on the
+// stack, their own children fetched ahead. The stack only grows (a tree deeper than any before),
+// so a walk allocates nothing in steady state.
+template <bool back_x, bool back_y, bool back_z>
+bool vx_ray_walk_tree(const btDbvt& tree, const vx_ray_walk& walk, vx_ray_first_callback& callback,
+                      std::vector<const btDbvtNode*>& stack)
+{
+    const auto crosses = [&walk](const btDbvtNode* node)
+    { return vx_ray_walk_crosses<back_x, back_y, back_z>(walk, *node); };
+    if (tree.m_root == nullptr || !crosses(tree.m_root))
+        return false;
+    if (stack.size() < 64)
+        stack.resize(64);
+    const btDbvtNode** slots = stack.data();
+    std::size_t room = stack.size();
+    std::size_t depth = 0;
+    slots[depth++] = tree.m_root;
+    while (depth > 0)
+    {
+        const btDbvtNode* node = slots[--depth];
+        if (node->isleaf())
+        {
+            if (vx_ray_walk_leaf(walk, *node, callback))
+                return true;
+            continue;
+        }
+        if (depth + 2 > room)
+        {
+            stack.resize(room * 2);
+            slots = stack.data();
+            room = stack.size();
+        }
+        for (const btDbvtNode* child : node->childs)
+        {
+            if (!crosses(child))
+                continue;
+            if (child->isinternal())
+            {
+                __builtin_prefetch(child->childs[0]);
+                __builtin_prefetch(child->childs[1]);
+            }
+            slots[depth++] = child;
+        }
+    }
+    return false;
+}
+
+// Both trees of the broadphase, the moving one first, as Bullet walks them.
+template <bool back_x, bool back_y, bool back_z>
+bool vx_ray_walk_trees(const btDbvtBroadphase& broadphase, const vx_ray_walk& walk,
+                       vx_ray_first_callback& callback, std::vector<const btDbvtNode*>& stack)
+{
+    return vx_ray_walk_tree<back_x, back_y, back_z>(broadphase.m_sets[0], walk, callback, stack) ||
+           vx_ray_walk_tree<back_x, back_y, back_z>(broadphase.m_sets[1], walk, callback, stack);
+}
+
+bool vx_ray_walk_broadphase(const btDbvtBroadphase& broadphase, const vx_ray_walk& walk,
+                            vx_ray_first_callback& callback, std::vector<const btDbvtNode*>& stack)
+{
+    switch (walk.signs[0] * 4u + walk.signs[1] * 2u + walk.signs[2])
+    {
+    case 0:
+        return vx_ray_walk_trees<false, false, false>(broadphase, walk, callback, stack);
+    case 1:
+        return vx_ray_walk_trees<false, false, true>(broadphase, walk, callback, stack);
+    case 2:
+        return vx_ray_walk_trees<false, true, false>(broadphase, walk, callback, stack);
+    case 3:
+        return vx_ray_walk_trees<false, true, true>(broadphase, walk, callback, stack);
+    case 4:
+        return vx_ray_walk_trees<true, false, false>(broadphase, walk, callback, stack);
+    case 5:
+        return vx_ray_walk_trees<true, false, true>(broadphase, walk, callback, stack);
+    case 6:
+        return vx_ray_walk_trees<true, true, false>(broadphase, walk, callback, stack);
+    default:
+        return vx_ray_walk_trees<true, true, true>(broadphase, walk, callback, stack);
+    }
 }
 } // namespace
 
@@ -326,6 +487,22 @@ bool vx_physics_query::ray_cast_first(const vx_physics_segment& segment, std::in
         return false;
     }
     return cast_filtered(world, segment, group, mask, filter, context, false, hit);
+}
+
+bool vx_physics_query::ray_cast_any(const vx_physics_segment& segment, std::int32_t group, std::int32_t mask,
+                                    vx_physics_ray_filter filter, const void* context)
+{
+    m_simulation.assert_no_step();
+    if (filter == nullptr || !is_castable(segment))
+    {
+        return false;
+    }
+    vx_ray_first_callback callback(segment, filter, context, false);
+    callback.m_collisionFilterGroup = group;
+    callback.m_collisionFilterMask = mask;
+    callback.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    const vx_ray_walk walk(segment);
+    return vx_ray_walk_broadphase(m_simulation.broadphase(), walk, callback, m_walk_stack);
 }
 
 bool vx_physics_query::ray_cast_last(const vx_physics_segment& segment, std::int32_t group, std::int32_t mask,

@@ -1,15 +1,18 @@
 #pragma once
 // Spatial questions to the physics scene: the closest hit of a segment, all hits of a segment
-// nearest first (with and without sensors and non-solid objects), and the objects whose bounds
-// reach into a sphere. They read Bullet's world: logic thread, no step running.
+// nearest first (with and without sensors and non-solid objects), whether a segment is blocked at
+// all, and the objects whose bounds reach into a sphere. They read Bullet's world: logic thread,
+// no step running.
 
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 
 #include <cstdint>
+#include <vector>
 
 class vx_physics_scene_object;
 class vx_physics_simulation;
+struct btDbvtNode;
 
 // From start to end.
 struct vx_physics_segment
@@ -58,6 +61,12 @@ public:
     // convex cast ray_cast_all runs. False, `hit` untouched, when there is none.
     bool ray_cast_first(const vx_physics_segment& segment, std::int32_t group, std::int32_t mask,
                         vx_physics_ray_filter filter, const void* context, vx_physics_ray_hit& hit);
+    // Whether the segment hits an object the filter accepts: true exactly when ray_cast_first
+    // takes a hit. It walks the broadphase trees itself, testing each node as Bullet's walk does,
+    // and stops at the first accepted hit instead of walking on through everything the segment
+    // crosses.
+    bool ray_cast_any(const vx_physics_segment& segment, std::int32_t group, std::int32_t mask,
+                      vx_physics_ray_filter filter, const void* context);
     // The farthest hit on an object the filter accepts: the same hit as the last of
     // ray_cast_all's list that the filter accepts (of equal distances, the one found last), with
     // the same exact cut of boxes as ray_cast_first and no list kept. The exact cut also drops the
@@ -72,4 +81,6 @@ public:
 
 private:
     vx_physics_simulation& m_simulation;
+    // The nodes still to visit of ray_cast_any's walk, kept from cast to cast.
+    std::vector<const btDbvtNode*> m_walk_stack;
 };

@@ -377,6 +377,11 @@ public:
     {
         return m_query.ray_cast_first(segment, group, mask, filter, context, hit);
     }
+    bool ray_cast_any(const vx_physics_segment& segment, std::int32_t group, std::int32_t mask,
+                      vx_physics_ray_filter filter, const void* context)
+    {
+        return m_query.ray_cast_any(segment, group, mask, filter, context);
+    }
     bool ray_cast_last(const vx_physics_segment& segment, std::int32_t group, std::int32_t mask,
                        vx_physics_ray_filter filter, const void* context, vx_physics_ray_hit& hit)
     {

@@ -424,10 +424,9 @@ void c_scene_vehicle_component_sonar::list(c_vehicle_tick_context& context, cons
         if (!(contact.strength > sonar_least_listed))
             continue;
         ++last_tick_rays;
-        vx_physics_ray_hit hit;
         if (context.physics_scene != nullptr &&
-            context.physics_scene->ray_cast_first({axes.origin, contact.position}, sonar_ray_group,
-                                                  sonar_ray_mask, &sonar_hides_contact, nullptr, hit))
+            context.physics_scene->ray_cast_any({axes.origin, contact.position}, sonar_ray_group,
+                                                sonar_ray_mask, &sonar_hides_contact, nullptr))
             continue;
         const vx_vec3d d{contact.direction.x, contact.direction.y, contact.direction.z};
         const double distance = (contact.position - axes.origin).length();

@@ -3,9 +3,11 @@
 #include "engine/physics/vx_physics_query.h"
 #include "engine/physics/vx_physics_solid.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -565,3 +567,225 @@ TEST_F(QueryFixture, OverlapSphereReportsOnTheWholeList)
 }
 
 } // namespace
+
+namespace
+{
+
+// The objects an any-cast filter accepts (kept sorted) and whether it accepts ropes.
+struct any_cast_accepted
+{
+    std::vector<const vx_physics_scene_object*> objects;
+    bool ropes = false;
+};
+
+bool any_cast_accepts(const vx_physics_scene_object* object, const void* context)
+{
+    const auto& accepted = *static_cast<const any_cast_accepted*>(context);
+    if (object == nullptr)
+        return accepted.ropes;
+    return std::binary_search(accepted.objects.begin(), accepted.objects.end(), object);
+}
+
+// A scene of every shape: turned static boxes (some without contact response), spheres,
+// capsules, cylinders, compounds, a triangle floor, falling boxes and a rope. Stepped until
+// resting objects have left the broadphase's moving tree, so both of its trees hold leaves.
+std::vector<vx_physics_scene_object*> any_cast_scene(vx_physics_scene& scene, std::mt19937& random)
+{
+    std::uniform_real_distribution<double> place(-12.0, 12.0);
+    std::uniform_real_distribution<float> size(0.2f, 2.5f);
+    std::uniform_real_distribution<double> turn(0.0, 6.28);
+    std::vector<vx_physics_scene_object*> objects;
+    for (int i = 0; i < 48; ++i)
+    {
+        const vx_vec3d at{place(random), place(random), place(random)};
+        switch (i % 8)
+        {
+        case 0:
+            objects.push_back(scene.create_sphere(at, size(random), 0.0f, 1, -1, false));
+            break;
+        case 1:
+            objects.push_back(
+                scene.create_capsule(at, size(random), size(random), 0.0f, 1, -1, false, false, i % 3));
+            break;
+        case 2:
+            objects.push_back(
+                scene.create_cylinder(at, size(random), size(random), 0.0f, 1, -1, false, i % 3));
+            break;
+        case 3:
+        {
+            auto* compound = scene.create_compound_shape(at, 0.0f, 1, -1, false, false);
+            vx_mat4d left;
+            left.set_translation({-1.5, 0.3, 0});
+            compound->add_box(left, {size(random), size(random), size(random)});
+            vx_mat4d right;
+            right.set_translation({1.5, 0, -0.4});
+            compound->add_sphere(right, size(random));
+            objects.push_back(compound);
+            break;
+        }
+        case 4:
+            // Falls: stays in the moving tree.
+            objects.push_back(
+                scene.create_box(at, {size(random), size(random), size(random)}, 1.0f, 1, -1, false, true));
+            break;
+        default:
+        {
+            auto* box =
+                scene.create_box(at, {size(random), size(random), size(random)}, 0.0f, 1, -1, false, false);
+            if (i % 8 == 5)
+            {
+                // Axis-aligned: rays along its faces' planes graze it.
+                objects.push_back(box);
+                break;
+            }
+            vx_mat4d transform;
+            vx_vec3d axis(place(random), place(random), place(random) + 0.01);
+            axis.normalise();
+            transform.set_rotation_axis_angle(turn(random), axis);
+            transform.set_translation(at);
+            scene.set_transform(box, transform);
+            if (i % 8 == 6)
+                scene.set_collision_flags(box, btCollisionObject::CF_STATIC_OBJECT |
+                                                   btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            objects.push_back(box);
+        }
+        }
+    }
+    vx_physics_mesh_part floor = make_floor_part(0, 0, 14, -13);
+    scene.create_triangle_meshes_prebuilt(make_mesh_group({&floor}));
+    vx_ring_array<vx_physics_rope_anchor> anchors;
+    (void)scene.create_rope({-10, 11, -3}, {}, {10, 11, 4}, {}, 8, 1.0f, anchors, 21.0f);
+    scene.execute_events();
+    objects.push_back(scene.registry().list<e_physics_list::triangle_meshes>().at(0).get());
+    for (int i = 0; i < 8; ++i)
+        scene.tick_synchronous(nullptr, 60, true);
+    return objects;
+}
+
+// A random segment of one of the kinds that reach the walk's corners: anywhere, along the axes
+// (zero direction components), from inside an object, along an axis-aligned box's face plane.
+vx_physics_segment any_cast_segment(std::mt19937& random,
+                                    const std::vector<vx_physics_scene_object*>& objects)
+{
+    std::uniform_real_distribution<double> place(-16.0, 16.0);
+    const vx_vec3d a{place(random), place(random), place(random)};
+    const vx_vec3d b{place(random), place(random), place(random)};
+    const vx_physics_scene_object* object = objects[random() % objects.size()];
+    const vx_vec3d centre = object->get_transform().translation();
+    switch (random() % 5)
+    {
+    case 0:
+        return {a, b};
+    case 1:
+        return {a, {b.x, a.y, a.z}};
+    case 2:
+        return {a, {b.x, b.y, a.z}};
+    case 3:
+        return {centre, b};
+    default:
+    {
+        const btCollisionObject* bullet = object->collision_object();
+        if (bullet == nullptr || bullet->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE)
+            return {centre, a};
+        const btVector3 half =
+            static_cast<const btBoxShape*>(bullet->getCollisionShape())->getHalfExtentsWithMargin();
+        // On the top face's plane, across the box along x.
+        const double y = centre.y + half.y();
+        return {{centre.x - 20.0, y, centre.z + 0.1}, {centre.x + 20.0, y, centre.z + 0.1}};
+    }
+    }
+}
+
+} // namespace
+
+// The early-ending walk answers exactly as the nearest-hit cast does, on every kind of shape,
+// in both broadphase trees, with filters that accept some objects and not others.
+TEST(AnyCast, AnswersAsTheFirstCastOnRandomScenes)
+{
+    int hits = 0;
+    int misses = 0;
+    for (std::uint32_t seed = 1; seed <= 8; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        vx_physics_scene scene;
+        (void)scene.init_world();
+        const std::vector<vx_physics_scene_object*> objects = any_cast_scene(scene, random);
+        const btDbvtBroadphase& broadphase = scene.simulation().broadphase();
+        ASSERT_GT(broadphase.m_sets[0].m_leaves, 0);
+        ASSERT_GT(broadphase.m_sets[1].m_leaves, 0);
+        for (int filter = 0; filter < 4; ++filter)
+        {
+            SCOPED_TRACE(filter);
+            any_cast_accepted accepted;
+            accepted.ropes = filter % 2 == 0;
+            for (const vx_physics_scene_object* object : objects)
+            {
+                if (filter == 0 || random() % 3 == 0)
+                    accepted.objects.push_back(object);
+            }
+            std::sort(accepted.objects.begin(), accepted.objects.end());
+            for (int ray = 0; ray < 120; ++ray)
+            {
+                SCOPED_TRACE(ray);
+                const vx_physics_segment segment = any_cast_segment(random, objects);
+                vx_physics_ray_hit hit;
+                const bool first =
+                    scene.ray_cast_first(segment, all_groups, all_masks, any_cast_accepts, &accepted, hit);
+                ASSERT_EQ(scene.ray_cast_any(segment, all_groups, all_masks, any_cast_accepts, &accepted),
+                          first);
+                (first ? hits : misses) += 1;
+            }
+        }
+        // Groups and masks: a mask no group passes hits nothing.
+        any_cast_accepted everything;
+        everything.objects.assign(objects.begin(), objects.end());
+        std::sort(everything.objects.begin(), everything.objects.end());
+        EXPECT_FALSE(
+            scene.ray_cast_any({{-16, 0, 0}, {16, 0, 0}}, all_groups, 0, any_cast_accepts, &everything));
+    }
+    EXPECT_GT(hits, 500);
+    EXPECT_GT(misses, 500);
+}
+
+// Boxes added one by one along a line, growing, make a tree deeper than the walk's first stack:
+// the stack grows in the middle of a walk and the answers stay the first cast's.
+TEST(AnyCast, WalksATreeDeeperThanItsFirstStack)
+{
+    vx_physics_scene scene;
+    (void)scene.init_world();
+    std::vector<vx_physics_scene_object*> objects;
+    for (int i = 0; i < 400; ++i)
+    {
+        const float half = 0.3f + 0.001f * static_cast<float>(i);
+        objects.push_back(
+            scene.create_box({1.5 * i, 0.0, 0.0}, {half, half, half}, 0.0f, 1, -1, false, false));
+    }
+    scene.execute_events();
+    const btDbvt& tree = scene.simulation().broadphase().m_sets[0];
+    ASSERT_GT(btDbvt::maxdepth(tree.m_root), 70);
+    any_cast_accepted last_only;
+    last_only.objects.push_back(objects.back());
+    any_cast_accepted none;
+    struct deep_case
+    {
+        const char* name;
+        vx_physics_segment segment;
+        const any_cast_accepted* accepted;
+    };
+    const std::vector<deep_case> cases = {
+        {"along the line onto the last box", {{-5, 0.01, 0.02}, {700, 0.01, 0.02}}, &last_only},
+        {"along the line, nothing accepted", {{-5, 0.01, 0.02}, {700, 0.01, 0.02}}, &none},
+        {"back along the line onto the last box", {{700, 0.01, 0.02}, {-5, 0.01, 0.02}}, &last_only},
+        {"along the line, stopping short of it", {{-5, 0.01, 0.02}, {590, 0.01, 0.02}}, &last_only},
+    };
+    for (const deep_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        vx_physics_ray_hit hit;
+        const bool first =
+            scene.ray_cast_first(c.segment, all_groups, all_masks, any_cast_accepts, c.accepted, hit);
+        EXPECT_EQ(first, c.accepted == &last_only && c.segment.end.x != 590);
+        EXPECT_EQ(scene.ray_cast_any(c.segment, all_groups, all_masks, any_cast_accepts, c.accepted), first);
+    }
+}

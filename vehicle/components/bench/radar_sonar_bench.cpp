@@ -7,9 +7,12 @@
 // noise points around. Argument 0: the sonars hold their ping input on (one ping, then only the
 // echo front; a pinging sonar does not listen). Argument 1: each pings once a second and listens
 // in between, so every tick each of them merges 256 contacts (the merge's cap; the worst case).
+// Argument 2: as 1, with 300 owner-less islands (20 m blocks from 15 m down to 5 m up) strewn
+// among them, so that part of the visibility rays end on a block.
 // budget_percent is the mean time of a tick as a share of a 16.7 ms tick; worst_tick_us the
 // slowest tick measured and worst_scan_us the slowest single radar scan; allocs_per_tick the
-// heap allocations of one tick in steady state (the goal is none).
+// heap allocations of one tick in steady state (the goal is none); contacts_per_tick and
+// rays_per_tick the sonars' listed contacts and visibility rays a tick, summed.
 
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
@@ -103,6 +106,23 @@ void bench_strew(vx_physics_scene& scene, std::deque<physics_owner_record>& owne
     }
 }
 
+// Owner-less blocks 20 m wide, from 15 m below the sea to 5 m above, over a square `side` metres
+// wide: they hide what lies behind them and return nothing.
+void bench_islands(vx_physics_scene& scene, int count, double side)
+{
+    std::uint32_t seed = 4242u;
+    const auto next = [&seed]
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / 16777216.0;
+    };
+    for (int i = 0; i < count; ++i)
+    {
+        const vx_vec3d at{(next() - 0.5) * side, -5.0, (next() - 0.5) * side};
+        (void)scene.create_box(at, {10.0f, 10.0f, 10.0f}, 0.0f, 1, -1, false, false);
+    }
+}
+
 // A sensor's own body box: vehicle `id` at `at`.
 vx_physics_scene_object_box* bench_body(vx_physics_scene& scene, std::deque<physics_owner_record>& owners,
                                         std::uint32_t id, const vx_vec3d& at)
@@ -134,6 +154,8 @@ void BM_RadarSonarTick(benchmark::State& state)
     for (int i = 0; i < bench_sonar_count; ++i)
         sonar_bodies.push_back(bench_body(sonar_scene, owners, 1000u + static_cast<std::uint32_t>(i),
                                           {(i % 10) * 50.0 - 250.0, -5.0, (i / 10) * 50.0 - 125.0}));
+    if (state.range(0) == 2)
+        bench_islands(sonar_scene, 300, 3000.0);
     sonar_scene.execute_events();
 
     c_component_definition radar_definition = bench_radar_definition();
@@ -174,6 +196,8 @@ void BM_RadarSonarTick(benchmark::State& state)
 
     const bool listening = state.range(0) != 0;
     std::chrono::nanoseconds worst_scan{0};
+    std::uint64_t listed = 0;
+    std::uint64_t rays = 0;
     const auto run_tick = [&](std::uint64_t tick)
     {
         context.physics_scene = &radar_scene;
@@ -195,6 +219,8 @@ void BM_RadarSonarTick(benchmark::State& state)
             context.body_object = sonar_bodies[i];
             context.vehicle_id = 1000u + static_cast<std::uint32_t>(i);
             sonars[i]->simulate_tick(context);
+            listed += sonars[i]->contacts.size();
+            rays += sonars[i]->last_tick_rays;
         }
     };
     // Three seconds of ticks before measuring (the sweep turns once in about two) grow every list
@@ -203,6 +229,8 @@ void BM_RadarSonarTick(benchmark::State& state)
     for (std::uint64_t t = 0; t < warm_up; ++t)
         run_tick(t);
     worst_scan = std::chrono::nanoseconds{0};
+    listed = 0;
+    rays = 0;
     std::uint64_t ticks = 0;
     std::uint64_t allocated = 0;
     std::chrono::nanoseconds total{0};
@@ -228,8 +256,10 @@ void BM_RadarSonarTick(benchmark::State& state)
     state.counters["worst_tick_us"] = static_cast<double>(worst.count()) / 1000.0;
     state.counters["worst_scan_us"] = static_cast<double>(worst_scan.count()) / 1000.0;
     state.counters["echoes_per_ping"] = static_cast<double>(echoes) / static_cast<double>(sonars.size());
+    state.counters["contacts_per_tick"] = static_cast<double>(listed) / static_cast<double>(ticks);
+    state.counters["rays_per_tick"] = static_cast<double>(rays) / static_cast<double>(ticks);
 }
 
 } // namespace
 
-BENCHMARK(BM_RadarSonarTick)->Arg(0)->Arg(1)->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RadarSonarTick)->Arg(0)->Arg(1)->Arg(2)->Iterations(600)->Unit(benchmark::kMicrosecond);

@@ -639,6 +639,43 @@ TEST(sonar_component, listening_merges_lists_and_passes_over_the_surface)
     EXPECT_EQ(pinging.part.contacts.size(), 0u);
 }
 
+TEST(sonar_component, a_contact_behind_the_world_is_not_listed)
+{
+    struct hiding_case
+    {
+        const char* name;
+        // 0 none, 1 an owner-less box, 2 another vehicle's box, 3 a character.
+        int blocker;
+        vx_vec3d blocker_offset;
+        bool listed;
+    };
+    // The noise is 100 m ahead along +z.
+    const std::vector<hiding_case> cases = {
+        {"open water", 0, {}, true},
+        {"an owner-less box halfway", 1, {0.0, 0.0, 50.0}, false},
+        {"an owner-less box just short of it", 1, {0.0, 0.0, 98.0}, false},
+        {"another vehicle's box halfway", 2, {0.0, 0.0, 50.0}, true},
+        {"a character halfway", 3, {0.0, 0.0, 50.0}, true},
+        {"an owner-less box beside the line", 1, {3.0, 0.0, 50.0}, true},
+        {"an owner-less box beyond it", 1, {0.0, 0.0, 103.0}, true},
+        {"an owner-less box behind the sonar", 1, {0.0, 0.0, -20.0}, true},
+    };
+    for (const hiding_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        sonar_rig rig;
+        rig.noise({0.0, 0.0, 100.0}, 100.0f);
+        void* owner = c.blocker == 2   ? rig.records.vehicle(2)
+                      : c.blocker == 3 ? rig.records.character(false)
+                                       : nullptr;
+        if (c.blocker != 0)
+            add_box(rig.scene, rig_at + c.blocker_offset, 0.0f, owner, {1.0f, 1.0f, 1.0f});
+        rig.tick();
+        EXPECT_EQ(rig.part.contacts.size(), c.listed ? 1u : 0u);
+        EXPECT_EQ(rig.part.last_tick_rays, 1u);
+    }
+}
+
 TEST(sonar_component, a_ping_keeps_the_strongest_echoes_nearest_first)
 {
     sonar_rig rig;
