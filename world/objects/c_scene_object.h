@@ -219,6 +219,9 @@ public:
     std::uint8_t offline_still_checks = 0;
     // Where it stood at the last rest check (not finite before the first).
     vx_vec3d offline_rest_from{std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0};
+    // The record's last sync tick at the last rest check: one that stood still sleeps only once a
+    // sync sent since then has told the players where it rests.
+    std::uint64_t offline_sync_seen = 0;
     // A flare's burn record, a glowing object's glow record and a fire's node while live; the
     // world's stores drop them once the live object let go.
     vx_shared_ptr<flare_record> flare;

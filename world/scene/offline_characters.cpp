@@ -102,6 +102,9 @@ std::string offline_despawn_line(const offline_character_despawn& gone, std::uin
 
 std::uint32_t rest_offline_characters(c_scene& scene, std::span<const streaming_peer> peers)
 {
+    // Players who are told of objects by the paced sync.
+    const bool anyone_to_tell =
+        std::ranges::any_of(peers, [](const streaming_peer& peer) { return peer.peer_id != 0; });
     std::uint32_t changed = 0;
     for (c_object_record* record : scene.objects.live_records())
     {
@@ -116,9 +119,15 @@ std::uint32_t rest_offline_characters(c_scene& scene, std::span<const streaming_
         const bool still = live.offline_still_checks >= 2;
         live.offline_rest_from = live.transform.translation();
         const float d = streaming_nearest_observer_distance_sq(peers, scene.vehicles, record->position());
+        // Asleep it is synced no more: its resting place must have gone out first.
+        const bool told = !anyone_to_tell || record->last_sync_tick != live.offline_sync_seen;
         const bool sleep = live.offline_asleep
                                ? live.offline_settled || !(d < scene.streaming.load_distance_sq)
-                               : still || d > scene.streaming.unload_distance_sq;
+                               : (still && told) || d > scene.streaming.unload_distance_sq;
+        // Not synced since it came to rest: the paced sync takes it next.
+        if (!sleep && still)
+            record->last_sync_tick = 0;
+        live.offline_sync_seen = record->last_sync_tick;
         if (sleep == live.offline_asleep)
             continue;
         live.offline_asleep = sleep;

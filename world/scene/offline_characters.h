@@ -38,7 +38,9 @@ struct offline_character_despawn
 // no-sleep vehicle) is within the streaming's unload distance, or once they stood still over three
 // checks: they are not simulated and have no bodies, so a crowd of them left at one spot costs the
 // physics nothing. One asleep for want of observers wakes once one comes within the load distance;
-// one that stood still sleeps on, observed or not, until its player returns. Gives how many changed.
+// one that stood still sleeps on, observed or not, until its player returns. While players are
+// connected, one that stood still first waits for a sync of its resting place (it is made the
+// paced sync's next object): asleep it is synced no more. Gives how many changed.
 std::uint32_t rest_offline_characters(c_scene& scene, std::span<const streaming_peer> peers);
 
 // Despawns offline characters (detached and marked removed) until at most `limit` are left; gives

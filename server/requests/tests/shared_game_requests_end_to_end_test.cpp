@@ -128,6 +128,17 @@ protected:
         ASSERT_NO_FATAL_FAILURE(join(*admin, "Keeper"));
         ASSERT_NO_FATAL_FAILURE(join(*diver, "Diver"));
         ASSERT_TRUE(pump_both_until([&] { return !tiles().empty(); })) << "no tile list came";
+        // The admin heard of the diver's join (which told it the settings again) before the tests
+        // count what it received since.
+        const std::uint16_t diver_peer = diver->session().local_peer_id();
+        ASSERT_TRUE(pump_both_until(
+            [&]
+            {
+                const auto connected = received<c_server_to_client_event_player_connected>(*admin);
+                return std::ranges::any_of(connected,
+                                           [&](const auto* event) { return event->peer_id == diver_peer; });
+            }))
+            << m_server->output();
     }
     void TearDown() override
     {
@@ -225,15 +236,30 @@ protected:
         const std::size_t at = scene.find(key);
         return at == std::string::npos ? -1 : std::stoll(scene.substr(at + key.size()));
     }
+    // The saved list's cells: each "tile" holds a "value" whose x and y are left out when 0 (the
+    // cell (0, 0) is an empty "tile").
     static bool holds_cell(const std::string& scene, const told_tile& tile)
     {
         const std::size_t list = scene.find("<purchased_tiles");
         const std::size_t end = scene.find("</purchased_tiles>", list);
         if (list == std::string::npos || end == std::string::npos)
             return false;
-        const std::string cell = "x=\"" + std::to_string(tile.x) + "\" y=\"" + std::to_string(tile.z) + "\"";
-        const std::size_t at = scene.find(cell, list);
-        return at != std::string::npos && at < end;
+        const auto coordinate = [&](std::size_t value, const char* name)
+        {
+            const std::string text =
+                value == std::string::npos ? std::string() : tag_attribute(scene, value, name);
+            return text.empty() ? 0 : std::stoi(text);
+        };
+        for (std::size_t at = scene.find("<tile", list); at != std::string::npos && at < end;
+             at = scene.find("<tile", at + 1))
+        {
+            const std::size_t close = scene.find('>', at);
+            const bool empty = scene.compare(close - 1, 1, "/") == 0;
+            const std::size_t value = empty ? std::string::npos : scene.find("<value", close);
+            if (coordinate(value, "x") == tile.x && coordinate(value, "y") == tile.z)
+                return true;
+        }
+        return false;
     }
 
     std::string m_folder;

@@ -172,10 +172,21 @@ TEST_F(SceneCharacterBodies, AnOfflineCharacterSleepsUntilSomeoneComesNear)
     ASSERT_NE(character.capsule_body, nullptr);
 
     // Once it stood still on the ground over three checks it sleeps beside the player, and stays
-    // asleep there.
+    // asleep there; but asleep it is synced no more, so it first waits, awake and the paced sync's
+    // next object, until a sync since the last check told the player where it rests.
     character.is_grounded = 1;
+    record->last_sync_tick = 400;
     run(60);
     EXPECT_EQ(rest_offline_characters(scene, std::span<const streaming_peer>(&near, 1)), 0u);
+    run(60);
+    EXPECT_EQ(rest_offline_characters(scene, std::span<const streaming_peer>(&near, 1)), 0u);
+    ASSERT_NE(character.capsule_body, nullptr);
+    EXPECT_EQ(record->last_sync_tick, 0u);
+    run(60);
+    EXPECT_EQ(rest_offline_characters(scene, std::span<const streaming_peer>(&near, 1)), 0u);
+    EXPECT_FALSE(character.offline_asleep);
+    // The paced sync sends it.
+    record->last_sync_tick = 520;
     run(60);
     EXPECT_EQ(rest_offline_characters(scene, std::span<const streaming_peer>(&near, 1)), 1u);
     EXPECT_TRUE(character.offline_asleep);
