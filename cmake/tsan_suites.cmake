@@ -6,7 +6,7 @@
 # task, the HTTP queues), run by CI's short pass and by tools/dev.sh tsan; their executables need
 # little of the tree, so the pass stays short.
 mv_label_suites(threads engine_platform PlatformThreads)
-mv_label_suites(threads engine_core Worker WorkerLifetime VxWorkerPool ThreadObject VxFairMutex RandomThread
+mv_label_suites(threads engine_core Worker WorkerLifetime VxWorkerPool VxPoolSplit ThreadObject VxFairMutex RandomThread
                 ThreadNames RateLimitedLog VxLockedQueue VxEventQueue)
 mv_label_suites(threads engine_http HttpOrphans HttpQueue)
 mv_label_suites(threads net NetworkApi UdpP2pService UdpBindings TransportCommandQueue)

@@ -51,8 +51,23 @@ bool vx_worker_pool::post(vx_thread_task* task)
     std::lock_guard lock(m_mutex);
     m_queue.push_back(task);
     task->set_state(e_task_state::pending);
-    m_signal.notify_one();
+    if (m_holds == 0 || m_held_posts++ % held_wake_every == 0)
+        m_signal.notify_one();
     return true;
+}
+
+vx_worker_pool::held_wakes::held_wakes(vx_worker_pool& pool) : m_pool(pool)
+{
+    std::lock_guard lock(m_pool.m_mutex);
+    if (m_pool.m_holds++ == 0)
+        m_pool.m_held_posts = 0;
+}
+
+vx_worker_pool::held_wakes::~held_wakes()
+{
+    std::lock_guard lock(m_pool.m_mutex);
+    if (--m_pool.m_holds == 0 && !m_pool.m_queue.empty())
+        m_pool.m_signal.notify_all();
 }
 
 bool vx_worker_pool::withdraw(vx_thread_task* task)

@@ -39,6 +39,22 @@ public:
     // Tasks still queued (not counting the running ones).
     [[nodiscard]] std::uint32_t queued() const;
 
+    // While held, a post wakes a thread only once every `held_wake_every` posts (each woken
+    // thread takes task after task), so that a burst of small posts costs few wake-ups; the end
+    // of the hold wakes every thread for what is queued. Holds nest.
+    static constexpr std::uint32_t held_wake_every = 16;
+    class held_wakes
+    {
+    public:
+        explicit held_wakes(vx_worker_pool& pool);
+        held_wakes(const held_wakes&) = delete;
+        held_wakes& operator=(const held_wakes&) = delete;
+        ~held_wakes();
+
+    private:
+        vx_worker_pool& m_pool;
+    };
+
 private:
     friend void vx_worker_pool_main(vx_worker_pool& pool);
 
@@ -51,6 +67,8 @@ private:
     vx_signal m_signal;
     bool m_stop_requested = false;
     bool m_above_normal = false;
+    std::uint32_t m_holds = 0;
+    std::uint32_t m_held_posts = 0;
     vx_string m_name;
 };
 

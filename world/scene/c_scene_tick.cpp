@@ -173,6 +173,8 @@ void c_scene::tick_vehicle_body_tasks(c_scene_tick_state& state)
     if (!vehicles.tick_worker)
         return;
     const vehicle_tick_world world = vehicle_tick_inputs(state.authority);
+    // One body task each: the pool's threads are woken for a run of tasks, not for each.
+    const vx_worker_pool::held_wakes wakes(*vehicles.tick_worker);
     for (const vx_owned_ptr<vehicle_local_entry>& entry : vehicles.entries)
     {
         if (entry->is_ready_with_bodies() &&

@@ -842,12 +842,18 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
     // The components' view of the world: the body arguments with the physics scene.
     vehicle_body_tick_args component_args = context.body_args;
     component_args.physics_scene = context.physics;
+    // A vehicle over its share steps its parts on its turns only.
+    parts_stepping.clear();
     for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
     {
-        // A vehicle over its share steps its parts on its turns only.
-        if (!entry->is_ready() || !entry->vehicle->parts_step)
-            continue;
-        c_scene_vehicle& vehicle = *entry->vehicle;
+        if (entry->is_ready() && entry->vehicle->parts_step)
+            parts_stepping.push_back(entry->vehicle.get());
+    }
+    vx_worker_pool* pool = tick_worker ? &*tick_worker : nullptr;
+    network_steps.plan(parts_stepping, pool);
+    for (std::uint32_t i = 0; i < parts_stepping.size(); ++i)
+    {
+        c_scene_vehicle& vehicle = *parts_stepping[i];
         ++vehicle.tick_count;
         vehicle.publish_engine_sources(&context.engine_sources);
         for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
@@ -856,9 +862,12 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
                 --body->collision_cooldown;
         }
         vehicle.emit_component_points(component_args);
+        if (network_steps.apart(i))
+            continue;
         vehicle.step_networks();
         vehicle.finish_network_step();
     }
+    network_steps.step_apart(pool);
     for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
     {
         if (!entry->is_ready() || !entry->vehicle->parts_step)

@@ -24,6 +24,7 @@
 #include "vehicle/components/vehicle_rocket_wash_sink.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 #include "vehicle/scene/vehicle_harm_owner_registry.h"
+#include "vehicle/scene/vehicle_network_steps.h"
 #include "world/scene/vehicle_carrier_index.h"
 
 #include <atomic>
@@ -464,6 +465,9 @@ public:
     vehicle_rocket_wash_sink rocket_wash;
     // The carrier search's index, rebuilt each tick; kept for its storage.
     vehicle_carrier_index carrier_index;
+    // The vehicles whose parts step in this update, in order, and their network steps.
+    std::vector<c_scene_vehicle*> parts_stepping;
+    vehicle_network_steps network_steps;
 
 private:
     // Posts the load task of an entry in state 1 (see post_load_task).

@@ -63,6 +63,30 @@ TEST(VxWorkerPool, AtLeastOneThreadAndManyTasksEachRunOnce)
         EXPECT_EQ(task.runs.load(), 3);
 }
 
+TEST(VxWorkerPool, TasksPostedUnderAHoldAllRunAndTheFirstDoesNotWaitForItsEnd)
+{
+    vx_worker_pool pool("vehicle_tick", 3);
+    std::array<counting_task, 40> tasks;
+    for (int round = 0; round < 3; ++round)
+    {
+        {
+            const vx_worker_pool::held_wakes outer(pool);
+            {
+                const vx_worker_pool::held_wakes inner(pool);
+                for (counting_task& task : tasks)
+                    ASSERT_TRUE(pool.post(&task));
+                // The first post of a hold wakes a thread.
+                tasks.front().wait();
+            }
+            // The second post woke no thread; every thread may have gone back to sleep.
+        }
+        for (counting_task& task : tasks)
+            task.wait_while_in_flight();
+    }
+    for (const counting_task& task : tasks)
+        EXPECT_EQ(task.runs.load(), 3);
+}
+
 TEST(VxWorkerPool, WithdrawAndDestructionCancelOnlyQueuedTasks)
 {
     gate_task gate;

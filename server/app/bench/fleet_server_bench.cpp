@@ -5,7 +5,8 @@
 // players join beside the first and keep their movement inputs changing every pump.
 //
 // MV_FLEET_SIZE sets the fleet (default 1000), MV_FLEET_PLAYERS the joined players (default 1),
-// MV_FLEET_SECONDS the window (default 10). MV_FLEET_KEEP keeps the server's folder.
+// MV_FLEET_SECONDS the window (default 10). MV_FLEET_KEEP keeps the server's folder, with what
+// the server printed in "server_output.txt".
 //
 // Figures:
 //   updates_a_second, fewest_updates_a_second  what the first player receives over the window
@@ -97,9 +98,9 @@ void prepare_folder(const server_bench::server_folder& folder, const std::string
                                folder.path + "data/vehicles/launch.xml");
     std::ofstream(folder.path + "server_config.xml", std::ios::binary)
         << "<server_data port=\"" << folder.ports.port() << "\" password=\"Harbour\" max_players=\""
-        << std::max(4, players + 1) << "\" addon_vehicles_max=\"" << size << "\" all_addons_vehicles_max=\""
-        << size << "\" addon_creatures_max=\"" << size << "\" all_addons_creatures_max=\"" << size
-        << "\" addon_loaded_objects_max=\"" << size
+        << std::clamp(players + 1, 4, 32) << "\" addon_vehicles_max=\"" << size
+        << "\" all_addons_vehicles_max=\"" << size << "\" addon_creatures_max=\"" << size
+        << "\" all_addons_creatures_max=\"" << size << "\" addon_loaded_objects_max=\"" << size
         << "\"><playlists><path path=\"data/missions/fleet\"/></playlists></server_data>";
 }
 
@@ -202,6 +203,9 @@ void ServerFleet(benchmark::State& state, const std::string& mode)
                 main_seconds * 1e6 / static_cast<double>(total) / static_cast<double>(loaded);
         state.counters["rss_mb"] = resident_mb(pid);
         state.counters["loaded"] = static_cast<double>(loaded);
+        // What the server printed, beside its kept folder.
+        server.drain();
+        std::ofstream(folder.path + "server_output.txt", std::ios::binary) << server.output();
         clients.clear();
         server.stop();
     }

@@ -134,9 +134,10 @@ protected:
         return true;
     }
 
-    // `bullet_island_solve`: the physics world solves its islands with Bullet's own joint scan.
+    // `bullet_island_solve`: the physics world solves its islands with Bullet's own joint scan;
+    // `spread_networks` false: every vehicle steps its networks in the serial pass.
     fleet_outcome run_fleet(std::uint32_t tick_threads, bool bullet_island_solve = false,
-                            int ticks = fleet_ticks)
+                            int ticks = fleet_ticks, bool spread_networks = true)
     {
         fleet_outcome outcome;
         random_seed(1);
@@ -146,6 +147,7 @@ protected:
         world->physics.execute_events();
         world->ocean.start(fleet_ocean_seed, &world->tiles.island_mask);
         world->vehicles.set_tick_threads(tick_threads);
+        world->vehicles.network_steps.spread = spread_networks;
         std::vector<std::unique_ptr<c_object_record>> records;
         std::vector<std::unique_ptr<c_scene_object_creature>> creatures;
         EXPECT_TRUE(load_fleet(*world, records, creatures)) << load_log.lines;
@@ -199,6 +201,23 @@ TEST_F(SceneFleetThreads, SpreadAndOneThreadSaveTheSameStates)
     ASSERT_EQ(single.creature_bodies.size(), spread.creature_bodies.size());
     for (std::size_t i = 0; i < spread.creature_bodies.size(); ++i)
         EXPECT_TRUE(spread.creature_bodies[i] == single.creature_bodies[i]) << "creature " << i;
+}
+
+// The networks stepped apart on the pool's threads against all in the serial pass, in vehicle
+// order: the same states to the bit.
+TEST_F(SceneFleetThreads, NetworksSteppedApartSaveTheSameStatesAsInTheSerialPass)
+{
+    constexpr int ticks = 300;
+    const fleet_outcome apart = run_fleet(4, false, ticks, true);
+    const fleet_outcome serial = run_fleet(4, false, ticks, false);
+    ASSERT_EQ(apart.vehicle_states.size(), fleet_size);
+    EXPECT_GT(apart.first_launch_travel, 1.0) << "the launches run under their own engines";
+    ASSERT_EQ(serial.vehicle_states.size(), apart.vehicle_states.size());
+    for (std::size_t i = 0; i < apart.vehicle_states.size(); ++i)
+        EXPECT_TRUE(apart.vehicle_states[i] == serial.vehicle_states[i]) << "vehicle " << i + 1;
+    ASSERT_EQ(serial.creature_bodies.size(), apart.creature_bodies.size());
+    for (std::size_t i = 0; i < apart.creature_bodies.size(); ++i)
+        EXPECT_TRUE(apart.creature_bodies[i] == serial.creature_bodies[i]) << "creature " << i;
 }
 
 // The world's island solve against Bullet's own on the same fleet: the same states to the bit.

@@ -4,7 +4,9 @@
 local fleet_size = 1000
 local mode = "boats"
 
-local per_tick = 25
+-- Spawning costs the add-on about half a millisecond a vehicle: a few a tick keep it within its
+-- share of the add-on time budget (over it for long, the add-on is stopped).
+local per_tick = 4
 local spacing = 30
 local columns = 40
 local spawned = 0
