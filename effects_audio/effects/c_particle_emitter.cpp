@@ -265,7 +265,17 @@ void c_particle_emitter::emit_single(const vx_vec3d& position, const vx_vec3& ve
     birth_values(p, d, e.size_factor);
 }
 
-void c_particle_emitter::tick(const vx_vec3& wind)
+namespace
+{
+
+float emitter_particle_aged_life(const emitter_particle& p)
+{
+    return p.lifetime > 0.0f ? std::max(0.0f, p.life - 1.0f / (p.lifetime * ticks_per_second)) : 0.0f;
+}
+
+} // namespace
+
+void c_particle_emitter::drop_dead_front()
 {
     particle_budget* budget = m_budget.get();
     while (!particles.empty() && particles.at(0).life <= 0.0f)
@@ -274,6 +284,18 @@ void c_particle_emitter::tick(const vx_vec3& wind)
         if (budget != nullptr && budget->live > 0)
             --budget->live;
     }
+}
+
+void c_particle_emitter::age()
+{
+    drop_dead_front();
+    for (emitter_particle& p : particles)
+        p.life = emitter_particle_aged_life(p);
+}
+
+void c_particle_emitter::tick(const vx_vec3& wind)
+{
+    drop_dead_front();
     const std::uint32_t count = particles.size();
     if (count == 0)
         return;
@@ -282,7 +304,7 @@ void c_particle_emitter::tick(const vx_vec3& wind)
     {
         emitter_particle& p = particles.at(i);
         p.position += vx_vec3d_from_vec3(p.velocity);
-        p.life = p.lifetime > 0.0f ? std::max(0.0f, p.life - 1.0f / (p.lifetime * ticks_per_second)) : 0.0f;
+        p.life = emitter_particle_aged_life(p);
         p.velocity = p.velocity + (wind - p.velocity) * d.wind_factor + d.velocity_acceleration;
         p.velocity = p.velocity * d.velocity_damping;
         if (i == 0)

@@ -84,6 +84,10 @@ public:
     // The dead at the front leave; every particle moves, ages and feels the wind (metres per
     // tick) and the definition's acceleration and damping; the bounds follow.
     void tick(const vx_vec3& wind);
+    // The tick of a process that draws nothing: the dead at the front leave and every particle
+    // ages exactly as in tick(); positions, velocities and bounds stay where they are (only
+    // drawing reads them).
+    void age();
 
     [[nodiscard]] std::uint32_t definition_index() const { return definition->index; }
 
@@ -98,6 +102,7 @@ private:
     // Room for particles under both caps.
     [[nodiscard]] std::uint32_t room() const;
     emitter_particle& append();
+    void drop_dead_front();
     void emit_billboards(const particle_emission& e);
     void emit_strip(const particle_emission& e);
 
