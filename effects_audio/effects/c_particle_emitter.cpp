@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -286,11 +287,39 @@ void c_particle_emitter::drop_dead_front()
     }
 }
 
+std::uint32_t c_particle_emitter::death_age(const emitter_particle& p) const
+{
+    // tick() ages a particle once per call from the first after its birth and removes it at the
+    // first call that finds it dead at the front.
+    // One that would outlive 2^24 calls (three days) is kept for good.
+    constexpr std::uint32_t never = std::numeric_limits<std::uint32_t>::max();
+    constexpr std::uint32_t longest = 1u << 24;
+    float life = p.life;
+    std::uint32_t calls = m_age_calls;
+    while (life > 0.0f)
+    {
+        const float next = emitter_particle_aged_life({.life = life, .lifetime = p.lifetime});
+        if (next == life || calls - m_age_calls >= longest || calls == never - 1)
+            return never;
+        life = next;
+        ++calls;
+    }
+    return calls + 1;
+}
+
 void c_particle_emitter::age()
 {
-    drop_dead_front();
-    for (emitter_particle& p : particles)
-        p.life = emitter_particle_aged_life(p);
+    // The particles born since the last call, newest last.
+    for (std::uint32_t i = particles.size(); i > 0 && particles.at(i - 1).dies_at_age == 0; --i)
+        particles.at(i - 1).dies_at_age = death_age(particles.at(i - 1));
+    ++m_age_calls;
+    particle_budget* budget = m_budget.get();
+    while (!particles.empty() && particles.at(0).dies_at_age <= m_age_calls)
+    {
+        particles.pop_front();
+        if (budget != nullptr && budget->live > 0)
+            --budget->live;
+    }
 }
 
 void c_particle_emitter::tick(const vx_vec3& wind)
