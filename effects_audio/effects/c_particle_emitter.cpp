@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -265,7 +266,17 @@ void c_particle_emitter::emit_single(const vx_vec3d& position, const vx_vec3& ve
     birth_values(p, d, e.size_factor);
 }
 
-void c_particle_emitter::tick(const vx_vec3& wind)
+namespace
+{
+
+float emitter_particle_aged_life(const emitter_particle& p)
+{
+    return p.lifetime > 0.0f ? std::max(0.0f, p.life - 1.0f / (p.lifetime * ticks_per_second)) : 0.0f;
+}
+
+} // namespace
+
+void c_particle_emitter::drop_dead_front()
 {
     particle_budget* budget = m_budget.get();
     while (!particles.empty() && particles.at(0).life <= 0.0f)
@@ -274,6 +285,46 @@ void c_particle_emitter::tick(const vx_vec3& wind)
         if (budget != nullptr && budget->live > 0)
             --budget->live;
     }
+}
+
+std::uint32_t c_particle_emitter::death_age(const emitter_particle& p) const
+{
+    // tick() ages a particle once per call from the first after its birth and removes it at the
+    // first call that finds it dead at the front.
+    // One that would outlive 2^24 calls (three days) is kept for good.
+    constexpr std::uint32_t never = std::numeric_limits<std::uint32_t>::max();
+    constexpr std::uint32_t longest = 1u << 24;
+    float life = p.life;
+    std::uint32_t calls = m_age_calls;
+    while (life > 0.0f)
+    {
+        const float next = emitter_particle_aged_life({.life = life, .lifetime = p.lifetime});
+        if (next == life || calls - m_age_calls >= longest || calls == never - 1)
+            return never;
+        life = next;
+        ++calls;
+    }
+    return calls + 1;
+}
+
+void c_particle_emitter::age()
+{
+    // The particles born since the last call, newest last.
+    for (std::uint32_t i = particles.size(); i > 0 && particles.at(i - 1).dies_at_age == 0; --i)
+        particles.at(i - 1).dies_at_age = death_age(particles.at(i - 1));
+    ++m_age_calls;
+    particle_budget* budget = m_budget.get();
+    while (!particles.empty() && particles.at(0).dies_at_age <= m_age_calls)
+    {
+        particles.pop_front();
+        if (budget != nullptr && budget->live > 0)
+            --budget->live;
+    }
+}
+
+void c_particle_emitter::tick(const vx_vec3& wind)
+{
+    drop_dead_front();
     const std::uint32_t count = particles.size();
     if (count == 0)
         return;
@@ -282,7 +333,7 @@ void c_particle_emitter::tick(const vx_vec3& wind)
     {
         emitter_particle& p = particles.at(i);
         p.position += vx_vec3d_from_vec3(p.velocity);
-        p.life = p.lifetime > 0.0f ? std::max(0.0f, p.life - 1.0f / (p.lifetime * ticks_per_second)) : 0.0f;
+        p.life = emitter_particle_aged_life(p);
         p.velocity = p.velocity + (wind - p.velocity) * d.wind_factor + d.velocity_acceleration;
         p.velocity = p.velocity * d.velocity_damping;
         if (i == 0)

@@ -41,6 +41,8 @@ struct emitter_particle
     // Strips: the first point after a break, and the last point of a finished strip.
     std::uint8_t strip_start = 0;
     std::uint8_t strip_end = 0;
+    // A process that draws nothing: the age() call that removes the particle; 0 before its first.
+    std::uint32_t dies_at_age = 0;
 };
 
 // The caller's arguments of one emission. Velocity in metres per second, spawn box in metres;
@@ -84,6 +86,10 @@ public:
     // The dead at the front leave; every particle moves, ages and feels the wind (metres per
     // tick) and the definition's acceleration and damping; the bounds follow.
     void tick(const vx_vec3& wind);
+    // The tick of a process that draws nothing: the particles leave at the same calls as with
+    // tick(), but each one's life is followed once, when it is first seen (its call of death
+    // kept); lives, positions, velocities and bounds stay where they are (only drawing reads them).
+    void age();
 
     [[nodiscard]] std::uint32_t definition_index() const { return definition->index; }
 
@@ -98,6 +104,11 @@ private:
     // Room for particles under both caps.
     [[nodiscard]] std::uint32_t room() const;
     emitter_particle& append();
+    void drop_dead_front();
+    [[nodiscard]] std::uint32_t death_age(const emitter_particle& p) const;
+
+    // The age() calls so far.
+    std::uint32_t m_age_calls = 0;
     void emit_billboards(const particle_emission& e);
     void emit_strip(const particle_emission& e);
 

@@ -254,7 +254,12 @@ void c_particle_manager::tick(const vx_vec3& wind)
     remove_where(emitters, [](const vx_shared_ptr<c_particle_emitter>& emitter)
                  { return emitter.get() == nullptr || emitter->particles.empty(); });
     for (vx_shared_ptr<c_particle_emitter>& emitter : emitters)
-        emitter->tick(w);
+    {
+        if (drawn || emitter->definition->is_strip)
+            emitter->tick(w);
+        else
+            emitter->age();
+    }
     // 2: batches, each leaving once empty.
     remove_where(batches, [](const vx_shared_ptr<particle_batch>& batch)
                  { return batch.get() == nullptr || particle_batch_tick(*batch); });

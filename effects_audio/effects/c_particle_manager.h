@@ -137,6 +137,9 @@ public:
     vx_ring_array<flash_record> flashes;
     // Reduced effects: owners skip optional emissions. Set by the world tick.
     bool paused = false;
+    // False on a process that draws nothing: billboard emitters only age their particles (the
+    // caps and the deaths stay as they are); strips, which read their newest points, still move.
+    bool drawn = true;
     // Set by the world from the network role; only the authority queues explosions.
     bool authority = false;
 

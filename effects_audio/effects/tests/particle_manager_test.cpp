@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -327,6 +328,68 @@ TEST_F(ParticleManagerTest, NegativeLifetimesDie)
         manager.tick(zero);
     EXPECT_TRUE(manager.emitters.empty());
     EXPECT_EQ(manager.live_particles(), 0u);
+}
+
+// What a process that draws nothing keeps of its particles, tick by tick: every emitter's count,
+// the live and dropped totals, the generator's next draw and the strip's oldest point.
+std::vector<std::uint64_t> particle_run_trace(bool drawn, float lifetime, float variation)
+{
+    particle_rig rig;
+    rig.manager.drawn = drawn;
+    rig.definition(billboard).lifetime = lifetime;
+    rig.definition(billboard).lifetime_variation = variation;
+    rig.definition(strip).lifetime = lifetime;
+    rig.definition(strip).strip_threshold = 100.0f;
+    std::vector<vx_shared_ptr<c_particle_emitter>> held(4);
+    for (std::size_t n = 0; n < held.size(); ++n)
+        rig.manager.create_emitter(held[n], n == 3 ? strip : billboard);
+    std::vector<std::uint64_t> trace;
+    for (int tick = 0; tick < 240; ++tick)
+    {
+        // Bursts fill the caps now and then, so that drops and the draws they skip count too.
+        particle_rig::feed(*held[0], tick % 50 == 0 ? 1.0e30f : 3.0f);
+        particle_rig::feed(*held[1], static_cast<float>(tick % 7));
+        if (tick < 120)
+            particle_rig::feed(*held[2], 40.0f);
+        particle_rig::feed(*held[3], 1.0f, {static_cast<double>(tick % 3), 0, 0}, unit_y);
+        rig.manager.emit_once(billboard, {0, 0, 0}, zero, zero, static_cast<float>(tick % 5), 1.0f, unit_y,
+                              unit_x, unit_z, 1.0f);
+        rig.manager.tick(unit_x);
+        for (const vx_shared_ptr<c_particle_emitter>& e : held)
+            trace.push_back(e->particles.size());
+        trace.push_back(rig.manager.emitters.size());
+        trace.push_back(rig.manager.live_particles());
+        trace.push_back(rig.manager.dropped_particles());
+        trace.push_back(random_next());
+        // The strip still moves: its newest points decide whether the next call appends.
+        const vx_ring_array<emitter_particle>& points = held[3]->particles;
+        trace.push_back(points.empty() ? 0 : std::bit_cast<std::uint64_t>(points.at(0).position.y));
+    }
+    return trace;
+}
+
+// An undrawn manager removes and counts particles at the very ticks a drawn one does, whatever
+// the lifetimes: none, below zero by the variation, short, long, and one that never ends.
+TEST(ParticleManagerUndrawn, ParticlesLeaveAtTheTicksOfADrawnManager)
+{
+    struct lifetime_case
+    {
+        float lifetime;
+        float variation;
+    };
+    const lifetime_case cases[] = {{0.0f, 0.0f}, {0.5f, 1.0f}, {0.3f, 0.2f},
+                                   {1.0f, 0.0f}, {2.7f, 2.0f}, {1.0e9f, 0.0f}};
+    for (const lifetime_case& c : cases)
+    {
+        const std::vector<std::uint64_t> drawn = particle_run_trace(true, c.lifetime, c.variation);
+        const std::vector<std::uint64_t> undrawn = particle_run_trace(false, c.lifetime, c.variation);
+        ASSERT_EQ(drawn.size(), undrawn.size());
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+        {
+            ASSERT_EQ(drawn[i], undrawn[i]) << "lifetime " << c.lifetime << " variation " << c.variation
+                                            << ": tick " << i / 9 << ", value " << i % 9;
+        }
+    }
 }
 
 struct record_case
