@@ -248,6 +248,7 @@ TEST_F(ServerSoundFleetSoak, TwoHundredLaunchesACrateAndTheGateBellKeepRateMemor
     double lowest_rate = 1e9;
     double highest_rate = 0.0;
     double worst_rss_change = 0.0;
+    std::size_t last_files = 0;
     for (int stretch = 1; stretch <= 20; ++stretch)
     {
         const auto [ticks, updates] = rates_over(window);
@@ -277,7 +278,10 @@ TEST_F(ServerSoundFleetSoak, TwoHundredLaunchesACrateAndTheGateBellKeepRateMemor
             lowest_rate = std::min(lowest_rate, ticks);
             highest_rate = std::max(highest_rate, ticks);
             EXPECT_LE(threads, threads_at_minute) << out.str();
-            EXPECT_LE(files, files_at_minute) << out.str();
+            // The periodic save (every 36,000 loop passes, about 9.6 minutes in) holds its file
+            // open for a moment: one over the minute's count at most, and none once it is done.
+            EXPECT_LE(files, files_at_minute + 1) << out.str();
+            last_files = files;
             const double change = (static_cast<double>(rss) - static_cast<double>(rss_at_minute)) /
                                   static_cast<double>(rss_at_minute);
             worst_rss_change = std::max(worst_rss_change, std::fabs(change));
@@ -285,6 +289,7 @@ TEST_F(ServerSoundFleetSoak, TwoHundredLaunchesACrateAndTheGateBellKeepRateMemor
                 EXPECT_LE(std::fabs(change), 0.02) << out.str();
         }
     }
+    EXPECT_LE(last_files, files_at_minute) << "open files after ten minutes";
     std::ostringstream out;
     out.precision(4);
     out << "after the first minute: " << lowest_rate << "-" << highest_rate
