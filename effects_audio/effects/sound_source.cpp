@@ -47,11 +47,6 @@ void sound_source::unbind()
     definition = nullptr;
 }
 
-std::uint32_t sound_source::layer_count() const
-{
-    return definition != nullptr ? definition->layers.size() : 0;
-}
-
 std::uint32_t sound_source::selected_layer() const
 {
     return layer_below_intensity(layer_count());
@@ -67,7 +62,7 @@ std::uint32_t sound_source::layer_below_intensity(std::uint32_t n) const
     return std::min(static_cast<std::uint32_t>(scaled), n - 1);
 }
 
-void sound_source::set_playing(bool on, const vx_vec3d& at)
+void sound_source::change_playing(bool on, const vx_vec3d& at)
 {
     if (on)
     {
@@ -99,39 +94,13 @@ void sound_source::play_at(const vx_vec3d& at, float new_volume, float new_pitch
     state = end_only ? e_sound_source_state::end : e_sound_source_state::start;
 }
 
-void sound_source::set_levels(float new_volume, float new_pitch, float intensity_target)
+void sound_source::step_selected_layers(std::uint32_t n)
 {
-    if (definition == nullptr)
-        return;
-    const std::uint32_t n = definition->layers.size();
-    if (n == 0)
-        return;
-    // A target that is not a number would stick the intensity at NaN: it stays where it is.
-    if (std::isfinite(intensity_target))
-    {
-        const float d = std::clamp(intensity_target - intensity, -intensity_step, intensity_step);
-        intensity = std::clamp(intensity + d, 0.0f, 1.0f);
-    }
-    volume = source_finite_or(new_volume, 0.0f);
-    pitch = source_finite_or(new_pitch, 1.0f);
-    // A step of a layer changes nothing of a source that rests idle or looping: skip both.
-    if (resting())
-        return;
     // Both layers lie inside the definition: each is one step of a layer.
     const std::uint32_t a = layer_below_intensity(n);
     step_layer();
     if (a + 1 < n)
         step_layer();
-}
-
-bool sound_source::resting() const
-{
-    const bool settled_state =
-        state == e_sound_source_state::idle ||
-        (state == e_sound_source_state::loop && level_fader.target == 1.0f && loop_fader.target == 1.0f);
-    return settled_state && loop_fader.mode == e_blend_mode_linear &&
-           level_fader.mode == e_blend_mode_linear && sound_fader_at_rest(loop_fader) &&
-           sound_fader_at_rest(level_fader);
 }
 
 void sound_source::select_loop_variant(std::uint32_t layer)

@@ -5,14 +5,16 @@
 // voice is played on the server: its six handles stay empty, and a sound output would read the
 // states and levels kept here. Used only by its owner's tick.
 
+#include "effects_audio/effects/sound_fader.h"
+#include "effects_audio/records/sfx_data.h"
 #include "effects_audio/sound_bank/sound_handle.h"
 #include "engine/core/math/easing.h"
 #include "engine/core/math/vx_vec_types.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
-
-struct sfx_data;
 
 enum class e_sound_source_state : std::uint32_t
 {
@@ -53,13 +55,34 @@ public:
     // Idle and unbound; the binding stays.
     void unbind();
     // On starts a looping sound from idle or end; off sends a started or looping sound to its end
-    // part (a one-shot to idle).
-    void set_playing(bool on, const vx_vec3d& at);
+    // part (a one-shot to idle). Inline: most calls find the source already where `on` asks.
+    void set_playing(bool on, const vx_vec3d& at)
+    {
+        const bool started = state == e_sound_source_state::start || state == e_sound_source_state::loop;
+        if (on != started)
+            change_playing(on, at);
+    }
     // Starts a one-shot sound at the position, or only its end part.
     void play_at(const vx_vec3d& at, float new_volume, float new_pitch, bool end_only);
     // Moves the intensity toward the target, stores volume and pitch and steps the selected layer
-    // and the one above it.
-    void set_levels(float new_volume, float new_pitch, float intensity_target);
+    // and the one above it. Inline up to the steps: a resting source takes none.
+    void set_levels(float new_volume, float new_pitch, float intensity_target)
+    {
+        const std::uint32_t n = layer_count();
+        if (n == 0)
+            return;
+        // A target that is not a number would stick the intensity at NaN: it stays where it is.
+        if (std::isfinite(intensity_target))
+        {
+            const float d = std::clamp(intensity_target - intensity, -intensity_step, intensity_step);
+            intensity = std::clamp(intensity + d, 0.0f, 1.0f);
+        }
+        volume = std::isfinite(new_volume) ? new_volume : 0.0f;
+        pitch = std::isfinite(new_pitch) ? new_pitch : 1.0f;
+        // A step of a layer changes nothing of a source that rests idle or looping: skip both.
+        if (!resting())
+            step_selected_layers(n);
+    }
     // One step of the state machine and both faders for the layer; a layer outside the
     // definition stops the source.
     void select_loop_variant(std::uint32_t layer);
@@ -71,7 +94,10 @@ public:
     [[nodiscard]] bool is_bound() const { return definition != nullptr; }
     // Bound and in its start, loop or end part: what the world can hear.
     [[nodiscard]] bool is_sounding() const { return is_bound() && state != e_sound_source_state::idle; }
-    [[nodiscard]] std::uint32_t layer_count() const;
+    [[nodiscard]] std::uint32_t layer_count() const
+    {
+        return definition != nullptr ? definition->layers.size() : 0;
+    }
     // The layer set_levels steps first: floor((layers - 1) x intensity), 0 without layers.
     [[nodiscard]] std::uint32_t selected_layer() const;
 
@@ -94,11 +120,23 @@ public:
     float intensity = 0.0f;
 
 private:
+    // set_playing for a source that is not yet where `on` asks.
+    void change_playing(bool on, const vx_vec3d& at);
     // selected_layer for a definition of n layers.
     [[nodiscard]] std::uint32_t layer_below_intensity(std::uint32_t n) const;
     // select_loop_variant for a layer known to lie inside the definition.
     void step_layer();
+    // The selected layer's step and, below the top layer, the next one's.
+    void step_selected_layers(std::uint32_t n);
     // Idle, or looping with both faders brought to 1, and both faders at rest: a step of a layer
     // would leave every field as it is.
-    [[nodiscard]] bool resting() const;
+    [[nodiscard]] bool resting() const
+    {
+        const bool settled_state =
+            state == e_sound_source_state::idle ||
+            (state == e_sound_source_state::loop && level_fader.target == 1.0f && loop_fader.target == 1.0f);
+        return settled_state && loop_fader.mode == e_blend_mode_linear &&
+               level_fader.mode == e_blend_mode_linear && sound_fader_at_rest(loop_fader) &&
+               sound_fader_at_rest(level_fader);
+    }
 };

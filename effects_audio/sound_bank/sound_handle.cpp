@@ -1,12 +1,5 @@
 #include "effects_audio/sound_bank/sound_handle.h"
 
-sound_handle& sound_handle::construct()
-{
-    voice.reset();
-    tag = 0;
-    return *this;
-}
-
 sound_handle& sound_handle::assign(const sound_handle& source)
 {
     voice.copy_from(source.voice);

@@ -17,8 +17,13 @@ struct sound_handle
     vx_shared_ptr<sound_voice> voice;
     std::uint64_t tag = 0;
 
-    // Null reference, tag 0.
-    sound_handle& construct();
+    // Null reference, tag 0. Inline: the players empty their handles every tick.
+    sound_handle& construct()
+    {
+        voice.reset();
+        tag = 0;
+        return *this;
+    }
     // Shares the source's voice and copies its tag.
     sound_handle& assign(const sound_handle& source);
 };

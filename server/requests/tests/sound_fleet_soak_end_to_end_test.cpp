@@ -4,6 +4,7 @@
 //
 // ServerSoundLaunchSoak: the motor launch and its dry twin, 50 m apart, saved 5 s and 30 s of game
 // time after both are in the scene: the launch outruns its twin as it always did.
+// ServerSoundLaunchCalmSoak: the same in calm weather, where the launch runs at least 80 m.
 // ServerSoundFleetSoak: 200 motor launches, a parachute crate dropped from 200 m and the island's
 // gate bell beside the player for ten minutes of the wall's time: the tick rate holds, the memory
 // levels off after the first minute, the threads and open files stay as they were, the console
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -46,6 +48,19 @@ saved_place saved_place_of(const std::string& text)
     return {server_test::attribute_after(text, state, "transform", "30"),
             server_test::attribute_after(text, state, "transform", "31"),
             server_test::attribute_after(text, state, "transform", "32")};
+}
+
+// The saved speed of the engine (the part that keeps "is_starting"); 0 when none is saved.
+double saved_engine_rps(const std::string& text)
+{
+    const std::size_t flag = text.find(" is_starting=\"");
+    if (flag == std::string::npos)
+        return 0.0;
+    const std::size_t tag = text.rfind('<', flag);
+    const std::size_t value = text.find(" rps=\"", tag);
+    if (value == std::string::npos || value > text.find('>', tag))
+        return 0.0;
+    return std::stod(text.substr(value + 6));
 }
 
 double ground_distance(const saved_place& a, const saved_place& b)
@@ -106,35 +121,84 @@ protected:
     {
         m_unpaced_ticks = true;
     }
+
+    // How far each boat went: from its spawn to the save 30 s after both are in, and between the
+    // saves at 5 s and 30 s.
+    struct launch_pair_run
+    {
+        double launch_from_spawn = 0.0;
+        double launch_between_saves = 0.0;
+        double dry_from_spawn = 0.0;
+        double dry_between_saves = 0.0;
+    };
+
+    // Spawns the launch at (230, 0, 40) and its dry twin 50 m on, saves 5 s and 30 s of game time
+    // after both are in and prints the figures under `weather`.
+    std::optional<launch_pair_run> run_launch_pair(const char* weather)
+    {
+        const saved_place launch_spawn{230.0, 0.0, 40.0};
+        const saved_place dry_spawn{280.0, 0.0, 40.0};
+        spawn("data/debris/motor_launch.xml", {launch_spawn.x, launch_spawn.y, launch_spawn.z});
+        spawn("data/debris/motor_launch_dry.xml", {dry_spawn.x, dry_spawn.y, dry_spawn.z});
+        if (!both_added(admin) || !pump_server_ticks(admin, 5 * 60) || !save(admin))
+            return std::nullopt;
+        const saved_place first = saved_place_of(state_file(spawned_id(0)));
+        const saved_place dry_first = saved_place_of(state_file(spawned_id(1)));
+        if (!pump_server_ticks(admin, 25 * 60) || !save(admin))
+            return std::nullopt;
+        const std::string launch_text = state_file(spawned_id(0));
+        const std::string dry_text = state_file(spawned_id(1));
+        const saved_place second = saved_place_of(launch_text);
+        const saved_place dry_second = saved_place_of(dry_text);
+        EXPECT_LT(std::fabs(second.y), 1.0) << "afloat";
+
+        const launch_pair_run run{ground_distance(second, launch_spawn), ground_distance(second, first),
+                                  ground_distance(dry_second, dry_spawn),
+                                  ground_distance(dry_second, dry_first)};
+        std::ostringstream out;
+        out.precision(4);
+        out << weather << ": launch " << run.launch_from_spawn << " m from its spawn at 30 s ("
+            << run.launch_between_saves << " m between the saves at 5 s and 30 s); dry twin "
+            << run.dry_from_spawn << " m (" << run.dry_between_saves << " m); moved by ("
+            << second.x - launch_spawn.x << ", " << second.z - launch_spawn.z << ") and ("
+            << dry_second.x - dry_spawn.x << ", " << dry_second.z - dry_spawn.z << "); engines at "
+            << saved_engine_rps(launch_text) << " and " << saved_engine_rps(dry_text) << " rps";
+        sound_soak_figures(out.str());
+        return run;
+    }
 };
 
 TEST_F(ServerSoundLaunchSoak, TheLaunchOutrunsItsDryTwinOverThirtySeconds)
 {
-    const saved_place launch_spawn{230.0, 0.0, 40.0};
-    const saved_place dry_spawn{280.0, 0.0, 40.0};
-    spawn("data/debris/motor_launch.xml", {launch_spawn.x, launch_spawn.y, launch_spawn.z});
-    spawn("data/debris/motor_launch_dry.xml", {dry_spawn.x, dry_spawn.y, dry_spawn.z});
-    ASSERT_TRUE(both_added(admin)) << m_server->output();
+    const std::optional<launch_pair_run> run = run_launch_pair("default weather");
+    ASSERT_TRUE(run.has_value()) << m_server->output();
+    EXPECT_GT(run->launch_between_saves, run->dry_between_saves + 10.0);
+    expect_no_nan_in("saves");
+    expect_no_nan_in("working_server");
+}
 
-    ASSERT_TRUE(pump_server_ticks(admin, 5 * 60)) << m_server->output();
-    ASSERT_TRUE(save(admin)) << m_server->output();
-    const saved_place first = saved_place_of(state_file(spawned_id(0)));
-    const saved_place dry_first = saved_place_of(state_file(spawned_id(1)));
-    ASSERT_TRUE(pump_server_ticks(admin, 25 * 60)) << m_server->output();
-    ASSERT_TRUE(save(admin)) << m_server->output();
-    const saved_place second = saved_place_of(state_file(spawned_id(0)));
-    const saved_place dry_second = saved_place_of(state_file(spawned_id(1)));
+// The same pair with the weather held by its override: no wind, no rain.
+class ServerSoundLaunchCalmSoak : public ServerSoundLaunchSoak
+{
+protected:
+    void SetUp() override
+    {
+        open_folder("mv_server_sound_launch_calm_");
+        write_config(admin.player_id());
+        set_config_switch("override_weather", true);
+        start();
+        join(admin, "Keeper");
+    }
+};
 
-    const double run = ground_distance(second, first);
-    const double dry_run = ground_distance(dry_second, dry_first);
-    std::ostringstream out;
-    out.precision(4);
-    out << "launch " << ground_distance(second, launch_spawn) << " m from its spawn at 30 s (" << run
-        << " m between the saves at 5 s and 30 s); dry twin " << ground_distance(dry_second, dry_spawn)
-        << " m (" << dry_run << " m)";
-    sound_soak_figures(out.str());
-    EXPECT_GT(run, dry_run + 10.0) << out.str();
-    EXPECT_LT(std::fabs(second.y), 1.0) << "afloat";
+// With no swell against it the launch runs at least 80 m in its first 30 s. Its dry twin is not
+// still: its starter stays on and turns the propeller (about 4.3 rps), so it follows at 1-2 m/s.
+TEST_F(ServerSoundLaunchCalmSoak, InCalmWeatherTheLaunchRunsEightyMetres)
+{
+    const std::optional<launch_pair_run> run = run_launch_pair("calm weather");
+    ASSERT_TRUE(run.has_value()) << m_server->output();
+    EXPECT_GE(run->launch_from_spawn, 80.0);
+    EXPECT_GT(run->launch_between_saves, run->dry_between_saves + 10.0);
     expect_no_nan_in("saves");
     expect_no_nan_in("working_server");
 }
@@ -184,6 +248,7 @@ TEST_F(ServerSoundFleetSoak, TwoHundredLaunchesACrateAndTheGateBellKeepRateMemor
     double lowest_rate = 1e9;
     double highest_rate = 0.0;
     double worst_rss_change = 0.0;
+    std::size_t last_files = 0;
     for (int stretch = 1; stretch <= 20; ++stretch)
     {
         const auto [ticks, updates] = rates_over(window);
@@ -213,7 +278,10 @@ TEST_F(ServerSoundFleetSoak, TwoHundredLaunchesACrateAndTheGateBellKeepRateMemor
             lowest_rate = std::min(lowest_rate, ticks);
             highest_rate = std::max(highest_rate, ticks);
             EXPECT_LE(threads, threads_at_minute) << out.str();
-            EXPECT_LE(files, files_at_minute) << out.str();
+            // The periodic save (every 36,000 loop passes, about 9.6 minutes in) holds its file
+            // open for a moment: one over the minute's count at most, and none once it is done.
+            EXPECT_LE(files, files_at_minute + 1) << out.str();
+            last_files = files;
             const double change = (static_cast<double>(rss) - static_cast<double>(rss_at_minute)) /
                                   static_cast<double>(rss_at_minute);
             worst_rss_change = std::max(worst_rss_change, std::fabs(change));
@@ -221,6 +289,7 @@ TEST_F(ServerSoundFleetSoak, TwoHundredLaunchesACrateAndTheGateBellKeepRateMemor
                 EXPECT_LE(std::fabs(change), 0.02) << out.str();
         }
     }
+    EXPECT_LE(last_files, files_at_minute) << "open files after ten minutes";
     std::ostringstream out;
     out.precision(4);
     out << "after the first minute: " << lowest_rate << "-" << highest_rate
