@@ -288,14 +288,23 @@ protected:
 
     // The shore add-on in the server's folder (client/tests/world_view_addon): each joining player
     // stands on island12's north shore facing out to sea; its vehicle is the project's marker raft.
-    void install_world_view_addon()
+    // A standing point other than the script's own ("{x, y, z}") takes its place.
+    void install_world_view_addon(const std::string& standing_point = {})
     {
         const std::filesystem::path target = m_root + "/server/data/missions/world_view";
         std::filesystem::create_directories(target);
         const std::filesystem::path source =
             std::filesystem::path(MV_SOURCE_DIR) / "client/tests/world_view_addon";
-        for (const char* file : {"playlist.xml", "script.lua"})
-            std::filesystem::copy_file(source / file, target / file);
+        std::filesystem::copy_file(source / "playlist.xml", target / "playlist.xml");
+        std::ifstream in(source / "script.lua");
+        std::string script{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string shore_line = "local shore = ";
+        const std::size_t at = script.find(shore_line);
+        ASSERT_NE(at, std::string::npos);
+        if (!standing_point.empty())
+            script.replace(at + shore_line.size(), script.find('\n', at) - at - shore_line.size(),
+                           standing_point);
+        std::ofstream(target / "script.lua") << script;
         std::filesystem::copy_file(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris/marker_raft.xml",
                                    target / "vehicle_1.xml");
     }

@@ -1,9 +1,10 @@
 // The sea and the sky: a real server on loopback with the default world, its clock set to noon and
 // its weather cleared (no rain, no fog, no wind) by an admin made of the project's test client, who
-// then leaves; the shore add-on stands each player on island12's shore facing out to sea. The
-// client joins twice, for 120 and for 180 frames, and keeps its last frame (sea_and_sky.png,
-// sea_and_sky_later.png): the top rows are sky, the band below the horizon sea, and the sea has
-// moved between the two. The server's console shows the joins and no error line.
+// then leaves; the shore add-on puts each player in the open sea north of island12, facing away
+// from it (the island's own spawn looks over its grass). The client joins twice, for 120 and for 180
+// frames, and keeps its last frame (sea_and_sky.png, sea_and_sky_later.png): the top rows are sky,
+// the bottom rows sea, and the sea has moved between the two. The server's console shows the joins and no
+// error line.
 
 #include "client/tests/client_end_to_end_support.h"
 #include "engine/platform/time.h"
@@ -30,10 +31,9 @@ using namespace std::chrono_literals;
 using namespace client_end_to_end;
 
 constexpr int sea_band_rows = 72;
-// The sea seen from the shore add-on's standing point, below the horizon's glare (which takes the
-// sky's colour) and above the water's edge 8 m away (row 555).
-constexpr int sea_top = 460;
-constexpr int sea_bottom = 530;
+// 70 m beyond the island's slope, over water 8.5 m deep: a shallow shore shows its sand through the
+// water.
+constexpr const char* sea_standing_point = "{0, 1, 250}";
 
 // Mean red, green and blue of rows first..last outside the box.
 std::array<double, 3> sea_mean_of(const client_picture& picture, const text_box& box, int first, int last)
@@ -77,7 +77,8 @@ TEST_F(ClientSeaAndSkyEndToEnd, NoonWithoutWeatherShowsSkyAboveAMovingSea)
     const std::uint16_t port = host_free_port();
     ASSERT_NE(port, 0);
     auto admin = std::make_unique<c_server_test_client>();
-    install_world_view_addon();
+    install_world_view_addon(sea_standing_point);
+    ASSERT_FALSE(HasFailure());
     std::unique_ptr<client_test_process> server =
         start_server(port, "settings_menu=\"true\" settings_menu_lock=\"false\"",
                      "<admins><id value=\"" + std::to_string(static_cast<std::int64_t>(admin->player_id())) +
@@ -127,7 +128,7 @@ TEST_F(ClientSeaAndSkyEndToEnd, NoonWithoutWeatherShowsSkyAboveAMovingSea)
 
     // The sea: apart from the sky by 15 in some channel, green and blue above red, not one colour.
     const std::array<double, 3> sky = sea_mean_of(first, status, 0, sea_band_rows - 1);
-    const std::array<double, 3> sea = sea_mean_of(first, status, sea_top, sea_bottom);
+    const std::array<double, 3> sea = sea_mean_of(first, status, 720 - sea_band_rows, 719);
     double apart = 0.0;
     for (std::size_t i = 0; i < 3; ++i)
         apart = std::max(apart, std::abs(sea[i] - sky[i]));
@@ -135,7 +136,7 @@ TEST_F(ClientSeaAndSkyEndToEnd, NoonWithoutWeatherShowsSkyAboveAMovingSea)
     EXPECT_GT(sea[1], sea[0]) << first_path;
     EXPECT_GT(sea[2], sea[0]) << first_path;
     std::set<rgb> sea_colours;
-    for (int y = sea_top; y <= sea_bottom; ++y)
+    for (int y = 720 - sea_band_rows; y < 720; ++y)
         for (int x = 0; x < 1280; ++x)
             sea_colours.insert(first.at(x, y));
     EXPECT_GT(sea_colours.size(), 1u) << first_path;
@@ -145,7 +146,7 @@ TEST_F(ClientSeaAndSkyEndToEnd, NoonWithoutWeatherShowsSkyAboveAMovingSea)
     run_and_load(address, "180", later_path, "client_sea_later.log", later);
     ASSERT_FALSE(HasFailure());
     int moved = 0;
-    for (int y = sea_top; y <= sea_bottom; ++y)
+    for (int y = 720 - sea_band_rows; y < 720; ++y)
         for (int x = 0; x < 1280; ++x)
             moved += first.at(x, y) != later.at(x, y) ? 1 : 0;
     EXPECT_GT(moved, 0) << first_path << " " << later_path;

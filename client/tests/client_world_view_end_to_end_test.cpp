@@ -5,10 +5,6 @@
 // clears the weather, then leaves. The client joins for 180 frames and keeps its last frame
 // (world.png): sky above, the red raft in the middle, the sea around it and the sand at the bottom.
 // The server's console shows the join, the add-on's spawn and no error line.
-// Off for now: the client builds its world headless, so the island's meshes are not loaded (with
-// c_scene_server_hooks::set_drawn(true) they are, the sky, sea and sand criteria hold, but the
-// night sky loses its stars); and on the client the raft lies on the sea floor (the server floats
-// it at about -0.5 m), so the central block holds no red.
 
 #include "client/tests/client_end_to_end_support.h"
 #include "game/session/testing/c_server_test_client.h"
@@ -20,7 +16,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -43,11 +41,15 @@ bool world_raft_red(const rgb& c)
     return c[0] >= c[1] + 60 && c[0] >= c[2] + 60;
 }
 
-// The largest 4-connected set of red pixels in the central block: its size and its bounding box.
+// The largest 4-connected set of red pixels in the central block: its size, its bounding box and
+// its pixels.
 struct world_red_region
 {
     int pixels = 0;
     text_box box;
+    std::set<std::pair<int, int>> members;
+
+    [[nodiscard]] bool contains(int x, int y) const { return members.count({x, y}) != 0; }
 };
 
 world_red_region world_largest_red_region(const client_picture& picture, const text_box& status)
@@ -75,6 +77,7 @@ world_red_region world_largest_red_region(const client_picture& picture, const t
                 const auto [x, y] = stack.back();
                 stack.pop_back();
                 ++region.pixels;
+                region.members.emplace(x + world_block_left, y + world_block_top);
                 region.box.left = std::min(region.box.left, x + world_block_left);
                 region.box.right = std::max(region.box.right, x + world_block_left);
                 region.box.top = std::min(region.box.top, y + world_block_top);
@@ -92,14 +95,14 @@ world_red_region world_largest_red_region(const client_picture& picture, const t
                 }
             }
             if (region.pixels > best.pixels)
-                best = region;
+                best = std::move(region);
         }
     return best;
 }
 
 // The share of the pixels of rows first..last, outside `skip` and `status`, that pass `test`.
-template <typename Test>
-double world_share_of(const client_picture& picture, int first, int last, const text_box& skip,
+template <typename Skip, typename Test>
+double world_share_of(const client_picture& picture, int first, int last, const Skip& skip,
                       const text_box& status, Test test)
 {
     int counted = 0;
@@ -141,7 +144,7 @@ protected:
 
 } // namespace
 
-TEST_F(ClientWorldViewEndToEnd, DISABLED_FromTheShoreAtNoonThePlayerSeesSkyRaftSeaAndSand)
+TEST_F(ClientWorldViewEndToEnd, FromTheShoreAtNoonThePlayerSeesSkyRaftSeaAndSand)
 {
     const std::uint16_t port = host_free_port();
     ASSERT_NE(port, 0);
@@ -191,7 +194,7 @@ TEST_F(ClientWorldViewEndToEnd, DISABLED_FromTheShoreAtNoonThePlayerSeesSkyRaftS
     EXPECT_GE(raft.pixels, 400) << path;
 
     // The sea beside and beyond the raft: blue above red by 15 in at least 30 % of the band.
-    const double sea = world_share_of(picture, world_sea_top, world_sea_bottom, raft.box, status,
+    const double sea = world_share_of(picture, world_sea_top, world_sea_bottom, raft, status,
                                       [](const rgb& c) { return c[2] >= c[0] + 15; });
     EXPECT_GE(sea, 0.3) << path;
 
