@@ -240,6 +240,14 @@ inline std::size_t count_of(const std::string& text, const std::string& part)
     return count;
 }
 
+// The programs the tests run: the build's own, or the release builds named by
+// MV_RELEASE_CLIENT_BINARY and MV_RELEASE_SERVER_BINARY (faster on a loaded machine).
+inline std::string client_program(const char* variable, const char* built)
+{
+    const char* named = std::getenv(variable);
+    return named != nullptr && *named != '\0' ? named : built;
+}
+
 class client_fixture : public ::testing::Test
 {
 protected:
@@ -270,13 +278,38 @@ protected:
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<server_data port=\"" << port << "\" " << seed
             << attributes << (children.empty() ? "/>\n" : ">" + children + "</server_data>\n");
         auto server = std::make_unique<client_test_process>(
-            MV_SERVER_BINARY,
+            client_program("MV_RELEASE_SERVER_BINARY", MV_SERVER_BINARY),
             std::vector<std::string>{"+server_dir", m_root + "/server", "+bind_ip", "127.0.0.1",
                                      "+test_no_season"},
             m_root + "/server.log");
         EXPECT_TRUE(server->wait_for_output("Server created.", 60s)) << server->output();
         return server;
     }
+
+    // The shore add-on in the server's folder (client/tests/world_view_addon): each joining player
+    // stands on island12's north shore facing out to sea; its vehicle is the project's marker raft.
+    // A standing point other than the script's own ("{x, y, z}") takes its place.
+    void install_world_view_addon(const std::string& standing_point = {})
+    {
+        const std::filesystem::path target = m_root + "/server/data/missions/world_view";
+        std::filesystem::create_directories(target);
+        const std::filesystem::path source =
+            std::filesystem::path(MV_SOURCE_DIR) / "client/tests/world_view_addon";
+        std::filesystem::copy_file(source / "playlist.xml", target / "playlist.xml");
+        std::ifstream in(source / "script.lua");
+        std::string script{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string shore_line = "local shore = ";
+        const std::size_t at = script.find(shore_line);
+        ASSERT_NE(at, std::string::npos);
+        if (!standing_point.empty())
+            script.replace(at + shore_line.size(), script.find('\n', at) - at - shore_line.size(),
+                           standing_point);
+        std::ofstream(target / "script.lua") << script;
+        std::filesystem::copy_file(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris/marker_raft.xml",
+                                   target / "vehicle_1.xml");
+    }
+    static constexpr const char* world_view_playlist =
+        "<playlists><path path=\"data/missions/world_view\"/></playlists>";
 
     // What the server wrote to its console so far.
     [[nodiscard]] std::string server_console() const
@@ -291,7 +324,7 @@ protected:
                                                     const std::string& log, bool stay_in_wardrobe = false)
     {
         auto client = std::make_unique<client_test_process>(
-            MV_CLIENT_BINARY, arguments, m_root + "/" + log,
+            client_program("MV_RELEASE_CLIENT_BINARY", MV_CLIENT_BINARY), arguments, m_root + "/" + log,
             std::vector<std::string>{"XDG_DATA_HOME=" + m_root + "/xdg", "LIBGL_ALWAYS_SOFTWARE=1"});
         bool joins = false;
         for (const std::string& argument : arguments)

@@ -1,8 +1,10 @@
 // The sea and the sky: a real server on loopback with the default world, its clock set to noon and
 // its weather cleared (no rain, no fog, no wind) by an admin made of the project's test client, who
-// then leaves. The client joins twice, for 120 and for 180 frames, and keeps its last frame
-// (sea_and_sky.png, sea_and_sky_later.png): the top rows are sky, the bottom rows sea, and the sea
-// has moved between the two. The server's console shows the joins and no error line.
+// then leaves; the shore add-on puts each player in the open sea north of island12, facing away
+// from it (the island's own spawn looks over its grass). The client joins twice, for 120 and for 180
+// frames, and keeps its last frame (sea_and_sky.png, sea_and_sky_later.png): the top rows are sky,
+// the bottom rows sea, and the sea has moved between the two. The server's console shows the joins and no
+// error line.
 
 #include "client/tests/client_end_to_end_support.h"
 #include "engine/platform/time.h"
@@ -29,6 +31,9 @@ using namespace std::chrono_literals;
 using namespace client_end_to_end;
 
 constexpr int sea_band_rows = 72;
+// 70 m beyond the island's slope, over water 8.5 m deep: a shallow shore shows its sand through the
+// water.
+constexpr const char* sea_standing_point = "{0, 1, 250}";
 
 // Mean red, green and blue of rows first..last outside the box.
 std::array<double, 3> sea_mean_of(const client_picture& picture, const text_box& box, int first, int last)
@@ -72,10 +77,12 @@ TEST_F(ClientSeaAndSkyEndToEnd, NoonWithoutWeatherShowsSkyAboveAMovingSea)
     const std::uint16_t port = host_free_port();
     ASSERT_NE(port, 0);
     auto admin = std::make_unique<c_server_test_client>();
+    install_world_view_addon(sea_standing_point);
+    ASSERT_FALSE(HasFailure());
     std::unique_ptr<client_test_process> server =
         start_server(port, "settings_menu=\"true\" settings_menu_lock=\"false\"",
                      "<admins><id value=\"" + std::to_string(static_cast<std::int64_t>(admin->player_id())) +
-                         "\"/></admins>");
+                         "\"/></admins>" + world_view_playlist);
     ASSERT_FALSE(HasFailure());
     admin->join_when_admitted(true);
     ASSERT_TRUE(admin->connect(port, "Admin", ""));

@@ -127,6 +127,7 @@ TEST_F(ClientViewEndToEnd, TheGameViewIsTheFramePipelinesAndFTwosPhysicsViewRead
     ASSERT_FALSE(HasFailure());
     int shapes = 0;
     int foreign = 0;
+    constexpr int grove_left = 800;
     for (int y = 0; y < 720; ++y)
         for (int x = 0; x < 1280; ++x)
         {
@@ -134,8 +135,11 @@ TEST_F(ClientViewEndToEnd, TheGameViewIsTheFramePipelinesAndFTwosPhysicsViewRead
                 continue;
             const rgb pixel = debug_picture.at(x, y);
             shapes += physics_colours.count(pixel) != 0 ? 1 : 0;
-            // The sea below the horizon moves between the two runs; the sky above it does not.
-            foreign += y < 340 && !near_sky(x, y, pixel) && physics_colours.count(pixel) == 0 ? 1 : 0;
+            // The sea below the horizon moves between the two runs; the sky above it does not. The
+            // island's grove stands right of the view's middle, its trees swaying in the wind.
+            foreign +=
+                y < 340 && x < grove_left && !near_sky(x, y, pixel) && physics_colours.count(pixel) == 0 ? 1
+                                                                                                         : 0;
         }
     EXPECT_EQ(foreign, 0) << "pixels neither the game view's nor a physics colour, in " << debug;
     // The pass's own line: it found the world readable.

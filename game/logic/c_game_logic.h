@@ -199,9 +199,12 @@ public:
     // ---- frame hand-off to the presentation (c_logic_frame_publish.cpp, logic_frame_exchange)
     // Builds the record of the tick that just ran from the local view, moves the tick's deferred
     // events into it and leaves it pending. A pending record the render did not take is deleted;
-    // its events go ahead of this tick's in the new record, so none is lost or run twice.
+    // its events go ahead of this tick's in the new record, so none is lost or run twice. The
+    // world's own events (its tiles' meshes, its vehicles' chunks), when given, go ahead of the
+    // tick's.
     void publish_frame(std::uint64_t now_ns, c_resource_manager_deferred* tick_events,
-                       std::unique_ptr<c_logic_frame_draw_lists> draw_lists);
+                       std::unique_ptr<c_logic_frame_draw_lists> draw_lists,
+                       c_resource_manager_deferred* world_events = nullptr);
     [[nodiscard]] logic_frame_exchange& frames() { return m_frames; }
 
 private:

@@ -118,6 +118,13 @@ void c_game_logic::apply_teleport_player(c_logic_peer_session& session, logic_to
         return;
     c_logic_peer* peer = nullptr;
     c_object_record* record = record_of_peer(session, peer_id, &peer);
+    // A client's session lists no peers: its own player is the one it moves.
+    if (record == nullptr && !m_role.is_authority)
+    {
+        const applier_character local = applier_find_local_player(m_world);
+        if (local && local.record->char_network_peer_id == peer_id)
+            record = local.record;
+    }
     if (record == nullptr)
         return;
     c_scene_object_character* character =
@@ -129,7 +136,7 @@ void c_game_logic::apply_teleport_player(c_logic_peer_session& session, logic_to
     }
     move_character(events, *record, *character, position, value);
     record->time_alive = 0;
-    if (m_role.is_authority)
+    if (m_role.is_authority && peer != nullptr)
         peer->set_teleported(position);
 }
 

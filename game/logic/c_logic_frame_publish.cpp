@@ -20,7 +20,8 @@ float frame_finite_or(float value, float fallback)
 } // namespace
 
 void c_game_logic::publish_frame(std::uint64_t now_ns, c_resource_manager_deferred* tick_events,
-                                 std::unique_ptr<c_logic_frame_draw_lists> draw_lists)
+                                 std::unique_ptr<c_logic_frame_draw_lists> draw_lists,
+                                 c_resource_manager_deferred* world_events)
 {
     auto record = std::make_unique<c_logic_frame_record>();
     record->tick_start_ns = now_ns;
@@ -63,6 +64,10 @@ void c_game_logic::publish_frame(std::uint64_t now_ns, c_resource_manager_deferr
             // Not taken: its events go first, then this tick's.
             m_frames.pending_frame()->move_events_to(*record);
             dropped = std::move(m_frames.pending_frame());
+        }
+        if (world_events != nullptr && world_events != tick_events)
+        {
+            world_events->move_events_to(record->deferred_events);
         }
         if (tick_events != nullptr)
         {

@@ -150,13 +150,15 @@ bool apply_tile_event(c_scene& scene, c_server_to_client_event& event)
     case c_server_to_client_event_update_tile_state::kind_id:
     {
         const auto& e = world_as<c_server_to_client_event_update_tile_state>(event);
-        const tile_activation_context activation{scene.physics,
-                                                 scene.ladders,
-                                                 scene,
-                                                 &scene.tiles.tile_inventories,
-                                                 game_settings_get().unlock_all_islands,
-                                                 &scene.audio_context.table.bank,
-                                                 &scene.audio_context};
+        tile_activation_context activation{scene.physics,
+                                           scene.ladders,
+                                           scene,
+                                           &scene.tiles.tile_inventories,
+                                           game_settings_get().unlock_all_islands,
+                                           &scene.audio_context.table.bank,
+                                           &scene.audio_context};
+        activation.resources = scene.effect_resources;
+        activation.file_lock = scene.tile_file_lock;
         scene.tiles.apply_update_tile_state(e.tile_x, e.tile_z, {e.state.data(), e.state.size()}, activation);
         return true;
     }

@@ -43,7 +43,12 @@ render_rgba8 rgba(std::uint32_t r, std::uint32_t g, std::uint32_t b)
     return r | (g << 8) | (b << 16) | 0xFF000000u;
 }
 
-// The sky's light colours; the sun takes colour 3, the fog colour 4.
+// The sky's colours by index. The scene's fog colour is the sky's colour 3 (index 2), the light of
+// the main directional light and of the sun and moon discs, which turns to the water's under water;
+// its sun colour is colour 4 (index 3), the water light of the underwater, foam and particle tints.
+constexpr std::size_t sky_fog_colour = 2;
+constexpr std::size_t sky_sun_colour = 3;
+
 const vx_vec3& sky_colour(const c_scene& scene, std::size_t index)
 {
     return scene.sky_weather.colours()[index];
@@ -226,10 +231,10 @@ void render_collect_frame_parameters(render_collect_context& ctx)
 
     queue.light_color = sky_colour(scene, 0) * e;
     queue.light_color_2 = sky_colour(scene, 1) * e;
-    queue.fog_color = sky_colour(scene, 3) * e;
+    queue.fog_color = sky_colour(scene, sky_fog_colour) * e;
     queue.fog_factor = e;
     queue.fade_amount = 1.0f - ctx.frame.flash_factor;
-    queue.sun_color = sky_colour(scene, 2) * e;
+    queue.sun_color = sky_colour(scene, sky_sun_colour) * e;
     store_scene_values(ctx);
     store_water_colours(ctx);
     queue.sun_rotation = scene.sky_weather.light_rotation;
@@ -240,7 +245,7 @@ void render_collect_frame_parameters(render_collect_context& ctx)
     store_water_textures(ctx);
     queue.foliage_wind = render_tree_wind(scene.trees);
 
-    const vx_vec3 tint = sky_colour(scene, 2).lerp({1.0f, 1.0f, 1.0f}, 0.4f);
+    const vx_vec3 tint = sky_colour(scene, sky_sun_colour).lerp({1.0f, 1.0f, 1.0f}, 0.4f);
     ctx.frame.particle_tint =
         rgba(render_checked_byte(tint.x), render_checked_byte(tint.y), render_checked_byte(tint.z));
 }
@@ -286,8 +291,8 @@ void collect_sun_moon_stars(render_collect_context& ctx)
     const vx_vec3d& camera = ctx.inputs.camera_position;
     const vx_mat4d sun = placed_at_camera(scene.sky_weather.sun_transform, camera);
     const vx_mat4d moon = placed_at_camera(scene.sky_weather.moon_transform, camera);
-    const vx_vec3 c =
-        render_sun_moon_colour(sky_colour(scene, 3), ctx.frame.exposure, scene.sky_weather.sky_period_factor);
+    const vx_vec3 c = render_sun_moon_colour(sky_colour(scene, sky_fog_colour), ctx.frame.exposure,
+                                             scene.sky_weather.sky_period_factor);
     const sun_moon_phase phase = render_sun_moon_phase(scene.sky_weather.fog_density);
     const auto i = static_cast<std::size_t>(phase.index);
     add_textured_body(ctx, sky.sun_textures[i], sun, c * (phase.weight_a * 3.0f));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <utility>
 
 vx_vec3 mesh_face_normal(const vx_vec3& a, const vx_vec3& b, const vx_vec3& c)
 {
@@ -62,6 +63,17 @@ void mesh_builder::flat_quad(const vx_vec3& a, const vx_vec3& b, const vx_vec3& 
     vertex(d, colour, normal);
     triangle(i, static_cast<std::uint16_t>(i + 1), static_cast<std::uint16_t>(i + 2));
     triangle(i, static_cast<std::uint16_t>(i + 2), static_cast<std::uint16_t>(i + 3));
+}
+
+void mesh_builder::reverse_winding()
+{
+    for (part& p : m_parts)
+    {
+        for (std::size_t i = 0; i + 2 < p.indices.size(); i += 3)
+        {
+            std::swap(p.indices[i + 1], p.indices[i + 2]);
+        }
+    }
 }
 
 mesh_file mesh_builder::finish() const

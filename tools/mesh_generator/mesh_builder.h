@@ -32,6 +32,9 @@ public:
     void flat_quad(const vx_vec3& a, const vx_vec3& b, const vx_vec3& c, const vx_vec3& d,
                    std::uint32_t colour);
 
+    // Turns every triangle made so far to run the other way round (b and c swapped).
+    void reverse_winding();
+
     // The file's records: one vertex array and one sub-mesh per part, bounds from the part's vertices.
     [[nodiscard]] mesh_file finish() const;
     // Encodes finish() into the file at `path`; false when it cannot be written or the mesh has a

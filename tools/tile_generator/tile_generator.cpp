@@ -243,7 +243,7 @@ mesh_builder island12_terrain_render()
     {
         for (int i = 0; i < cells; ++i)
         {
-            // Counter-clockwise seen from above.
+            // Counter-clockwise seen from above here; turned once the grid is made.
             const bool main_diagonal = (2 * i + 1 - cells) * (2 * j + 1 - cells) > 0;
             if (main_diagonal)
             {
@@ -257,6 +257,9 @@ mesh_builder island12_terrain_render()
             }
         }
     }
+    // The game's view mirrors x: a face shows from the side its corners run clockwise, as the
+    // physics mesh's triangles are stored.
+    mesh.reverse_winding();
     return mesh;
 }
 
@@ -293,6 +296,8 @@ mesh_builder island12_hangar_render()
             }
         }
     }
+    // Clockwise seen from outside, where the view shows the walls (see the ground's mesh).
+    mesh.reverse_winding();
     return mesh;
 }
 

@@ -159,6 +159,8 @@ void c_scene::tile_streaming_step(bool authority, c_scene_peer_session* session)
                                        &audio_context.table.bank,
                                        &audio_context};
     activation.islands = &tiles.island_anchors;
+    activation.resources = effect_resources;
+    activation.file_lock = tile_file_lock;
     tile_streaming_context context{
         .authority = authority, .file_lock = *tile_file_lock, .activation = activation};
     context.worker = streaming_worker ? &*streaming_worker : nullptr;

@@ -106,7 +106,8 @@ void c_simulating_tile::activate(const tile_activation_context& context)
         const vx_ring_array<island_floor_entry> none;
         build_sea_floor(context.islands != nullptr ? *context.islands : none);
     }
-    definition.place_objects(x, z, context.physics, context.ladders, nullptr, context.resources);
+    scene_platform_context platform{context.file_lock};
+    definition.place_objects(x, z, context.physics, context.ladders, &platform, context.resources);
     definition.register_heaters(context.world);
     definition.link_logic_objects(context.physics, context.sound_bank, context.audio_context);
     for (std::uint32_t i = 0; i < definition.fires.size(); ++i)

@@ -72,6 +72,8 @@ struct tile_activation_context
     // The render-resource manager of a side that draws; null on the dedicated server, where
     // nothing asks for render objects.
     c_resource_manager_deferred* resources = nullptr;
+    // The lock the render meshes' files are read under; with `resources`, the static meshes load.
+    vx_fair_mutex* file_lock = nullptr;
     // The grid's island list, for a sea floor that loading did not build; empty: none.
     const vx_ring_array<island_floor_entry>* islands = nullptr;
 };

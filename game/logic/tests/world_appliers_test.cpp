@@ -164,6 +164,24 @@ TEST_F(WorldAppliers, AClientsTeleportMarksNoPeer)
     EXPECT_EQ(player.position(), vx_vec3d(1.0, 1.0, 1.0));
 }
 
+// A client's session lists no peers: the teleport of its own player still moves it and tells the
+// server; one naming another peer moves nothing.
+TEST_F(WorldAppliers, AClientWithoutPeersMovesItsOwnPlayerOnly)
+{
+    c_scene_object_character& player = rig.add_character(0, 3, true);
+    rig.record_of(player).char_network_peer_id = 3;
+    rig.session.remove(3);
+    ASSERT_EQ(rig.session.peer_count(), 0u);
+    const vx_vec3d shore(0.0, 3.0, 146.5);
+    rig.logic.apply_teleport_player(rig.session, rig.events, 7, shore, 0);
+    EXPECT_EQ(player.position(), vx_vec3d{});
+    EXPECT_TRUE(rig.request_types().empty());
+    rig.logic.apply_teleport_player(rig.session, rig.events, 3, shore, 0);
+    EXPECT_EQ(player.position(), shore);
+    EXPECT_EQ(rig.record_of(player).transform.translation(), shore);
+    EXPECT_EQ(rig.request_types(), std::vector<std::uint32_t>{request_authoritative_transform});
+}
+
 TEST_F(WorldAppliers, IslandsModesWavesAndEruptionsAreAssigned)
 {
     ASSERT_NE(scene.tiles.create_tile(3, -4), nullptr);

@@ -243,7 +243,7 @@ void c_logic_state_provider::tick_simulation(std::uint64_t, bool foreground)
     if (foreground && presentation.takes_frames())
     {
         logic.publish_frame(time_now_ns(), m_simulation->resource_manager(),
-                            presentation.make_frame_draw_lists(*m_simulation));
+                            presentation.make_frame_draw_lists(*m_simulation), m_world.resources());
     }
 }
 

@@ -31,6 +31,15 @@ public:
 
     void build(vx_platform* platform, c_resource_manager_deferred& deferred_events,
                c_application_data& application) override;
+    // A world that is drawn (a player's): its build makes the render objects and meshes a headless
+    // world goes without. Set before the build.
+    void set_drawn(bool drawn)
+    {
+        m_settings.headless = !drawn;
+        m_settings.meshes = drawn;
+    }
+    // The deferred manager the world was built with (its tick's render objects); null before.
+    [[nodiscard]] c_resource_manager_deferred* resources() const { return m_resources; }
     void reset_session_caches() override {}
     void release() override;
 

@@ -221,8 +221,8 @@ TEST_F(Island12RenderMeshes, TheTerrainIsSandAlongTheShoreAndGrassInland)
     EXPECT_GE((*under)[1] - (*under)[3], 25.0f);
 }
 
-// The hangar's render mesh covers the same box as its physics pieces, each face wound towards its
-// stored normal.
+// The hangar's render mesh covers the same box as its physics pieces, each face clockwise seen from
+// the side its stored normal points to (the side the game's mirrored view shows).
 TEST_F(Island12RenderMeshes, TheHangarIsItsPhysicsPiecesFacingOut)
 {
     const mesh_file mesh = read("data/meshes/island12_hangar.mesh");
@@ -254,6 +254,6 @@ TEST_F(Island12RenderMeshes, TheHangarIsItsPhysicsPiecesFacingOut)
         const vx_vec3 v{c.x - a.x, c.y - a.y, c.z - a.z};
         const vx_vec3 n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
         const vx_vec3& stored = t.corner[0].normal;
-        EXPECT_GT(n.x * stored.x + n.y * stored.y + n.z * stored.z, 0.0f);
+        EXPECT_LT(n.x * stored.x + n.y * stored.y + n.z * stored.z, 0.0f);
     }
 }
