@@ -22,6 +22,8 @@ void c_client_game::build(c_client_connection& connection, vx_platform_api* wind
 {
     c_client_session& session = *connection.session();
     auto world = std::make_unique<c_scene_server_hooks>();
+    // A player's world: its build makes the render objects and meshes.
+    world->set_drawn(true);
     auto scene_peers = std::make_shared<c_client_scene_peers>(session);
     world->bind_peers(scene_peers);
     world->bind_log(m_log);
@@ -60,6 +62,7 @@ void c_client_game::build(c_client_connection& connection, vx_platform_api* wind
     parts.log = &m_log;
     parts.ui = std::move(hooks);
     m_game = std::make_unique<c_application_state_game>(std::move(parts));
+    m_game->draws_world = true;
     m_game->build(&m_platform, m_application);
     (void)m_game->start_world(&m_platform, m_application);
     m_events = std::make_unique<c_client_event_application>(*m_game, session, states, world_hooks.scene(),

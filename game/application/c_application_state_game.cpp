@@ -235,10 +235,23 @@ void c_application_state_game::update(vx_platform* platform, c_application_data&
     }
 
     switch_state(platform, application);
+    settle_deferred_events();
+}
 
-    // Nothing is drawn here: drop what the frame queued, carrying out its destroys.
-    deferred_events_b.discard_all(m_resource_manager);
-    deferred_events.discard_all(m_resource_manager);
+void c_application_state_game::settle_deferred_events()
+{
+    if (!draws_world)
+    {
+        // Nothing is drawn here: drop what the frame queued, carrying out its destroys.
+        deferred_events_b.discard_all(m_resource_manager);
+        deferred_events.discard_all(m_resource_manager);
+        return;
+    }
+    // A drawn world's render objects: while the simulation is current its frames carry them in
+    // the order they were queued (a create taken here could run after its own update); behind any
+    // other state no tick publishes a frame, and they are made here, on the GL thread.
+    if (m_current_state == nullptr || m_current_state != game_state(e_game_state_index::simulation))
+        flush_deferred_events();
 }
 
 void c_application_state_game::drain_logic_events()

@@ -237,6 +237,8 @@ public:
     bool use_update_thread = true;
     // When set, release starts a new hosted session.
     bool host_after_release = false;
+    // A player's process: the world's render objects are made on the GL thread, never dropped.
+    bool draws_world = false;
     // A test aid: step_session runs a server tick on every call, whatever the time.
     bool unpaced_ticks = false;
     // A test aid: when not 0, the ticks' period in ms in place of the tick rate's.
@@ -298,6 +300,8 @@ private:
     // One server update's events, through the event application.
     void apply_server_update(c_server_to_client_event_list& events);
     void flush_deferred_events();
+    // The end of update: the queued render events run or go, by draws_world.
+    void settle_deferred_events();
 
     // The client world of the process: the scene's part of the server's messages.
     [[nodiscard]] c_client_world_hooks& client_world();
