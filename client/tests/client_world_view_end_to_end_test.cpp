@@ -151,8 +151,10 @@ TEST_F(ClientWorldViewEndToEnd, FromTheShoreAtNoonThePlayerSeesSkyRaftSeaAndSand
     auto admin = std::make_unique<c_server_test_client>();
     const auto admin_id = static_cast<std::int64_t>(admin->player_id());
     install_world_view_addon();
+    // The weather runs on its override, whose values alone the admin's clear weather sets: without
+    // it the natural weather keeps its wind and the sea its waves.
     std::unique_ptr<client_test_process> server = start_server(
-        port, "settings_menu=\"true\" settings_menu_lock=\"false\"",
+        port, "settings_menu=\"true\" settings_menu_lock=\"false\" override_weather=\"true\"",
         "<admins><id value=\"" + std::to_string(admin_id) + "\"/></admins>" + world_view_playlist);
     ASSERT_FALSE(HasFailure());
     set_noon_without_weather(std::move(admin), port, *server);

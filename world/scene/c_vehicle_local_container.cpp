@@ -11,6 +11,7 @@
 #include "net/messages/byte_array_compression.h"
 #include "net/messages/byte_array_delta.h"
 #include "net/messages/network_messages.h"
+#include "net/messages/network_roles.h"
 #include "net/messages/server_to_client_events_41_86.h"
 #include "settings/c_game_data.h"
 #include "settings/c_game_settings.h"
@@ -541,6 +542,9 @@ vehicle_scene_links c_vehicle_local_container::scene_links_for(vx_physics_scene&
 {
     vehicle_scene_links links = scene_links;
     links.physics = &physics;
+    // A client's bodies only show the server's: they follow their received targets, free of
+    // gravity and forces, so nothing of the client's own physics sinks them.
+    links.is_authority = network_is_authority();
     links.is_first_spawn = entry.is_first_spawn != 0;
     links.container_lists = {&connectors, &belt_links, &docking_doors, &nuclear_links};
     // The load's prepared bodies, while its task is kept.

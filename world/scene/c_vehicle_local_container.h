@@ -449,7 +449,8 @@ public:
     // The characters and creatures that the contact harm may reach, by their physics objects.
     vehicle_harm_owner_registry harm_owners;
     // What a vehicle entering or leaving the scene is joined to besides the container's lists and
-    // the physics scene (set by the scene; the container fills in the rest for each call).
+    // the physics scene (set by the scene; the container fills in the rest for each call, the
+    // process's role among them).
     vehicle_scene_links scene_links;
     std::optional<vx_worker_thread> save_worker;
     std::optional<vx_worker_pool> tick_worker;

@@ -1,6 +1,7 @@
 // The real server program and a player's client with a world of its own: the tiles around the
 // spawn load on the client, its map holds the islands and the revealed cells, and an admin's buoy
-// and raft appear and load through their data and state; the raft rests where the server saves it.
+// and raft appear and load through their data and state; the raft rests where the server saves it,
+// and the client's raft body shows it there.
 
 #include "engine/core/folders.h"
 #include "engine/core/tests/file_text.h"
@@ -155,6 +156,15 @@ TEST_F(ServerWorldClient, TheClientsWorldMirrorsTilesMapAndFloatingVehicles)
     // precision falls with the distance to the player; the 45 of the answer is exact and starts
     // them again): its body's target then lies where the server's next save puts the body.
     pump_for(std::chrono::seconds(10));
+    // Meanwhile the client's raft shows where the server floats it: its body follows the received
+    // target and no gravity of the client's own physics takes it to the sea floor.
+    {
+        const c_scene_vehicle* raft = scene.vehicles.get_vehicle(raft_id);
+        ASSERT_NE(raft, nullptr);
+        const vx_vec3d shown = raft->body_world_transform(0).translation();
+        const vx_vec3d aimed = raft->bodies.at(0)->motion.target_transform.translation();
+        EXPECT_LT(shown.distance(aimed), 0.1) << "client body at " << shown.y << ", target at " << aimed.y;
+    }
     // The state request and the save leave in one message, so the save follows the answer by the
     // server's own few ticks however far the client trails. Where the answer put the client's raft,
     // and the answer's tick.
