@@ -269,9 +269,9 @@ void c_particle_emitter::emit_single(const vx_vec3d& position, const vx_vec3& ve
 namespace
 {
 
-float emitter_particle_aged_life(const emitter_particle& p)
+float emitter_particle_aged_life(float life, float lifetime)
 {
-    return p.lifetime > 0.0f ? std::max(0.0f, p.life - 1.0f / (p.lifetime * ticks_per_second)) : 0.0f;
+    return lifetime > 0.0f ? std::max(0.0f, life - 1.0f / (lifetime * ticks_per_second)) : 0.0f;
 }
 
 } // namespace
@@ -298,7 +298,7 @@ std::uint32_t c_particle_emitter::death_age(const emitter_particle& p) const
     std::uint32_t calls = m_age_calls;
     while (life > 0.0f)
     {
-        const float next = emitter_particle_aged_life({.life = life, .lifetime = p.lifetime});
+        const float next = emitter_particle_aged_life(life, p.lifetime);
         if (next == life || calls - m_age_calls >= longest || calls == never - 1)
             return never;
         life = next;
@@ -333,7 +333,7 @@ void c_particle_emitter::tick(const vx_vec3& wind)
     {
         emitter_particle& p = particles.at(i);
         p.position += vx_vec3d_from_vec3(p.velocity);
-        p.life = emitter_particle_aged_life(p);
+        p.life = emitter_particle_aged_life(p.life, p.lifetime);
         p.velocity = p.velocity + (wind - p.velocity) * d.wind_factor + d.velocity_acceleration;
         p.velocity = p.velocity * d.velocity_damping;
         if (i == 0)
