@@ -82,16 +82,26 @@ TEST_F(ClientInputEndToEnd, AHeldKeyReachesTheServerAsTheInputRecordsUpBit)
         [&] { return client->output().find("marlinvale: In world " + address) != std::string::npos; }, 60s))
         << client->output();
 
-    // Focus the program's window (no window manager runs under Xvfb) and hold `w` for a second.
+    // Focus the program's window (no window manager runs under Xvfb) and hold `w` for at least a
+    // second, until the server relays it: a sanitized client on software GL may take longer than
+    // that for one frame, and a key pressed and released within one frame is never seen held.
     ASSERT_EQ(focus_window_and(), 0);
     ASSERT_EQ(xdotool("keydown w"), 0);
     const auto held_from = std::chrono::steady_clock::now();
-    (void)pump_until([&] { return std::chrono::steady_clock::now() - held_from >= 1s; }, 2s);
+    const auto pressed_seen = [&]
+    {
+        bool seen = false;
+        for (const std::uint64_t word : m_buttons)
+            seen = seen || (word & 0x4u) != 0;
+        return seen;
+    };
+    (void)pump_until([&] { return std::chrono::steady_clock::now() - held_from >= 1s && pressed_seen(); },
+                     30s);
+    const auto held_for = std::chrono::steady_clock::now() - held_from;
     ASSERT_EQ(xdotool("keyup w"), 0);
-    bool pressed = false;
-    for (const std::uint64_t word : m_buttons)
-        pressed = pressed || (word & 0x4u) != 0;
-    EXPECT_TRUE(pressed) << "no relayed input record with bit 2 set while w was held";
+    const bool pressed = pressed_seen();
+    EXPECT_TRUE(pressed) << "no relayed input record with bit 2 set while w was held for "
+                         << std::chrono::duration_cast<std::chrono::milliseconds>(held_for).count() << " ms";
     RecordProperty("relayed_button_records_while_held", static_cast<int>(m_buttons.size()));
     const auto released_after_press = [&]
     {

@@ -9,6 +9,7 @@
 #include "world/scene/vehicle_save_snapshots.h"
 
 #include "engine/core/random.h"
+#include "engine/physics/vx_physics_world.h"
 
 #include <gtest/gtest.h>
 
