@@ -384,7 +384,10 @@ growth_candidates find_growth_candidates(const streaming_context& context, const
         {
             c_object_record* record = indexed.at(i);
             const vx_aabbd box = object_world_bounds(*record);
-            if (record->is_removed || !is_finite(box) || !in_growth_box(record->position()))
+            // Only what the tree holds: a record it refused (a kind with no body, a position that
+            // is not a number) stays stored, as the seeding leaves it.
+            if (record->is_removed || record->index_node == nullptr || !is_finite(box) ||
+                !in_growth_box(record->position()))
                 continue;
             candidates.stored.push_back({box, record, i});
             candidates.widest = std::max(candidates.widest, box.max.x - box.min.x);

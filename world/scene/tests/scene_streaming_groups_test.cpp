@@ -239,6 +239,32 @@ TEST_F(StreamingGroups, CrateGoesLiveWithItsVehicleOnceEveryTileIsSimulating)
     EXPECT_EQ(map.find(record.id)->vehicle, record.entry->vehicle.get());
 }
 
+// A stored record the index refused (an animal of a kind with no body) is never pulled into a
+// neighbour's load group: it stays stored, unchanged, while the crate beside it goes live.
+TEST_F(StreamingGroups, ARecordTheIndexRefusedStaysStoredBesideAGroupThatLoads)
+{
+    vx_mat4d at;
+    at.set_translation({10.0, 0.0, 0.0});
+    c_object_record& crate = objects.create_object_record(at, dynamic_object_type_crate);
+    crate.bounds = {{-0.25, -0.25, -0.25}, {0.25, 0.25, 0.25}};
+    at.set_translation({10.2, 0.0, 0.0});
+    c_object_record& stray = objects.create_record_unindexed(at, dynamic_object_type_animal);
+    stray.animal_type = 7;
+    stray.animal_scale = 1.0f;
+    stray.bounds = {{-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5}};
+    EXPECT_FALSE(objects.index_record(stray));
+    diver().position = {0.0, 0.0, 0.0};
+    streaming.regroup(context());
+    ASSERT_EQ(streaming.loading_groups.size(), 1u);
+    EXPECT_EQ(crate.state, 1);
+    EXPECT_EQ(stray.state, 0);
+    finish_loads();
+    EXPECT_EQ(crate.state, 4);
+    EXPECT_EQ(stray.state, 0);
+    EXPECT_FALSE(stray.live_object);
+    EXPECT_EQ(stray.animal_type, 7);
+}
+
 // Stored objects near a player go live within the budget of a tick, over all groups, the
 // vehicle of a group with them once its objects are live; the wait is said once (rate-limited).
 TEST_F(StreamingGroups, StoredObjectsGoLiveWithinTheBudgetOfATick)
