@@ -94,6 +94,9 @@ protected:
         open_folder("mv_server_tree_fall_");
         m_admin = std::make_unique<c_server_test_client>(m_folder + "admin.key");
         write_config(admin().player_id());
+        // Calm air: the weight drifts with the wind, and the natural wind at the spawn's tick could
+        // carry it off the trunk.
+        set_config_switch("override_weather", true);
         start();
         join(admin(), "Keeper");
         m_watcher = std::make_unique<c_server_test_client>();
