@@ -149,6 +149,27 @@ inline text_box box_of(const std::set<std::pair<int, int>>& mask)
     return box;
 }
 
+// The mean colour of rows first to last (both included), leaving out the pixels inside the box.
+inline std::array<double, 3> rows_mean(const client_picture& picture, const text_box& box, int first,
+                                       int last)
+{
+    std::array<double, 3> sum{};
+    double count = 0.0;
+    for (int y = first; y <= last; ++y)
+        for (int x = 0; x < int(picture.width); ++x)
+        {
+            if (box.contains(x, y))
+                continue;
+            const rgb c = picture.at(x, y);
+            for (std::size_t i = 0; i < 3; ++i)
+                sum[i] += c[i];
+            count += 1.0;
+        }
+    if (count == 0.0)
+        return {};
+    return {sum[0] / count, sum[1] / count, sum[2] / count};
+}
+
 // The console's lines that speak of an error, in any case.
 inline std::string error_lines(const std::string& console)
 {

@@ -7,6 +7,7 @@
 // error line.
 
 #include "client/tests/client_end_to_end_support.h"
+#include "client/tests/noon_without_weather.h"
 #include "engine/platform/time.h"
 #include "game/session/testing/c_server_test_client.h"
 #include "net/messages/client_to_server_requests_1_52.h"
@@ -34,24 +35,6 @@ constexpr int sea_band_rows = 72;
 // 70 m beyond the island's slope, over water 8.5 m deep: a shallow shore shows its sand through the
 // water.
 constexpr const char* sea_standing_point = "{0, 1, 250}";
-
-// Mean red, green and blue of rows first..last outside the box.
-std::array<double, 3> sea_mean_of(const client_picture& picture, const text_box& box, int first, int last)
-{
-    std::array<double, 3> sum{};
-    double count = 0.0;
-    for (int y = first; y <= last; ++y)
-        for (int x = 0; x < int(picture.width); ++x)
-        {
-            if (box.contains(x, y))
-                continue;
-            const rgb c = picture.at(x, y);
-            for (std::size_t i = 0; i < 3; ++i)
-                sum[i] += c[i];
-            count += 1.0;
-        }
-    return {sum[0] / count, sum[1] / count, sum[2] / count};
-}
 
 class ClientSeaAndSkyEndToEnd : public client_fixture
 {
@@ -84,20 +67,8 @@ TEST_F(ClientSeaAndSkyEndToEnd, NoonWithoutWeatherShowsSkyAboveAMovingSea)
                      "<admins><id value=\"" + std::to_string(static_cast<std::int64_t>(admin->player_id())) +
                          "\"/></admins>" + world_view_playlist);
     ASSERT_FALSE(HasFailure());
-    admin->join_when_admitted(true);
-    ASSERT_TRUE(admin->connect(port, "Admin", ""));
-    ASSERT_TRUE(admin->pump_until([&] { return admin->own_character() != 0; }, 60s)) << server->output();
-    admin->queue_requests(
-        [](c_client_to_server_request_queue& requests)
-        {
-            auto clock = vx_make_owned<c_client_to_server_request_set_time_of_day>();
-            clock->hour = 12;
-            clock->minute = 0;
-            requests.push(std::move(clock));
-            requests.push(vx_make_owned<c_client_to_server_request_set_weather_parameters>());
-        });
-    const auto settled = std::chrono::steady_clock::now() + 2s;
-    (void)admin->pump_until([&] { return std::chrono::steady_clock::now() >= settled; }, 5s);
+    set_noon_without_weather(*admin, port, *server);
+    ASSERT_FALSE(HasFailure());
     admin.reset();
 
     const std::string address = "127.0.0.1:" + std::to_string(port);
@@ -113,7 +84,7 @@ TEST_F(ClientSeaAndSkyEndToEnd, NoonWithoutWeatherShowsSkyAboveAMovingSea)
     double least_blue_over_red = 255.0;
     for (int y = 0; y < sea_band_rows; ++y)
     {
-        const std::array<double, 3> row = sea_mean_of(first, status, y, y);
+        const std::array<double, 3> row = rows_mean(first, status, y, y);
         EXPECT_GE(row[2] - row[0], 20.0) << "row " << y << " of " << first_path;
         least_blue_over_red = std::min(least_blue_over_red, row[2] - row[0]);
     }
@@ -127,8 +98,8 @@ TEST_F(ClientSeaAndSkyEndToEnd, NoonWithoutWeatherShowsSkyAboveAMovingSea)
     EXPECT_EQ(stand_in, 0) << first_path;
 
     // The sea: apart from the sky by 15 in some channel, green and blue above red, not one colour.
-    const std::array<double, 3> sky = sea_mean_of(first, status, 0, sea_band_rows - 1);
-    const std::array<double, 3> sea = sea_mean_of(first, status, 720 - sea_band_rows, 719);
+    const std::array<double, 3> sky = rows_mean(first, status, 0, sea_band_rows - 1);
+    const std::array<double, 3> sea = rows_mean(first, status, 720 - sea_band_rows, 719);
     double apart = 0.0;
     for (std::size_t i = 0; i < 3; ++i)
         apart = std::max(apart, std::abs(sea[i] - sky[i]));

@@ -7,6 +7,7 @@
 // The server's console shows the join, the add-on's spawn and no error line.
 
 #include "client/tests/client_end_to_end_support.h"
+#include "client/tests/noon_without_weather.h"
 #include "game/session/testing/c_server_test_client.h"
 #include "net/messages/client_to_server_requests_1_52.h"
 
@@ -120,26 +121,6 @@ double world_share_of(const client_picture& picture, int first, int last, const 
 
 class ClientWorldViewEndToEnd : public client_fixture
 {
-protected:
-    // Noon and no weather, set by an admin who then leaves.
-    static void set_noon_without_weather(std::unique_ptr<c_server_test_client> admin, std::uint16_t port,
-                                         client_test_process& server)
-    {
-        admin->join_when_admitted(true);
-        ASSERT_TRUE(admin->connect(port, "Admin", ""));
-        ASSERT_TRUE(admin->pump_until([&] { return admin->own_character() != 0; }, 60s)) << server.output();
-        admin->queue_requests(
-            [](c_client_to_server_request_queue& requests)
-            {
-                auto clock = vx_make_owned<c_client_to_server_request_set_time_of_day>();
-                clock->hour = 12;
-                clock->minute = 0;
-                requests.push(std::move(clock));
-                requests.push(vx_make_owned<c_client_to_server_request_set_weather_parameters>());
-            });
-        const auto settled = std::chrono::steady_clock::now() + 2s;
-        (void)admin->pump_until([&] { return std::chrono::steady_clock::now() >= settled; }, 5s);
-    }
 };
 
 } // namespace
@@ -157,7 +138,8 @@ TEST_F(ClientWorldViewEndToEnd, FromTheShoreAtNoonThePlayerSeesSkyRaftSeaAndSand
         port, "settings_menu=\"true\" settings_menu_lock=\"false\" override_weather=\"true\"",
         "<admins><id value=\"" + std::to_string(admin_id) + "\"/></admins>" + world_view_playlist);
     ASSERT_FALSE(HasFailure());
-    set_noon_without_weather(std::move(admin), port, *server);
+    set_noon_without_weather(*admin, port, *server);
+    admin.reset();
     ASSERT_FALSE(HasFailure());
 
     const std::string address = "127.0.0.1:" + std::to_string(port);
@@ -176,19 +158,9 @@ TEST_F(ClientWorldViewEndToEnd, FromTheShoreAtNoonThePlayerSeesSkyRaftSeaAndSand
     ASSERT_FALSE(HasFailure());
 
     // The sky: over the top rows the mean blue above the mean red by 20.
-    long red = 0;
-    long blue = 0;
-    int counted = 0;
-    for (int y = 0; y < world_sky_rows; ++y)
-        for (int x = 0; x < 1280; ++x)
-            if (!status.contains(x, y))
-            {
-                red += picture.at(x, y)[0];
-                blue += picture.at(x, y)[2];
-                ++counted;
-            }
-    const double sky_red = static_cast<double>(red) / counted;
-    const double sky_blue = static_cast<double>(blue) / counted;
+    const std::array<double, 3> sky = rows_mean(picture, status, 0, world_sky_rows - 1);
+    const double sky_red = sky[0];
+    const double sky_blue = sky[2];
     EXPECT_GE(sky_blue - sky_red, 20.0) << path;
 
     // The raft: at least 400 connected red pixels in the central block.

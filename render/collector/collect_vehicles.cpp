@@ -27,8 +27,8 @@ constexpr render_rgba8 rope_colour = 0xFF202020u;
 constexpr render_rgba8 laser_colour = 0xFF2020FFu;
 constexpr float emissive_intensity = 5.0f;
 
-// Components and track links through the body drawing; no merged mesh, volume meshes or link
-// lines yet.
+// Components and track links through the body drawing, and the rope networks' lines; no merged
+// mesh or volume meshes yet.
 class client_drawing final : public render_body_drawing
 {
 public:
@@ -36,6 +36,11 @@ public:
                          const vx_mat4d& transform_prev, bool near, render_rgba8 colour) const override
     {
         vehicle_body_draw_components(body, arrays, transform, transform_prev, near, colour);
+    }
+    void add_link_draw_items(const c_scene_vehicle& vehicle, render_batch_arrays& arrays,
+                             const vx_mat4d& transform, const vx_mat4d& transform_prev) const override
+    {
+        render_vehicle_link_draw_items(vehicle, arrays, transform, transform_prev);
     }
 };
 
@@ -410,6 +415,17 @@ c_render_mesh_item render_link_draw_item(const c_resource_handle* geometry, cons
     item.bounds = {{at.x - link_box_half, at.y - link_box_half, at.z - link_box_half},
                    {at.x + link_box_half, at.y + link_box_half, at.z + link_box_half}};
     return item;
+}
+
+void render_vehicle_link_draw_items(const c_scene_vehicle& vehicle, render_batch_arrays& arrays,
+                                    const vx_mat4d& transform, const vx_mat4d& transform_prev)
+{
+    for (const vx_owned_ptr<c_vehicle_link_network>& network : vehicle.networks.rope_networks)
+    {
+        if (network && !network->line_geometry.empty())
+            arrays.draw_items.push_back(
+                render_link_draw_item(&network->line_geometry, transform, transform_prev));
+    }
 }
 
 void submit_batch_arrays(render_collect_context& ctx, const render_batch_arrays& arrays)

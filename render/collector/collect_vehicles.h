@@ -91,3 +91,7 @@ void submit_batch_arrays(render_collect_context& ctx, const render_batch_arrays&
 [[nodiscard]] c_render_mesh_item render_link_draw_item(const c_resource_handle* geometry,
                                                        const vx_mat4d& transform,
                                                        const vx_mat4d& transform_prev);
+// The client's link lines: one render_link_draw_item for each of the vehicle's rope networks
+// whose line geometry is present, in list order.
+void render_vehicle_link_draw_items(const c_scene_vehicle& vehicle, render_batch_arrays& arrays,
+                                    const vx_mat4d& transform, const vx_mat4d& transform_prev);

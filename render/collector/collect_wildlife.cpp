@@ -1,6 +1,7 @@
 #include "render/collector/collect_wildlife.h"
 
 #include "engine/core/math/vx_mat.h"
+#include "game/states/c_game_render_assets.h"
 #include "render/collector/mesh_batch_submission.h"
 #include "world/environment/wildlife/c_fish.h"
 #include "world/environment/wildlife/c_scene_bird.h"
@@ -127,7 +128,32 @@ void collect_wildlife(render_collect_context& ctx)
     }
 }
 
-void collect_fish_schools(render_collect_context&)
+void collect_fish_schools(render_collect_context& ctx)
 {
-    // The scene keeps no fish-school list yet: nothing to draw.
+    const c_game_render_assets* assets = ctx.inputs.assets;
+    if (assets == nullptr || !assets->anim_fish_herring.is_loaded())
+        return;
+    const c_skinned_mesh_instance& herring = assets->anim_fish_herring;
+    const c_skinned_mesh_instance::animation* clip =
+        herring.animations().empty() ? nullptr : &herring.animations().at(0);
+    render_scratch_bones& bones = ctx.bones;
+    for (const fish_school& school : ctx.scene.fish_schools)
+    {
+        if (!transform_is_finite(school.transform))
+            continue;
+        const vx_vec3d at = school.transform.translation();
+        std::fill(bones.pose.begin(), bones.pose.end(), vx_mat4());
+        if (clip != nullptr && !herring.blend_pose(clip, clip, 1.0f, school.frame, school.frame, bones.pose))
+            continue;
+        vx_mat4 scale;
+        scale.set_scale_uniform(fish_school_root_scale);
+        bones.pose[0] = bones.pose[0] * scale;
+        std::uint32_t count = 0;
+        if (!herring.get_bone_matrices(bones.pose, bones.skinning, bones.bone_world, count))
+            continue;
+        skinned_mesh_submit(herring, ctx.frame.view_position, school.transform, school.transform,
+                            around(at, 2.0), 0.98f, 0.0f,
+                            std::span<const vx_mat4>(bones.skinning.data(), count), count, ctx.queue, 0,
+                            wildlife_white, -1, 1.0f);
+    }
 }

@@ -22,5 +22,8 @@ void collect_birds(render_collect_context& ctx, c_scene_bird& bird);
 void collect_fish(render_collect_context& ctx, const c_fish& fish);
 // Birds, then fish.
 void collect_wildlife(render_collect_context& ctx);
-// The fish schools, whatever the flags.
+// The herring's skeleton root is scaled by this for a school.
+inline constexpr float fish_school_root_scale = 30.0f;
+// The fish schools, whatever the flags: the asset set's herring posed at each school's frame; a
+// school whose transform is not finite is skipped.
 void collect_fish_schools(render_collect_context& ctx);

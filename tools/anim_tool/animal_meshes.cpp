@@ -1,10 +1,11 @@
-// The sea animals' meshes: sharks (ordinary, megalodon and Halloween colours) and the blue whale as
-// files, and the kraken as the image the build stores in the program.
+// The sea animals' meshes: sharks (ordinary, megalodon and Halloween colours), the herring of
+// the fish schools and the blue whale as files, and the kraken as the image the build stores in
+// the program.
 //
-// Sharks and the whale are a chain of boxes (body, head, tail, tail fin) with the clips their
-// animation slots name. The kraken has a "body" root, a "head" ahead of it along +y and eight arms
-// "leg_a" to "leg_h" of five to seven segments trailing along -y, in depth-first order, each bone
-// with a capsule and joint frames, one clip and two parts.
+// Sharks, the herring and the whale are a chain of boxes (body, head, tail, tail fin) with the
+// clips their animation slots name. The kraken has a "body" root, a "head" ahead of it along +y
+// and eight arms "leg_a" to "leg_h" of five to seven segments trailing along -y, in depth-first
+// order, each bone with a capsule and joint frames, one clip and two parts.
 
 #include "tools/anim_tool/animal_meshes.h"
 #include "engine/core/math/vx_mat.h"
@@ -89,7 +90,7 @@ struct fish_description
     std::array<const char*, 5> clips;
 };
 
-constexpr std::array<fish_description, 4> fish{{
+constexpr std::array<fish_description, 5> fish{{
     {"animal_fish_shark.anim",
      1.0f,
      3.4f,
@@ -111,6 +112,14 @@ constexpr std::array<fish_description, 4> fish{{
      {230, 110, 20, 255},
      {20, 20, 20, 255},
      {"swimming", "attack_underwater", "swimming_aggressive", "beached", "deceased"}},
+    // The herring of the fish schools (drawn with its root scaled by 30).
+    {"animal_fish_herring.anim",
+     1.0f,
+     0.12f,
+     0.014f,
+     {150, 160, 175, 255},
+     {225, 228, 235, 255},
+     {"swimming", "swimming_aggressive", "turn_right", "turn_left", "deceased"}},
     {"animal_blue_whale.anim",
      -1.0f,
      3.2f,

@@ -3,6 +3,7 @@
 // identity). Electric networks share one charge store.
 
 #include "engine/core/vx_ring_array.h"
+#include "engine/platform/gpu/c_resource_object.h"
 #include "vehicle/components/logic_ports/c_vehicle_slot_base.h"
 
 struct c_vehicle_charge_store
@@ -26,6 +27,8 @@ public:
     c_vehicle_charge_store* store = nullptr;
     // The network's own store, which `store` points to when this network is reached first.
     c_vehicle_charge_store own_store;
+    // The client's drawn line of a rope network; empty until something builds one.
+    c_resource_handle line_geometry;
 
 private:
     bool append(c_vehicle_slot_base* port);

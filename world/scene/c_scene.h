@@ -54,6 +54,7 @@
 #include "world/environment/c_world_oil_map.h"
 #include "world/environment/volcanoes/volcano_manager.h"
 #include "world/environment/wildlife/c_wildlife_manager.h"
+#include "world/environment/wildlife/fish_school.h"
 #include "world/environment/wind_particle_record.h"
 #include "world/objects/c_mineral_manager.h"
 #include "world/objects/c_object_registry.h"
@@ -372,6 +373,8 @@ public:
     // The ambient particle field: 512 points drifting around the viewer.
     ambient_particle_field phase_layers;
     c_wildlife_manager wildlife;
+    // The fish schools the client draws (the animated herring).
+    vx_ring_array<fish_school> fish_schools;
     // The configuration's "fish_spawn_rate", from the build settings.
     std::uint32_t fish_spawn_rate = 2;
     // The sound table with the bank of every sound name, and the shared audio state.

@@ -367,6 +367,39 @@ TEST_F(CollectVehicles, TheLaserIsStretchedAlongItsBeamAndTheLinkLineShiftsByThe
     EXPECT_EQ(link.transform_prev, queue->relative_transform(placed_at(-1.0, 0.0, 0.0)));
 }
 
+// The client's drawing draws a line for each rope network holding one, once for the vehicle
+// however many bodies it has; electric networks and rope networks without a line draw none.
+TEST_F(CollectVehicles, TheClientDrawsTheLinesOfItsRopeNetworksOnce)
+{
+    c_scene_vehicle& vehicle = add_vehicle({20.0, 0.0, 0.0}, 2);
+    for (const bool with_line : {true, false, true})
+    {
+        c_vehicle_link_network& network =
+            *vehicle.networks.rope_networks.push_back(vx_make_owned<c_vehicle_link_network>());
+        if (with_line)
+            network.line_geometry.object = &geometry;
+    }
+    vehicle.networks.electric_networks.push_back(vx_make_owned<c_vehicle_link_network>())
+        ->line_geometry.object = &geometry;
+    collect_vehicles(begin(), render_body_drawing_client());
+    ASSERT_EQ(queue->animated_vertex_meshes.size(), 2u);
+    for (const c_render_queue::mesh_entry& link : queue->animated_vertex_meshes)
+    {
+        EXPECT_EQ(link.transform, queue->relative_transform(vx_mat4d()));
+        EXPECT_EQ(link.transform_prev, queue->relative_transform(placed_at(-1.0, 0.0, 0.0)));
+    }
+    EXPECT_EQ(queue->animated_vertex_meshes.at(0).geometry,
+              &vehicle.networks.rope_networks.at(0)->line_geometry);
+    EXPECT_EQ(queue->animated_vertex_meshes.at(1).geometry,
+              &vehicle.networks.rope_networks.at(2)->line_geometry);
+    for (auto* list : {&vehicle.networks.rope_networks, &vehicle.networks.electric_networks})
+    {
+        for (vx_owned_ptr<c_vehicle_link_network>& network : *list)
+            network->line_geometry.clear();
+        list->delete_all();
+    }
+}
+
 TEST_F(CollectVehicles, TheLampLightsWithItsSupplyAndItsDefinitionAtAnyDistance)
 {
     c_scene_vehicle& vehicle = add_vehicle({5000.0, 0.0, 0.0});

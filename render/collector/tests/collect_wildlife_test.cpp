@@ -1,6 +1,7 @@
 // The collector's wildlife section: the birds' distance and state rule, their kinds' scales, and
 // fish drawn by their species' models with kinds outside the table skipped.
 
+#include "game/states/c_game_render_assets.h"
 #include "render/collector/collect_wildlife.h"
 #include "world/characters/skinned/anim_file_writer.h"
 #include "world/environment/wildlife/c_fish.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -106,7 +108,7 @@ TEST_F(CollectFish, EveryPartOfTheSpeciesModelIsDrawnAndGlowingPartsTwice)
 }
 
 // A one-bone model with one opaque triangle.
-std::unique_ptr<c_skinned_mesh_instance> one_bone_bird()
+std::vector<std::uint8_t> one_bone_model_bytes()
 {
     anim_mesh_description mesh;
     mesh.bones.emplace_back().name = "root";
@@ -115,10 +117,54 @@ std::unique_ptr<c_skinned_mesh_instance> one_bone_bird()
     for (int v = 0; v < 3; ++v)
         anim_put_vertex(part.vertex_bytes, {float(v), 0, 0}, {255, 255, 255, 255}, {0, 1, 0}, {1, 0, 0, 0});
     part.indices = {0, 1, 2};
+    return anim_file_write(mesh);
+}
+
+std::unique_ptr<c_skinned_mesh_instance> one_bone_bird()
+{
     auto instance = std::make_unique<c_skinned_mesh_instance>();
     std::string reason;
-    EXPECT_TRUE(instance->build(nullptr, anim_file_write(mesh), reason)) << reason;
+    EXPECT_TRUE(instance->build(nullptr, one_bone_model_bytes(), reason)) << reason;
     return instance;
+}
+
+// The schools are drawn without the world flag, each as the herring with its root scaled by 30;
+// a school whose transform is not finite, or a set without the herring, draws nothing.
+TEST_F(CollectFish, SchoolsAreTheHerringScaledAtTheirPlaceWhateverTheFlags)
+{
+    auto assets = std::make_unique<c_game_render_assets>();
+    vx_mat4d at;
+    at.set_translation({5.0, -2.0, 3.0});
+    vx_mat4d broken = at;
+    broken.m[0] = std::nan("");
+    scene->fish_schools.push_back({at, 0});
+    scene->fish_schools.push_back({broken, 0});
+    const auto collect = [&]
+    {
+        auto queue = std::make_unique<c_render_queue>();
+        queue->view_flags = 0;
+        inputs.assets = assets.get();
+        render_collect_context ctx(inputs, *scene, *queue);
+        render_collect_frame_values(ctx);
+        collect_fish_schools(ctx);
+        inputs.assets = nullptr;
+        return queue;
+    };
+    EXPECT_EQ(collect()->opaque_anim_meshes.size(), 0u) << "no herring loaded";
+    std::string reason;
+    ASSERT_TRUE(assets->anim_fish_herring.build(nullptr, one_bone_model_bytes(), reason)) << reason;
+    const auto queue = collect();
+    ASSERT_EQ(queue->opaque_anim_meshes.size(), 1u);
+    const c_render_queue::skinned_mesh_entry& entry = queue->opaque_anim_meshes.at(0);
+    EXPECT_EQ(entry.transform.translation(), (vx_vec3{5.0f, -2.0f, 3.0f}));
+    EXPECT_EQ(entry.transform, entry.transform_prev);
+    EXPECT_EQ(entry.bounds.max.x - entry.bounds.min.x, 4.0);
+    ASSERT_EQ(entry.bone_palette.size(), 1u);
+    EXPECT_NEAR(vx_vec3(entry.bone_palette.at(0).column3(0)).length(), fish_school_root_scale, 1e-4f);
+    ASSERT_EQ(entry.bone_palette_prev.size(), 1u);
+    EXPECT_EQ(entry.bone_palette_prev.at(0), entry.bone_palette.at(0)) << "the scratch palette as previous";
+    scene->fish_schools.destroy();
+    assets->anim_fish_herring.destroy();
 }
 
 TEST_F(CollectFish, BirdsAreDrawnNearTheViewScaledByKindAndKeepTheirPose)
