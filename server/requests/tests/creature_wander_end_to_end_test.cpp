@@ -3,7 +3,8 @@
 // server decides their states: a joining admin's client is told by event 166 that at least eight
 // of them wander (state 1) within 20 s, and never of one creature twice in one update. A save
 // some seconds later holds them all, finite, and the wanderers have walked from where they were
-// first saved, without sinking into the ground or flying off.
+// first saved, without sinking into the ground or flying off (their height changes by no more
+// than a walk over sloping ground gives).
 
 #include "engine/core/tests/file_text.h"
 #include "net/messages/server_to_client_events.h"
@@ -29,6 +30,8 @@ constexpr const char* wander_scene = "saves/autosave_server/scene.xml";
 constexpr std::uint32_t wander_calm_kind = 98;
 constexpr std::uint32_t wander_state = 1;
 constexpr std::size_t wander_creature_count = 10;
+// tan 35 degrees: the steepest climb or descent a walk is allowed.
+constexpr double wander_slope = 0.7;
 
 // One element of a saved transform; absent elements hold their default (0 off the diagonal).
 double wander_transform_element(const std::string& attributes, const char* key)
@@ -142,8 +145,13 @@ TEST_F(ServerCreatureWander, CalmCreaturesWanderByTheServersDecisionAndThePlayer
             ASSERT_TRUE(first.contains(id));
             const vx_vec3d from = first.at(id);
             EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
-            EXPECT_LT(std::abs(at.y - from.y), 1.5) << "neither sunk nor flown";
-            walked += std::hypot(at.x - from.x, at.z - from.z) >= 1.0 ? 1u : 0u;
+            // The ground rises and falls where a creature walks: a climb or descent of up to 35
+            // degrees over the ground it covered, and 1.5 m besides. Sinking through the ground
+            // or flying off moves it far more in eight seconds.
+            const double across = std::hypot(at.x - from.x, at.z - from.z);
+            EXPECT_LT(std::abs(at.y - from.y), 1.5 + wander_slope * across)
+                << "neither sunk nor flown: " << (at.y - from.y) << " m up over " << across << " m";
+            walked += across >= 1.0 ? 1u : 0u;
         }
     }
     RecordProperty("walked", static_cast<int>(walked));

@@ -94,6 +94,9 @@ protected:
         open_folder("mv_server_sea_animals_");
         install_addon("sea_animals", "sea_animals", {"playlist.xml"},
                       {admin.player_id(), again.player_id(), third.player_id()});
+        // A calm sea: the waves follow the weather, which follows the world's random seed; the
+        // megalodon was once saved riding 2.36 m above the still water.
+        set_config_switch("override_weather", true);
         start();
     }
 
