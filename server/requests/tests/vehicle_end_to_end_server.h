@@ -35,6 +35,11 @@
 namespace server_test
 {
 
+// The world seed of the configurations the suites write: the world, its weather and its sea are
+// the same on every run (a random seed gave a different weather each time, and with it a
+// different drift, sea and ground under the same test).
+inline constexpr const char* test_world_seed = "7";
+
 // The record of the first component of a saved state's first body whose text holds `marker`: the
 // element `<c_N ...>...</c_N>`; empty when none does.
 inline std::string component_record(const std::string& state, const std::string& marker)
@@ -249,9 +254,9 @@ protected:
     void write_config(std::uint64_t admin_id)
     {
         std::ofstream(m_folder + "server_config.xml", std::ios::binary)
-            << "<server_data port=\"" << m_port
-            << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\""
-            << static_cast<std::int64_t>(admin_id) << "\"/></admins></server_data>";
+            << "<server_data port=\"" << m_port << "\" password=\"Harbour\" max_players=\"4\" seed=\""
+            << test_world_seed << "\"><admins><id value=\"" << static_cast<std::int64_t>(admin_id)
+            << "\"/></admins></server_data>";
     }
     // An add-on of our own from server/requests/tests/<source> installed as "data/missions/<name>"
     // with these files, and a configuration that runs it with these admins.
@@ -265,7 +270,8 @@ protected:
                                            source / file,
                                        target / file);
         std::ofstream config(m_folder + "server_config.xml", std::ios::binary);
-        config << "<server_data port=\"" << m_port << "\" password=\"Harbour\" max_players=\"4\">";
+        config << "<server_data port=\"" << m_port << "\" password=\"Harbour\" max_players=\"4\" seed=\""
+               << test_world_seed << "\">";
         if (admins.size() != 0)
         {
             config << "<admins>";
