@@ -34,6 +34,16 @@ const c_skinned_mesh_instance::animation* bird_clip(const c_scene_bird& bird, st
     return &clips.at(static_cast<std::uint32_t>(s.animation_index));
 }
 
+// Scales the pose's root bone, then fills the skinning and world matrices from the pose.
+bool skin_with_root_scale(const c_skinned_mesh_instance& mesh, float root_scale, render_scratch_bones& bones,
+                          std::uint32_t& count)
+{
+    vx_mat4 scale;
+    scale.set_scale_uniform(root_scale);
+    bones.pose[0] = bones.pose[0] * scale;
+    return mesh.get_bone_matrices(bones.pose, bones.skinning, bones.bone_world, count);
+}
+
 vx_aabbd around(const vx_vec3d& at, double half)
 {
     return {{at.x - half, at.y - half, at.z - half}, {at.x + half, at.y + half, at.z + half}};
@@ -73,11 +83,8 @@ void collect_birds(render_collect_context& ctx, c_scene_bird& bird)
         if (!bird.mesh->blend_pose(previous, current, bird.anim_blend.get(), time_a, time_b, bones.pose))
             return;
     }
-    vx_mat4 scale;
-    scale.set_scale_uniform(root_scale);
-    bones.pose[0] = bones.pose[0] * scale;
     std::uint32_t count = 0;
-    if (!bird.mesh->get_bone_matrices(bones.pose, bones.skinning, bones.bone_world, count))
+    if (!skin_with_root_scale(*bird.mesh, root_scale, bones, count))
         return;
     const std::uint32_t kept = std::min<std::uint32_t>(count, c_scene_bird::bone_count);
     skinned_mesh_submit(*bird.mesh, ctx.frame.view_position, bird.transform, bird.transform_previous,
@@ -145,11 +152,8 @@ void collect_fish_schools(render_collect_context& ctx)
         std::fill(bones.pose.begin(), bones.pose.end(), vx_mat4());
         if (clip != nullptr && !herring.blend_pose(clip, clip, 1.0f, school.frame, school.frame, bones.pose))
             continue;
-        vx_mat4 scale;
-        scale.set_scale_uniform(fish_school_root_scale);
-        bones.pose[0] = bones.pose[0] * scale;
         std::uint32_t count = 0;
-        if (!herring.get_bone_matrices(bones.pose, bones.skinning, bones.bone_world, count))
+        if (!skin_with_root_scale(herring, fish_school_root_scale, bones, count))
             continue;
         skinned_mesh_submit(herring, ctx.frame.view_position, school.transform, school.transform,
                             around(at, 2.0), 0.98f, 0.0f,
