@@ -103,6 +103,8 @@ protected:
     }
     void TearDown() override
     {
+        // Unloads write state files on their own worker: those still queued must find the folder.
+        streaming.state_files.wait_all();
         streaming.loading_groups.destroy();
         vehicles.remove_all(physics);
         objects.clear(physics);
@@ -515,6 +517,8 @@ TEST_F(StreamingGroups, AStateFileTheTickCannotParseIsNamedAsTheLoadTaskNamesIt)
         named.push_back(line.substr(prefix.size()));
     }
     EXPECT_EQ(named[0], named[1]);
+    // The first vehicle's unload wrote its state with this test's log.
+    streaming.state_files.wait_all();
     vehicles.load_log = nullptr;
     log = nullptr;
 }
