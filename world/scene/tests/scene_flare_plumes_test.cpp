@@ -160,7 +160,9 @@ TEST_F(SceneFlarePlumes, AtMost64Plumes)
     std::vector<c_object_record*> records;
     for (int i = 0; i < 70; ++i)
         records.push_back(&flare(dynamic_object_type_hand_flare, true, {i * 5.0, 20.0, 0.0}));
-    ASSERT_TRUE(tick_until_lit(*records.back()));
+    // Each lights in its own time: the last to light is not the last made.
+    for (c_object_record* record : records)
+        ASSERT_TRUE(tick_until_lit(*record));
     tick();
     EXPECT_EQ(scene.flare_smoke.size(), c_scene::flare_plume_limit);
 }
