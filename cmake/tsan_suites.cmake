@@ -26,7 +26,7 @@ mv_label_suites(tsan vehicle_scene RomVehiclesFloating)
 mv_label_suites(tsan world_environment OilMap OceanWaveThread SceneOceanDeferral)
 mv_label_suites(tsan world_scene SceneVehicleFloating SceneVehicleComponents SceneForceEmitters
                 SceneCompartmentPorts SceneElectricParts SceneMicrocontroller SceneTetheredPair SceneLogicPanel
-                SceneLayersStreamedTiles SceneProjectileHull SceneMotorLaunch SceneDamageQueues
+                SceneLayersStreamedTiles SceneProjectileHull SceneMotorLaunch SceneModularLaunch SceneDamageQueues
                 SceneFleetThreads SceneVehicleChunkThreads)
 mv_label_suites(tsan game_logic WorldAppliersOnTheWorldContainer)
 mv_label_suites(tsan game_application ApplicationInputThreads)

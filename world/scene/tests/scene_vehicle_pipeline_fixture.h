@@ -92,6 +92,11 @@ protected:
         EXPECT_TRUE(byte_array_compress(plain, block));
         EXPECT_TRUE(scene.vehicles.post_load_task(id, block, {}, &scene.physics, nullptr, library.get(),
                                                   first_spawn, 0));
+        // The wait updates nothing: an update steps the vehicles already in, and how many updates
+        // a load takes depends on the machine.
+        for (int i = 0; i < 2000 && !c_vehicle_local_container::is_load_done(*scene.vehicles.get_entry(id));
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         bool requested = false;
         for (int i = 0; i < 2000 && !requested; ++i)
         {
