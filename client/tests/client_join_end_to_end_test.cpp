@@ -114,6 +114,12 @@ TEST_F(ClientJoinEndToEnd, HostsItsOwnServerJoinsItAndLeavesNoServerBehind)
 {
     const std::string picture = std::string(MV_CLIENT_OUTPUT) + "/joined_text_host.png";
     std::filesystem::remove(picture);
+    // The host's server reads its folder's configuration: one world in calm air, so the picture's
+    // sky does not follow a random seed's weather.
+    const std::string host_folder = m_root + "/xdg/Marlinvale/host/";
+    std::filesystem::create_directories(host_folder);
+    std::ofstream(host_folder + "server_config.xml", std::ios::binary)
+        << "<server_data seed=\"7\" override_weather=\"true\"/>";
     auto client = run_client({"--host", "--frames", "30", "--screenshot", picture}, "client.log");
     const std::optional<int> status = client->wait(90s);
     ASSERT_TRUE(status.has_value()) << "the client did not exit:\n" << client->output();

@@ -101,6 +101,8 @@ void c_game_state_simulation::build(vx_platform* platform, vx_render_context* re
         // Seeded once per session: a seed and the same inputs repeat the animals' decisions.
         m_logic.session_state().animal_random = world->seed_a + sea_animal_seed_offset;
         m_logic.handheld().equipment_random() = world->seed_a + handheld_random_seed_offset;
+        // How far the tiles, trees and fog reach: the graphics settings' view distance.
+        m_logic.presentation().view().view_distance_setting = data->graphics.view_distance;
     }
 }
 

@@ -101,6 +101,7 @@ const std::vector<std::string> save_files{"oil_spill_state.bin", "scene.xml", "t
 TEST_F(SimulationState, HeadlessBuildStartsTheSessionWithoutAnyGraphicsWork)
 {
     gl_recorder gl;
+    application.graphics.view_distance = 3500;
     state->build(&platform, nullptr, &application, scene.get(), events);
 
     EXPECT_TRUE(gl.calls.empty()) << gl.calls.front().name;
@@ -114,6 +115,8 @@ TEST_F(SimulationState, HeadlessBuildStartsTheSessionWithoutAnyGraphicsWork)
     EXPECT_EQ(state->debug_view_flags, 0u);
     EXPECT_EQ(state->session_start(), e_session_start_result::new_world);
     EXPECT_TRUE(state->logic().session_state().is_session_started);
+    EXPECT_EQ(state->logic().presentation().view().view_distance_setting, 3500u)
+        << "tiles, trees and fog reach as far as the graphics settings say";
     EXPECT_EQ(files_of("saves/autosave_server"), save_files) << "a new world is saved at once";
 }
 
