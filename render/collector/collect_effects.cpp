@@ -381,9 +381,20 @@ void collect_water_and_lights(render_collect_context& ctx)
     collect_exhaust_flames(ctx);
 }
 
-void collect_smoke_objects(render_collect_context&)
+void collect_smoke_objects(render_collect_context& ctx)
 {
-    // The scene keeps no smoke-object list; its plumes are the smoke sources.
+    const std::vector<vx_shared_ptr<c_resource_mesh>>& models = ctx.scene.smoke_models;
+    for (smoke_object& smoke : ctx.scene.smoke_objects)
+    {
+        // A model index the scene has no model for is skipped, never indexed.
+        if (smoke.model >= models.size() || models[smoke.model].get() == nullptr ||
+            !transform_is_finite(smoke.transform) || !transform_is_finite(smoke.transform_previous))
+            continue;
+        render_mesh_batch_submit_static(models[smoke.model], smoke.transform, smoke.transform_previous,
+                                        ctx.queue);
+        if (!ctx.flags.frozen())
+            smoke.transform_previous = smoke.transform;
+    }
 }
 
 void collect_smoke_sources(render_collect_context& ctx)

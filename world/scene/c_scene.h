@@ -34,6 +34,7 @@
 #include "engine/core/vx_string.h"
 #include "engine/core/vx_worker_thread.h"
 #include "engine/physics/vx_physics_scene.h"
+#include "engine/platform/gpu/c_resource_mesh.h"
 #include "settings/c_game_data.h"
 #include "vehicle/bodies/body_sound_names.h"
 #include "vehicle/bodies/vehicle_body_chunk_seam.h"
@@ -52,6 +53,7 @@
 #include "world/environment/c_world_clock.h"
 #include "world/environment/c_world_layers.h"
 #include "world/environment/c_world_oil_map.h"
+#include "world/environment/smoke_object.h"
 #include "world/environment/volcanoes/volcano_manager.h"
 #include "world/environment/wildlife/c_wildlife_manager.h"
 #include "world/environment/wildlife/fish_school.h"
@@ -367,6 +369,9 @@ public:
     // with smoke, made when it lights, at most flare_plume_limit; a plume goes once it has stopped
     // emitting and holds no puff.
     std::vector<std::unique_ptr<c_flare_smoke>> flare_smoke;
+    // The smoke objects the client draws, each as one of the smoke models (nothing adds either yet).
+    vx_ring_array<smoke_object> smoke_objects;
+    std::vector<vx_shared_ptr<c_resource_mesh>> smoke_models;
     static constexpr std::size_t flare_plume_limit = 64;
     wind_particle_record wind_particles;
     c_water_effects water_effects;

@@ -420,3 +420,43 @@ TEST_F(CollectEffects, FlarePlumesDrawTheirPuffsWithShadowsAndLightTheirSource)
 }
 
 } // namespace
+
+namespace
+{
+
+// Smoke objects draw the scene's smoke model of their index with the previous transform first;
+// an index past the models, or one whose model is missing, draws nothing; a frozen view keeps the
+// previous transforms where they were.
+TEST_F(CollectEffects, SmokeObjectsDrawTheirModelAndSkipIndicesPastTheModels)
+{
+    scene->smoke_models.push_back(one_part_mesh(geometry, 0));
+    scene->smoke_models.push_back(vx_shared_ptr<c_resource_mesh>());
+    const std::uint32_t models[] = {0, 1, 2, 1000000};
+    for (const std::uint32_t model : models)
+    {
+        smoke_object& smoke = scene->smoke_objects.emplace_back();
+        smoke.model = model;
+        smoke.transform.set_translation({1.0, 2.0, 3.0});
+        smoke.transform_previous.set_translation({0.0, 2.0, 3.0});
+    }
+    for (const bool frozen : {true, false})
+    {
+        SCOPED_TRACE(frozen);
+        const auto queue =
+            collect(view_flag_world | (frozen ? view_flag_frozen : 0u), &collect_smoke_objects);
+        ASSERT_EQ(queue->smoke_meshes.size(), 1u);
+        // Both relative to the same origin: the current one a metre further along x.
+        EXPECT_FLOAT_EQ(queue->smoke_meshes.at(0).transform.column3(3).x -
+                            queue->smoke_meshes.at(0).transform_prev.column3(3).x,
+                        1.0f);
+        EXPECT_EQ(scene->smoke_objects.at(0).transform_previous.translation().x, frozen ? 0.0 : 1.0);
+        scene->smoke_objects.at(0).transform_previous.set_translation({0.0, 2.0, 3.0});
+    }
+    // The shared scene outlives this test's geometry.
+    for (vx_shared_ptr<c_resource_mesh>& model : scene->smoke_models)
+        forget_geometry(model);
+    scene->smoke_models.clear();
+    scene->smoke_objects.destroy();
+}
+
+} // namespace
