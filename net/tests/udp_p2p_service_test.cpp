@@ -467,6 +467,49 @@ TEST_F(UdpBindings, AddressWhoseBindingEndedBindsAfreshToItsNextId)
     }
 }
 
+// A port handed to another player: a tentative binding that outlived its connection (a late
+// datagram after the close made it) keeps another id out only while its address still speaks;
+// once it has been quiet for a while the next id takes the address. A verified binding, or a
+// tentative one still in use, is never taken over.
+TEST_F(UdpBindings, AQuietTentativeBindingGivesWayToTheNextIdOfItsAddress)
+{
+    struct row
+    {
+        const char* name;
+        std::uint32_t quiet_ms;
+        bool verified;
+        bool taken_over;
+    };
+    const row rows[] = {
+        {"speaking", udp_p2p_service::tentative_quiet_ms - 1, false, false},
+        {"quiet", udp_p2p_service::tentative_quiet_ms, false, true},
+        {"verified and quiet", udp_p2p_service::tentative_quiet_ms * 2, true, false},
+    };
+    std::uint32_t ip = 0x7F000701u;
+    std::uint64_t id = 500;
+    for (const row& r : rows)
+    {
+        SCOPED_TRACE(r.name);
+        raw_sender port(ip++);
+        const std::uint64_t old_id = id++;
+        const std::uint64_t new_id = id++;
+        send(port, old_id);
+        if (r.verified)
+            service.verify(port.as(old_id));
+        (void)read_all(service);
+        now += r.quiet_ms;
+        (void)read_all(service); // channel 0 is still read
+        send(port, new_id);
+        send(port, old_id);
+        const std::vector<p2p_peer> expected =
+            r.taken_over ? std::vector<p2p_peer>{port.as(new_id)} : std::vector<p2p_peer>{port.as(old_id)};
+        EXPECT_EQ(read_all(service), expected);
+        p2p_peer bound;
+        EXPECT_EQ(service.bound_peer(new_id, bound), r.taken_over);
+        service.close(port.as(r.taken_over ? new_id : old_id));
+    }
+}
+
 TEST(UdpP2pService, ReceiveQueuesAreBoundedAndUnreadChannelsDropped)
 {
     udp_p2p_service service;

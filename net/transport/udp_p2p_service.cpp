@@ -117,12 +117,17 @@ udp_p2p_service::binding* udp_p2p_service::bind(std::uint64_t address_key, std::
 {
     if (binding* b = live_binding(address_key, now))
     {
-        if (b->id != id)
+        if (b->id == id)
+        {
+            b->last_traffic = now;
+            return b;
+        }
+        const bool quiet_tentative = b->order != 0 && now - b->last_traffic >= tentative_quiet_ms;
+        if (!quiet_tentative)
         {
             return nullptr;
         }
-        b->last_traffic = now;
-        return b;
+        end_binding(address_key, false);
     }
     if (id == m_own_id)
     {

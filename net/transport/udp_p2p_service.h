@@ -58,6 +58,12 @@ class udp_p2p_service final : public p2p_datagram_service
 public:
     static constexpr std::uint32_t binding_idle_ms = 120000;
     static constexpr std::uint32_t tentative_binding_ms = 30000;
+    // A tentative binding whose address sent nothing for this long gives way to a datagram of
+    // another id from that address: a connection being set up is never that quiet (its client
+    // repeats its connect request every second), so only a binding that outlived its connection
+    // (a late datagram after the close) is taken over, and the next player the port is handed to
+    // is not kept out for the rest of the 30 s.
+    static constexpr std::uint32_t tentative_quiet_ms = 3000;
     static constexpr std::uint32_t channel_idle_ms = 2000;
     static constexpr std::uint32_t queue_limit = 256;
     // Callbacks kept for the main thread at most; they are hints, the rest is dropped.

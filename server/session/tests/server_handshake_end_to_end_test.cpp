@@ -222,7 +222,9 @@ TEST_P(ServerRefusalDelivery, EveryRefusalReachesTheClient)
     {
         ASSERT_NO_FATAL_FAILURE(connect_through(who, password, ticket, version, relay, client));
         ASSERT_TRUE(client.pump_until([&] { return answered(client); }, answer_limit))
-            << who << ": " << client.session().connect_error().c_str();
+            << who << ": " << client.session().connect_error().c_str() << " (session state "
+            << static_cast<int>(client.session().state()) << ")\n"
+            << m_server->output();
     };
     // A round's cases try side by side, each through a relay of its own: each waits out its own
     // losses while the others do.
@@ -251,7 +253,9 @@ TEST_P(ServerRefusalDelivery, EveryRefusalReachesTheClient)
         {
             SCOPED_TRACE(cases[i].who);
             c_server_test_client& client = *clients[i];
-            ASSERT_TRUE(answered(client)) << client.session().connect_error().c_str();
+            ASSERT_TRUE(answered(client)) << client.session().connect_error().c_str() << " (session state "
+                                          << static_cast<int>(client.session().state()) << ")\n"
+                                          << m_server->output();
             EXPECT_EQ(client.refusal(), cases[i].reason);
             EXPECT_FALSE(client.admitted());
         }
