@@ -1,11 +1,14 @@
 #include "effects_audio/effects/c_particle_emitter.h"
 
+#include "effects_audio/effects/emitter_particle_life.h"
+
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/random.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -266,16 +269,6 @@ void c_particle_emitter::emit_single(const vx_vec3d& position, const vx_vec3& ve
     birth_values(p, d, e.size_factor);
 }
 
-namespace
-{
-
-float emitter_particle_aged_life(float life, float lifetime)
-{
-    return lifetime > 0.0f ? std::max(0.0f, life - 1.0f / (lifetime * ticks_per_second)) : 0.0f;
-}
-
-} // namespace
-
 void c_particle_emitter::drop_dead_front()
 {
     particle_budget* budget = m_budget.get();
@@ -294,17 +287,9 @@ std::uint32_t c_particle_emitter::death_age(const emitter_particle& p) const
     // One that would outlive 2^24 calls (three days) is kept for good.
     constexpr std::uint32_t never = std::numeric_limits<std::uint32_t>::max();
     constexpr std::uint32_t longest = 1u << 24;
-    float life = p.life;
-    std::uint32_t calls = m_age_calls;
-    while (life > 0.0f)
-    {
-        const float next = emitter_particle_aged_life(life, p.lifetime);
-        if (next == life || calls - m_age_calls >= longest || calls == never - 1)
-            return never;
-        life = next;
-        ++calls;
-    }
-    return calls + 1;
+    const std::uint32_t limit = std::min(longest, never - 1u - m_age_calls);
+    const std::optional<std::uint32_t> ticks = emitter_particle_life_ticks(p.life, p.lifetime, limit);
+    return ticks ? m_age_calls + *ticks + 1u : never;
 }
 
 void c_particle_emitter::age()
