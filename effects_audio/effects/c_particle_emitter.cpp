@@ -13,7 +13,6 @@
 namespace
 {
 
-constexpr float ticks_per_second = 60.0f;
 // A strip's newest point follows the emitter for at most this many calls.
 constexpr std::uint32_t strip_move_limit = 15;
 
@@ -164,12 +163,12 @@ void c_particle_emitter::emit(const vx_vec3d& position, const vx_vec3& velocity,
 void c_particle_emitter::emit_billboards(const particle_emission& e)
 {
     const particle_definition& d = *definition;
-    const float n = d.spawn_magnitude * e.rate * 100.0f / ticks_per_second;
+    const float n = d.spawn_magnitude * e.rate * 100.0f / emitter_ticks_per_second;
     const float next = accumulator + n;
     if (!std::isfinite(n) || !std::isfinite(next))
         return;
     accumulator = next;
-    const vx_vec3 emitter_velocity = e.velocity / ticks_per_second;
+    const vx_vec3 emitter_velocity = e.velocity / emitter_ticks_per_second;
     std::uint32_t left = room();
     while (accumulator >= 1.0f)
     {
@@ -212,7 +211,7 @@ void c_particle_emitter::emit_strip(const particle_emission& e)
         return;
     }
     ++strip_moves;
-    const vx_vec3 emitter_velocity = e.velocity / ticks_per_second;
+    const vx_vec3 emitter_velocity = e.velocity / emitter_ticks_per_second;
     const std::uint32_t count = particles.size();
     if (count >= 2)
     {
@@ -261,7 +260,7 @@ void c_particle_emitter::emit_single(const vx_vec3d& position, const vx_vec3& ve
         return;
     }
     const particle_definition& d = *definition;
-    const vx_vec3 emitter_velocity = e.velocity / ticks_per_second;
+    const vx_vec3 emitter_velocity = e.velocity / emitter_ticks_per_second;
     emitter_particle& p = append();
     const vx_vec3 local = box_local_velocity(d);
     p.velocity = emitter_velocity + frame(e, local) * e.velocity_scale;

@@ -46,8 +46,7 @@ std::uint64_t ticks_within_binade(float life, float step, float& after)
 std::optional<std::uint32_t> emitter_particle_life_ticks(float life, float lifetime, std::uint32_t limit)
 {
     std::uint64_t ticks = 0;
-    // The step each tick subtracts, as emitter_particle_aged_life works it out.
-    const float step = lifetime > 0.0f ? 1.0f / (lifetime * emitter_ticks_per_second) : 0.0f;
+    const float step = lifetime > 0.0f ? emitter_particle_life_step(lifetime) : 0.0f;
     while (life > 0.0f)
     {
         if (ticks >= limit)
