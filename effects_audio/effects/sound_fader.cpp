@@ -3,22 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-float sound_fader_checked_duration(float duration)
-{
-    if (!std::isfinite(duration))
-        return sound_fader_default_duration;
-    return std::clamp(duration, 1.0f, sound_fader_max_duration);
-}
-
 c_math_blend_value<float> sound_fader_make(float duration)
 {
     return c_math_blend_value<float>(0.0f, sound_fader_checked_duration(duration), e_blend_mode_linear,
                                      e_blend_kind_power);
-}
-
-void sound_fader_set_duration(c_math_blend_value<float>& fader, float duration)
-{
-    fader.duration = sound_fader_checked_duration(duration);
 }
 
 void sound_fader_reset(c_math_blend_value<float>& fader)

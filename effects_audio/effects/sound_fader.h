@@ -4,6 +4,7 @@
 
 #include "engine/core/math/easing.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -13,14 +14,23 @@ inline constexpr float sound_fader_max_duration = 3600.0f;
 // A duration that is not a number reads this.
 inline constexpr float sound_fader_default_duration = 20.0f;
 
-// The duration kept within 1..sound_fader_max_duration; not finite gives the default.
-[[nodiscard]] float sound_fader_checked_duration(float duration);
+// The duration kept within 1..sound_fader_max_duration; not finite gives the default. Inline:
+// the switched sounds check theirs every tick.
+[[nodiscard]] inline float sound_fader_checked_duration(float duration)
+{
+    if (!std::isfinite(duration))
+        return sound_fader_default_duration;
+    return std::clamp(duration, 1.0f, sound_fader_max_duration);
+}
 
 // Value, start and target 0, no change, step 0, linear curve, overshoot 1.7, degree 2.
 [[nodiscard]] c_math_blend_value<float> sound_fader_make(float duration);
 
 // Sets a checked duration.
-void sound_fader_set_duration(c_math_blend_value<float>& fader, float duration);
+inline void sound_fader_set_duration(c_math_blend_value<float>& fader, float duration)
+{
+    fader.duration = sound_fader_checked_duration(duration);
+}
 
 // Nothing when the target is already t; otherwise a move of more than 0.1 restarts the step count,
 // and the fade runs from the current value to t. The blend value's own rule, inline: every source

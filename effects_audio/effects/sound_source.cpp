@@ -28,9 +28,10 @@ void sound_source::construct()
     position = {};
     volume = 1.0f;
     pitch = 1.0f;
-    loop_fader = sound_fader_make(loop_fade_steps);
-    level_fader = sound_fader_make(level_fade_steps);
+    loop_fader_ = sound_fader_make(loop_fade_steps);
+    level_fader_ = sound_fader_make(level_fade_steps);
     intensity = 0.0f;
+    note_faders();
 }
 
 void sound_source::bind(void* new_audio_binding, const sfx_data* new_definition)
@@ -38,7 +39,8 @@ void sound_source::bind(void* new_audio_binding, const sfx_data* new_definition)
     audio_binding = new_audio_binding;
     definition = new_definition;
     if (new_definition != nullptr && new_definition->layers.size() != 0)
-        sound_fader_set_duration(loop_fader, new_definition->layers.at(0).loop_blend_duration);
+        sound_fader_set_duration(loop_fader_, new_definition->layers.at(0).loop_blend_duration);
+    note_faders();
 }
 
 void sound_source::unbind()
@@ -119,24 +121,33 @@ void sound_source::step_layer()
     switch (state)
     {
     case e_sound_source_state::start:
-        sound_fader_retarget(level_fader, 1.0f);
+        sound_fader_retarget(level_fader_, 1.0f);
         state =
             kind == e_sound_source_kind::looping ? e_sound_source_state::loop : e_sound_source_state::idle;
         break;
     case e_sound_source_state::loop:
-        sound_fader_retarget(level_fader, 1.0f);
-        sound_fader_retarget(loop_fader, 1.0f);
+        sound_fader_retarget(level_fader_, 1.0f);
+        sound_fader_retarget(loop_fader_, 1.0f);
         break;
     case e_sound_source_state::end:
         state = e_sound_source_state::idle;
-        sound_fader_retarget(level_fader, 0.0f);
-        sound_fader_retarget(loop_fader, 0.0f);
+        sound_fader_retarget(level_fader_, 0.0f);
+        sound_fader_retarget(loop_fader_, 0.0f);
         break;
     case e_sound_source_state::idle:
         break;
     }
-    sound_fader_step(loop_fader);
-    sound_fader_step(level_fader);
+    sound_fader_step(loop_fader_);
+    sound_fader_step(level_fader_);
+    note_faders();
+}
+
+void sound_source::note_faders()
+{
+    const bool still = loop_fader_.mode == e_blend_mode_linear && level_fader_.mode == e_blend_mode_linear &&
+                       sound_fader_at_rest(loop_fader_) && sound_fader_at_rest(level_fader_);
+    const bool at_one = loop_fader_.target == 1.0f && level_fader_.target == 1.0f;
+    fader_rest = static_cast<std::uint8_t>((still ? rest_still : 0) | (at_one ? rest_at_one : 0));
 }
 
 void sound_source::update(bool on, const vx_vec3d& at, float new_volume, float new_pitch,
@@ -149,8 +160,9 @@ void sound_source::update(bool on, const vx_vec3d& at, float new_volume, float n
 
 void sound_source::destroy()
 {
-    sound_fader_reset(loop_fader);
-    sound_fader_reset(level_fader);
+    sound_fader_reset(loop_fader_);
+    sound_fader_reset(level_fader_);
+    note_faders();
     for (std::array<sound_handle, 2>* handles : {&end_handles, &loop_handles, &start_handles})
         for (sound_handle& handle : *handles)
             sound_handle_reset(handle);

@@ -34,7 +34,7 @@ enum class e_sound_source_kind : std::uint32_t
     looping = 4,
 };
 
-class sound_source
+class alignas(64) sound_source
 {
 public:
     static constexpr float level_fade_steps = 10.0f;
@@ -101,23 +101,33 @@ public:
     // The layer set_levels steps first: floor((layers - 1) x intensity), 0 without layers.
     [[nodiscard]] std::uint32_t selected_layer() const;
 
+    // The fields a resting source's tick reads and writes come first, within one cache line of a
+    // record that starts on one.
+    const sfx_data* definition = nullptr;
+    vx_vec3d position;
+    e_sound_source_state state = e_sound_source_state::idle;
+    float volume = 1.0f;
+    float pitch = 1.0f;
+    // 0..1.
+    float intensity = 0.0f;
+
+private:
+    // What the faders hold that decides whether a layer step would change anything: both linear
+    // and at rest (bit 0), both aimed at 1 (bit 1). Kept by every operation that moves a fader.
+    std::uint8_t fader_rest = 0;
+
+public:
+    e_sound_source_kind kind = e_sound_source_kind::none;
+    // The owner's audio object from its bind step; kept, not used here.
+    void* audio_binding = nullptr;
     std::array<sound_handle, 2> start_handles;
     std::array<sound_handle, 2> loop_handles;
     std::array<sound_handle, 2> end_handles;
-    // The owner's audio object from its bind step; kept, not used here.
-    void* audio_binding = nullptr;
-    const sfx_data* definition = nullptr;
-    e_sound_source_state state = e_sound_source_state::idle;
-    e_sound_source_kind kind = e_sound_source_kind::none;
-    vx_vec3d position;
-    float volume = 1.0f;
-    float pitch = 1.0f;
-    // To 1 in the loop part, to 0 in the end part.
-    c_math_blend_value<float> loop_fader;
+
+    // To 1 in the loop part, to 0 in the end part. Moved only by the source's own operations.
+    [[nodiscard]] const c_math_blend_value<float>& loop_fader() const { return loop_fader_; }
     // To 1 from the start part on, to 0 in the end part.
-    c_math_blend_value<float> level_fader;
-    // 0..1.
-    float intensity = 0.0f;
+    [[nodiscard]] const c_math_blend_value<float>& level_fader() const { return level_fader_; }
 
 private:
     // set_playing for a source that is not yet where `on` asks.
@@ -132,11 +142,16 @@ private:
     // would leave every field as it is.
     [[nodiscard]] bool resting() const
     {
-        const bool settled_state =
-            state == e_sound_source_state::idle ||
-            (state == e_sound_source_state::loop && level_fader.target == 1.0f && loop_fader.target == 1.0f);
-        return settled_state && loop_fader.mode == e_blend_mode_linear &&
-               level_fader.mode == e_blend_mode_linear && sound_fader_at_rest(loop_fader) &&
-               sound_fader_at_rest(level_fader);
+        return (fader_rest & rest_still) != 0 &&
+               (state == e_sound_source_state::idle ||
+                (state == e_sound_source_state::loop && (fader_rest & rest_at_one) != 0));
     }
+    // fader_rest worked out again from the faders.
+    void note_faders();
+
+    static constexpr std::uint8_t rest_still = 1;
+    static constexpr std::uint8_t rest_at_one = 2;
+
+    c_math_blend_value<float> loop_fader_;
+    c_math_blend_value<float> level_fader_;
 };

@@ -137,19 +137,19 @@ TEST(SoundSource, ALoopingSourceFadesInAndOut)
         sound_source source;
         source.bind(&binding, &data);
         EXPECT_EQ(source.audio_binding, &binding);
-        EXPECT_FLOAT_EQ(source.loop_fader.duration, 4.0f) << c.what;
-        EXPECT_FLOAT_EQ(source.level_fader.duration, 10.0f) << c.what;
+        EXPECT_FLOAT_EQ(source.loop_fader().duration, 4.0f) << c.what;
+        EXPECT_FLOAT_EQ(source.level_fader().duration, 10.0f) << c.what;
         std::uint32_t level_first = 0;
         std::uint32_t loop_first = 0;
         for (std::uint32_t call = 1; call <= 20; ++call)
         {
             run(source, 1, c.target);
             EXPECT_EQ(source.state, state::loop) << c.what << ", call " << call;
-            if (level_first == 0 && source.level_fader.get() == 1.0f)
+            if (level_first == 0 && source.level_fader().get() == 1.0f)
                 level_first = call;
-            if (loop_first == 0 && source.loop_fader.get() == 1.0f)
+            if (loop_first == 0 && source.loop_fader().get() == 1.0f)
                 loop_first = call;
-            EXPECT_LE(source.level_fader.get(), 1.0f);
+            EXPECT_LE(source.level_fader().get(), 1.0f);
         }
         EXPECT_EQ(level_first, c.level_at_one) << c.what;
         EXPECT_EQ(loop_first, c.loop_at_one) << c.what;
@@ -161,12 +161,12 @@ TEST(SoundSource, ALoopingSourceFadesInAndOut)
         EXPECT_EQ(source.state, state::end) << c.what;
         source.set_levels(0.5f, 1.0f, c.target);
         EXPECT_EQ(source.state, state::idle) << c.what;
-        EXPECT_FLOAT_EQ(source.level_fader.target, 0.0f) << c.what;
-        EXPECT_FLOAT_EQ(source.loop_fader.target, 0.0f) << c.what;
+        EXPECT_FLOAT_EQ(source.level_fader().target, 0.0f) << c.what;
+        EXPECT_FLOAT_EQ(source.loop_fader().target, 0.0f) << c.what;
         for (int i = 0; i < 30; ++i)
             source.set_levels(0.5f, 1.0f, c.target);
-        EXPECT_FLOAT_EQ(source.level_fader.get(), 0.0f) << c.what;
-        EXPECT_FLOAT_EQ(source.loop_fader.get(), 0.0f) << c.what;
+        EXPECT_FLOAT_EQ(source.level_fader().get(), 0.0f) << c.what;
+        EXPECT_FLOAT_EQ(source.loop_fader().get(), 0.0f) << c.what;
     }
 }
 
@@ -185,10 +185,10 @@ TEST(SoundSource, TheIntensityClimbsThroughTheLayers)
     EXPECT_FLOAT_EQ(source.intensity, 1.0f);
 
     // At the top layer only one step runs per call: the level fader's counter moves by one.
-    const float counter = source.level_fader.step;
+    const float counter = source.level_fader().step;
     run(source, 1, 1.0f);
     if (counter != 0.0f)
-        EXPECT_FLOAT_EQ(source.level_fader.step, counter + 1.0f);
+        EXPECT_FLOAT_EQ(source.level_fader().step, counter + 1.0f);
 }
 
 TEST(SoundSource, TargetsOutsideTheRangeOrNotNumbersKeepTheIntensityInRange)
@@ -227,7 +227,7 @@ TEST(SoundSource, TargetsOutsideTheRangeOrNotNumbersKeepTheIntensityInRange)
         EXPECT_FLOAT_EQ(source.volume, c.stored_volume) << c.what;
         EXPECT_FLOAT_EQ(source.pitch, c.stored_pitch) << c.what;
         EXPECT_LE(source.selected_layer(), 2u) << c.what;
-        EXPECT_TRUE(std::isfinite(source.level_fader.get()) && std::isfinite(source.loop_fader.get()));
+        EXPECT_TRUE(std::isfinite(source.level_fader().get()) && std::isfinite(source.loop_fader().get()));
     }
 }
 
@@ -245,21 +245,21 @@ TEST(SoundSource, OneShotsAndStopsOutsideTheLayers)
         EXPECT_EQ(source.position, source_at);
         source.set_levels(0.25f, 2.0f, 0.0f);
         EXPECT_EQ(source.state, state::idle);
-        EXPECT_FLOAT_EQ(source.level_fader.target, 0.0f);
-        EXPECT_FLOAT_EQ(source.loop_fader.target, 0.0f);
+        EXPECT_FLOAT_EQ(source.level_fader().target, 0.0f);
+        EXPECT_FLOAT_EQ(source.loop_fader().target, 0.0f);
     }
     {
         // An index equal to the layer count stops the source without a fader step.
         sound_source source;
         source.bind(nullptr, &one);
         run(source, 3);
-        const float level_counter = source.level_fader.step;
-        const float level = source.level_fader.get();
+        const float level_counter = source.level_fader().step;
+        const float level = source.level_fader().get();
         source.select_loop_variant(1);
         EXPECT_EQ(source.state, state::idle);
         EXPECT_EQ(source.kind, kind::none);
-        EXPECT_FLOAT_EQ(source.level_fader.step, level_counter);
-        EXPECT_FLOAT_EQ(source.level_fader.get(), level);
+        EXPECT_FLOAT_EQ(source.level_fader().step, level_counter);
+        EXPECT_FLOAT_EQ(source.level_fader().get(), level);
     }
     {
         // Unbound: nothing changes, not even the stored volume.
@@ -271,14 +271,14 @@ TEST(SoundSource, OneShotsAndStopsOutsideTheLayers)
         EXPECT_FLOAT_EQ(source.volume, 1.0f);
         EXPECT_FLOAT_EQ(source.pitch, 1.0f);
         EXPECT_FLOAT_EQ(source.intensity, 0.0f);
-        EXPECT_FLOAT_EQ(source.level_fader.get(), 0.0f);
+        EXPECT_FLOAT_EQ(source.level_fader().get(), 0.0f);
     }
     {
         // A definition without layers: the loop fader keeps its duration, and the levels do nothing.
         const sfx_data none = make_sfx(0);
         sound_source source;
         source.bind(nullptr, &none);
-        EXPECT_FLOAT_EQ(source.loop_fader.duration, 20.0f);
+        EXPECT_FLOAT_EQ(source.loop_fader().duration, 20.0f);
         source.update(true, source_at, 0.25f, 3.0f, 1.0f);
         EXPECT_EQ(source.state, state::start);
         EXPECT_FLOAT_EQ(source.volume, 1.0f);
@@ -305,15 +305,15 @@ TEST(SoundSource, BlendDurationsFromDataAreCheckedAndFadesFinish)
         const sfx_data data = make_sfx(1, c.blend);
         sound_source source;
         source.bind(nullptr, &data);
-        EXPECT_FLOAT_EQ(source.loop_fader.duration, c.kept) << c.what;
+        EXPECT_FLOAT_EQ(source.loop_fader().duration, c.kept) << c.what;
         if (c.kept > 100.0f)
             continue;
         run(source, static_cast<std::uint32_t>(c.kept) + 3);
-        EXPECT_FLOAT_EQ(source.loop_fader.get(), 1.0f) << c.what;
+        EXPECT_FLOAT_EQ(source.loop_fader().get(), 1.0f) << c.what;
         source.set_playing(false, source_at);
         for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(c.kept) + 3; ++i)
             source.set_levels(1.0f, 1.0f, 1.0f);
-        EXPECT_FLOAT_EQ(source.loop_fader.get(), 0.0f) << c.what;
+        EXPECT_FLOAT_EQ(source.loop_fader().get(), 0.0f) << c.what;
     }
 }
 
@@ -325,9 +325,9 @@ TEST(SoundSource, DestroyResetsTheFadersAndEmptiesTheHandles)
     run(source, 5);
     source.start_handles[1].voice = vx_make_shared<sound_voice>();
     source.destroy();
-    EXPECT_FLOAT_EQ(source.level_fader.get(), 0.0f);
-    EXPECT_FLOAT_EQ(source.level_fader.target, 0.0f);
-    EXPECT_FLOAT_EQ(source.loop_fader.get(), 0.0f);
+    EXPECT_FLOAT_EQ(source.level_fader().get(), 0.0f);
+    EXPECT_FLOAT_EQ(source.level_fader().target, 0.0f);
+    EXPECT_FLOAT_EQ(source.loop_fader().get(), 0.0f);
     EXPECT_FALSE(source.start_handles[1].voice);
 }
 
@@ -476,8 +476,8 @@ void expect_same_source(const sound_source& ours, const reference_sound_source& 
     ASSERT_EQ(float_bits(ours.volume), float_bits(theirs.volume)) << where;
     ASSERT_EQ(float_bits(ours.pitch), float_bits(theirs.pitch)) << where;
     ASSERT_EQ(float_bits(ours.intensity), float_bits(theirs.intensity)) << where;
-    expect_same_fader(ours.loop_fader, theirs.loop_fader, where + " loop fader");
-    expect_same_fader(ours.level_fader, theirs.level_fader, where + " level fader");
+    expect_same_fader(ours.loop_fader(), theirs.loop_fader, where + " loop fader");
+    expect_same_fader(ours.level_fader(), theirs.level_fader, where + " level fader");
 }
 
 } // namespace

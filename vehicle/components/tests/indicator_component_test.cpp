@@ -309,7 +309,7 @@ TEST(IndicatorSounds, SirenRampsUpAndDownWithItsPitch)
     indicator_rig rig(11, indicator_with_sounds({indicator_sfx("horn", 1, 200.0f)}));
     rig.part.pitch = 1.5f;
     rig.bind_sounds();
-    EXPECT_EQ(rig.part.sound.loop_fader.duration, 4.0f);
+    EXPECT_EQ(rig.part.sound.loop_fader().duration, 4.0f);
     rig.services.settings.infinite_batteries = true;
     rig.part.input_on_off.value = true;
     rig.tick();
@@ -334,8 +334,8 @@ TEST(IndicatorSounds, SirenRampsUpAndDownWithItsPitch)
     EXPECT_EQ(rig.part.siren_intensity, 0.0f);
     // Its end part is stepped in the same tick: idle, with both faders heading for 0.
     EXPECT_EQ(rig.part.sound.state, e_sound_source_state::idle);
-    EXPECT_EQ(rig.part.sound.level_fader.target, 0.0f);
-    EXPECT_EQ(rig.part.sound.loop_fader.target, 0.0f);
+    EXPECT_EQ(rig.part.sound.level_fader().target, 0.0f);
+    EXPECT_EQ(rig.part.sound.loop_fader().target, 0.0f);
 }
 
 TEST(IndicatorSounds, SoundStepsFollowSupplyDamageAndBinding)

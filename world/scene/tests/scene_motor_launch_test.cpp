@@ -161,7 +161,7 @@ TEST_F(SceneMotorLaunch, TheEnginesSoundLoopsWhileItRunsAndEndsWithItsFuel)
     ASSERT_TRUE(looped);
     EXPECT_TRUE(heard_while_looping);
     EXPECT_GT(launch.engine->rps, 5.0f);
-    EXPECT_FLOAT_EQ(sound.level_fader.get(), 1.0f);
+    EXPECT_FLOAT_EQ(sound.level_fader().get(), 1.0f);
     EXPECT_GT(sound.intensity, 0.0f);
 
     // The fuel ends, and the battery with it (else the starter keeps turning the engine): the
@@ -186,8 +186,8 @@ TEST_F(SceneMotorLaunch, TheEnginesSoundLoopsWhileItRunsAndEndsWithItsFuel)
             idle_at = t;
     }
     ASSERT_GE(idle_at, 0) << "rps " << launch.engine->rps;
-    EXPECT_FLOAT_EQ(sound.level_fader.target, 0.0f);
-    EXPECT_FLOAT_EQ(sound.loop_fader.target, 0.0f);
+    EXPECT_FLOAT_EQ(sound.level_fader().target, 0.0f);
+    EXPECT_FLOAT_EQ(sound.loop_fader().target, 0.0f);
     for (int t = 0; t < 30; ++t)
     {
         scene.layers.noise_points.clear_keeping_storage();
@@ -195,7 +195,7 @@ TEST_F(SceneMotorLaunch, TheEnginesSoundLoopsWhileItRunsAndEndsWithItsFuel)
         EXPECT_EQ(sound.state, e_sound_source_state::idle);
         EXPECT_EQ(engine_points(), 0u);
     }
-    EXPECT_FLOAT_EQ(sound.level_fader.get(), 0.0f);
+    EXPECT_FLOAT_EQ(sound.level_fader().get(), 0.0f);
 }
 
 } // namespace
