@@ -224,13 +224,17 @@ public:
     // finished and `complete`: deactivated, deleted). A simulating tile updates its objects.
     void update_stream_authority(tile_streaming_context& context, bool complete);
     // The same on a client: 0 -> 4 (request 4) -> 5 (loaded; its state asked for) -> 1 (request 1)
-    // -> 6 (request 6: dropped) -> 0.
+    // -> 6 (request 6: dropped) -> 0. An add that comes while the record waits for its state asks
+    // for it again; one that comes after the drop loads the tile again.
     void update_stream_client(tile_streaming_context& context);
     // Gets each render mesh by its file name; a headless process gets none.
     void load_render_meshes(c_resource_manager_deferred* resources);
 
     std::uint32_t state = 0;
     std::int32_t request = 0;
+    // Client: an add came while the state was awaited; the next step asks for it again (the
+    // server forgets a request for a tile it let go in between).
+    bool state_request_due = false;
     bool meshes_loaded = false;
     std::int32_t x = 0;
     std::int32_t z = 0;

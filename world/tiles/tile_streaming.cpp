@@ -340,9 +340,19 @@ void c_pseudo_data_tile::update_stream_client(tile_streaming_context& context)
         return;
     case 5:
         if (request == 6)
+        {
             drop_client_tile(*this, context.activation);
+        }
         else if (request == 1)
+        {
             state = 1;
+        }
+        else if (state_request_due)
+        {
+            state_request_due = false;
+            if (context.request_tile_state)
+                context.request_tile_state(x, z);
+        }
         return;
     case 1:
         if (request == 6)
@@ -353,7 +363,9 @@ void c_pseudo_data_tile::update_stream_client(tile_streaming_context& context)
         return;
     case 6:
         state = 0;
-        request = 0;
+        // An add after the drop stands: the tile loads again.
+        if (request != 4)
+            request = 0;
         return;
     default:
         return;
@@ -596,7 +608,8 @@ void c_world_tiles::update_streaming(tile_streaming_context& context)
                     break;
                 }
             }
-            if (record->file_name.is_empty())
+            // An open-sea record goes, unless an add came after its drop.
+            if (record->file_name.is_empty() && record->request != 4)
             {
                 for (std::uint32_t v = 0; v < visible_tiles.size(); ++v)
                 {
@@ -651,6 +664,17 @@ void c_world_tiles::apply_add_tile(std::int32_t x, std::int32_t z, bool purchase
         return;
     record->request = 4;
     record->purchased = purchased;
+    record->state_request_due = record->state == 5;
+    // The server's latest word: a removal queued before this add no longer stands.
+    vx_fair_mutex::guard lock = unload_queue_lock.lock();
+    const std::uint64_t key = make_tile_key(x, z);
+    for (std::uint32_t i = 0; i < unload_queue.size();)
+    {
+        if (unload_queue.at(i) == key)
+            unload_queue.erase_at(i);
+        else
+            ++i;
+    }
 }
 
 void c_world_tiles::queue_tile_unload(std::int32_t x, std::int32_t z)

@@ -590,6 +590,72 @@ TEST_F(TileStreaming, ClientStagesFromAddToDrop)
     EXPECT_EQ(record->spawn_points.size(), points);
 }
 
+// The server's adds and removals in the orders a join beside a leave gives them: whatever came
+// before, the last word is what the client ends with. Each letter is one thing the client sees:
+// 'a' an add, 'r' a removal, 'u' the tile's state arriving, 's' a streaming step.
+struct client_word_case
+{
+    const char* name;
+    const char* path;
+    const char* words;
+    // After the words and enough steps to settle: simulating, and how often the state was asked.
+    bool simulating;
+    std::size_t state_requests;
+};
+
+class TileClientLastWord : public TileStreaming, public ::testing::WithParamInterface<client_word_case>
+{
+};
+
+TEST_P(TileClientLastWord, TheLastAddOrRemovalStands)
+{
+    const client_word_case& c = GetParam();
+    const vx_vec2i cell{c.path[0] != '\0' ? 0 : 4, c.path[0] != '\0' ? 0 : 4};
+    if (c.path[0] != '\0')
+        grid.apply_init_tile(cell.x, cell.y, c.path, false, 0);
+    for (const char* w = c.words; *w != '\0'; ++w)
+    {
+        if (*w == 'a')
+            grid.apply_add_tile(cell.x, cell.y, false);
+        else if (*w == 'r')
+            grid.queue_tile_unload(cell.x, cell.y);
+        else if (*w == 'u')
+            grid.apply_update_tile_state(cell.x, cell.y, {}, activation);
+        else
+            step(false);
+    }
+    for (int i = 0; i < 4; ++i)
+        step(false);
+    // A state the server sends once asked; then the tile settles.
+    if (!requested.empty())
+        grid.apply_update_tile_state(cell.x, cell.y, {}, activation);
+    for (int i = 0; i < 4; ++i)
+        step(false);
+    const c_pseudo_data_tile* record = grid.tile_map.find(cell);
+    const bool simulating = record != nullptr && record->state == 1 && record->data;
+    EXPECT_EQ(simulating, c.simulating) << c.words;
+    EXPECT_EQ(requested.size(), c.state_requests) << c.words;
+    EXPECT_TRUE(grid.unload_queue.empty()) << c.words;
+    EXPECT_EQ(grid.active_tiles.size(), c.simulating ? 1u : 0u) << c.words;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, TileClientLastWord,
+    ::testing::Values(
+        // Plain add and removal.
+        client_word_case{"add", "data/tiles/island12.xml", "as", true, 1},
+        client_word_case{"add_then_remove", "data/tiles/island12.xml", "assusrs", false, 1},
+        // Removed and added again before a step: the removal no longer stands.
+        client_word_case{"remove_add_while_simulating", "data/tiles/island12.xml", "assussra", true, 1},
+        // Dropped, then added before the record went back to idle: it loads again.
+        client_word_case{"add_after_the_drop", "data/tiles/island12.xml", "assussrsa", true, 2},
+        client_word_case{"open_sea_add_after_the_drop", "", "assussrsa", true, 2},
+        // Removed and added while the state was awaited: the server forgot the first request.
+        client_word_case{"remove_add_while_waiting", "data/tiles/island12.xml", "assra", true, 2},
+        // Removed while waiting and never added: the removal waits for the state, then drops.
+        client_word_case{"remove_while_waiting", "data/tiles/island12.xml", "assr", false, 1}),
+    [](const ::testing::TestParamInfo<client_word_case>& info) { return std::string(info.param.name); });
+
 TEST_F(TileStreaming, ClientOpenSeaRecordIsDeletedOnDrop)
 {
     grid.apply_add_tile(4, 4, false);
