@@ -100,9 +100,10 @@ void sound_source::step_selected_layers(std::uint32_t n)
 {
     // Both layers lie inside the definition: each is one step of a layer.
     const std::uint32_t a = layer_below_intensity(n);
-    step_layer();
+    move_layer();
     if (a + 1 < n)
-        step_layer();
+        move_layer();
+    note_faders();
 }
 
 void sound_source::select_loop_variant(std::uint32_t layer)
@@ -113,10 +114,11 @@ void sound_source::select_loop_variant(std::uint32_t layer)
         kind = e_sound_source_kind::none;
         return;
     }
-    step_layer();
+    move_layer();
+    note_faders();
 }
 
-void sound_source::step_layer()
+void sound_source::move_layer()
 {
     switch (state)
     {
@@ -139,7 +141,6 @@ void sound_source::step_layer()
     }
     sound_fader_step(loop_fader_);
     sound_fader_step(level_fader_);
-    note_faders();
 }
 
 void sound_source::note_faders()
@@ -147,7 +148,9 @@ void sound_source::note_faders()
     const bool still = loop_fader_.mode == e_blend_mode_linear && level_fader_.mode == e_blend_mode_linear &&
                        sound_fader_at_rest(loop_fader_) && sound_fader_at_rest(level_fader_);
     const bool at_one = loop_fader_.target == 1.0f && level_fader_.target == 1.0f;
-    fader_rest = static_cast<std::uint8_t>((still ? rest_still : 0) | (at_one ? rest_at_one : 0));
+    const auto bit = [](e_sound_source_state s) { return 1u << static_cast<std::uint32_t>(s); };
+    rest_states = static_cast<std::uint8_t>((still ? bit(e_sound_source_state::idle) : 0u) |
+                                            (still && at_one ? bit(e_sound_source_state::loop) : 0u));
 }
 
 void sound_source::update(bool on, const vx_vec3d& at, float new_volume, float new_pitch,

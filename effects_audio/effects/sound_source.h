@@ -112,9 +112,10 @@ public:
     float intensity = 0.0f;
 
 private:
-    // What the faders hold that decides whether a layer step would change anything: both linear
-    // and at rest (bit 0), both aimed at 1 (bit 1). Kept by every operation that moves a fader.
-    std::uint8_t fader_rest = 0;
+    // The play states in which a layer step would change nothing, one bit per state: idle while
+    // both faders are linear and at rest, loop when they are also aimed at 1. Kept by every
+    // operation that moves a fader.
+    std::uint8_t rest_states = 0;
 
 public:
     e_sound_source_kind kind = e_sound_source_kind::none;
@@ -134,23 +135,18 @@ private:
     void change_playing(bool on, const vx_vec3d& at);
     // selected_layer for a definition of n layers.
     [[nodiscard]] std::uint32_t layer_below_intensity(std::uint32_t n) const;
-    // select_loop_variant for a layer known to lie inside the definition.
-    void step_layer();
+    // select_loop_variant for a layer known to lie inside the definition, without rest_states.
+    void move_layer();
     // The selected layer's step and, below the top layer, the next one's.
     void step_selected_layers(std::uint32_t n);
     // Idle, or looping with both faders brought to 1, and both faders at rest: a step of a layer
     // would leave every field as it is.
     [[nodiscard]] bool resting() const
     {
-        return (fader_rest & rest_still) != 0 &&
-               (state == e_sound_source_state::idle ||
-                (state == e_sound_source_state::loop && (fader_rest & rest_at_one) != 0));
+        return ((rest_states >> (static_cast<std::uint32_t>(state) & 7u)) & 1u) != 0;
     }
-    // fader_rest worked out again from the faders.
+    // rest_states worked out again from the faders.
     void note_faders();
-
-    static constexpr std::uint8_t rest_still = 1;
-    static constexpr std::uint8_t rest_at_one = 2;
 
     c_math_blend_value<float> loop_fader_;
     c_math_blend_value<float> level_fader_;
