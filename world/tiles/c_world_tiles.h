@@ -451,6 +451,8 @@ public:
                          std::uint32_t seasonal_flags);
     void apply_add_tile(std::int32_t x, std::int32_t z, bool purchased);
     void queue_tile_unload(std::int32_t x, std::int32_t z);
+    // Client: a removal of the cell waits in the unload queue.
+    [[nodiscard]] bool is_unload_queued(std::int32_t x, std::int32_t z);
     void apply_update_tile_state(std::int32_t x, std::int32_t z, std::span<const std::uint8_t> encoded,
                                  const tile_activation_context& activation);
     // Client: records within the radius of the position want their render meshes; with `prune`,

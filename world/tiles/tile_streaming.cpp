@@ -688,6 +688,14 @@ void c_world_tiles::queue_tile_unload(std::int32_t x, std::int32_t z)
         unload_queue.push_back(key);
 }
 
+bool c_world_tiles::is_unload_queued(std::int32_t x, std::int32_t z)
+{
+    if (!within_map(x, z))
+        return false;
+    vx_fair_mutex::guard lock = unload_queue_lock.lock();
+    return unload_queue.contains(make_tile_key(x, z));
+}
+
 void c_world_tiles::apply_update_tile_state(std::int32_t x, std::int32_t z,
                                             std::span<const std::uint8_t> encoded,
                                             const tile_activation_context& activation)

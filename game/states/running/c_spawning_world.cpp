@@ -31,6 +31,15 @@ bool c_spawning_scene_world::tiles_loading() const
             return true;
         }
     }
+    // On a client, a tile the server added is loading until it simulates, unless it was removed
+    // again: a player placed before the island under it has loaded falls through its ground.
+    for (const c_pseudo_data_tile* tile : m_world.tiles.tiles)
+    {
+        if (tile->request == 4 && !tile->is_simulating() && !m_world.tiles.is_unload_queued(tile->x, tile->z))
+        {
+            return true;
+        }
+    }
     return false;
 }
 
