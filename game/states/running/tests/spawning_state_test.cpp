@@ -4,6 +4,7 @@
 #include "net/messages/client_to_server_requests.h"
 #include "world/events/c_event_game_to_logic.h"
 #include "world/events/c_event_logic_to_game.h"
+#include "world/scene/c_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,43 @@ TEST_F(SpawningState, ReenteringStartsOverWithANewRequest)
     EXPECT_EQ(state->countdown(), 30);
     EXPECT_EQ(request_types(), std::vector<std::uint32_t>{waiting_to_spawn});
     EXPECT_EQ(answers.audio_holds, 2);
+}
+
+// A client's tiles on their way in hold the spawn: added and not yet simulating, unless removed
+// again. Without this a returning player was placed before its island loaded and fell through.
+TEST(SpawningSceneWorld, TilesTheServerAddedHoldTheSpawnUntilTheySimulate)
+{
+    struct tile_case
+    {
+        const char* what;
+        std::int32_t request;
+        std::uint32_t state;
+        bool removed;
+        bool loading;
+    };
+    const tile_case cases[] = {
+        {"added, load not started", 4, 0, false, true},
+        {"added, loading", 4, 4, false, true},
+        {"added, state awaited", 4, 5, false, true},
+        {"added and simulating", 4, 1, false, false},
+        {"added, state awaited, removed again", 4, 5, true, false},
+        {"told of, never added", 0, 0, false, false},
+    };
+    for (const tile_case& c : cases)
+    {
+        c_scene scene(c_scene::without_workers);
+        c_spawning_scene_world world(scene);
+        EXPECT_FALSE(world.tiles_loading()) << c.what;
+        c_pseudo_data_tile* record = scene.tiles.create_tile(3, -2);
+        ASSERT_NE(record, nullptr);
+        record->request = c.request;
+        record->state = c.state;
+        if (c.removed)
+            scene.tiles.queue_tile_unload(3, -2);
+        EXPECT_EQ(world.tiles_loading(), c.loading) << c.what;
+        record->state = 0;
+        record->request = 0;
+    }
 }
 
 } // namespace
