@@ -43,23 +43,32 @@ struct sound_world
     void step()
     {
         ++tick;
-        for (std::uint32_t i = 0; i < sources.size(); ++i)
+        // Each owner holds its own source and place: the loop keeps them at hand rather than
+        // reading the vectors again after every store into a source.
+        sound_source* const owned = sources.data();
+        const vx_vec3d* const owned_places = places.data();
+        const std::uint32_t count = static_cast<std::uint32_t>(sources.size());
+        const std::uint32_t now = tick;
+        for (std::uint32_t i = 0; i < count; ++i)
         {
             // Each source runs 240 ticks out of 300, with an intensity that sweeps its layers.
-            const std::uint32_t phase = (tick + i * 7) % 300;
+            const std::uint32_t phase = (now + i * 7) % 300;
             const bool on = phase < 240;
-            const vx_vec3d& at = places[i];
-            sound_source& source = sources[i];
+            const vx_vec3d& at = owned_places[i];
+            sound_source& source = owned[i];
             source.set_playing(on, at);
             source.position = at;
             source.set_levels(0.8f, 1.0f, static_cast<float>(phase % 100) * 0.01f);
         }
+        switched_loop_sound* const owned_switched = switched.data();
+        triggered_loop_sound* const owned_triggered = triggered.data();
+        const vx_vec3d* const owned_small_places = small_places.data();
         for (std::uint32_t i = 0; i < small_count; ++i)
         {
-            const bool on = (tick + i * 13) % 200 < 120;
-            const vx_vec3d& at = small_places[i];
-            switched[i].update(on, at, 0.7f, 1.0f, 1.0f, 1.0f, 0.75f, 10.0f);
-            triggered[i].update(at, on, on ? 1.0f : 0.0f);
+            const bool on = (now + i * 13) % 200 < 120;
+            const vx_vec3d& at = owned_small_places[i];
+            owned_switched[i].update(on, at, 0.7f, 1.0f, 1.0f, 1.0f, 0.75f, 10.0f);
+            owned_triggered[i].update(at, on, on ? 1.0f : 0.0f);
         }
     }
 
