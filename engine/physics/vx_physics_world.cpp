@@ -137,6 +137,46 @@ bool vx_physics_world::at_rest() const
     return true;
 }
 
+int vx_physics_world::stepSimulation(btScalar time_step, int max_substeps, btScalar fixed_time_step)
+{
+    // A variable step (no substep limit) and debug drawing keep Bullet's own path.
+    if (!m_skip_steps_at_rest || max_substeps <= 0 || getDebugDrawer() != nullptr || !at_rest())
+    {
+        return btSoftRigidDynamicsWorld::stepSimulation(time_step, max_substeps, fixed_time_step);
+    }
+    return step_at_rest(time_step, max_substeps, fixed_time_step);
+}
+
+int vx_physics_world::step_at_rest(btScalar time_step, int max_substeps, btScalar fixed_time_step)
+{
+    // The fixed-step clock as Bullet's step keeps it, so the substeps after the rest fall on the
+    // same ticks.
+    m_fixedTimeStep = fixed_time_step;
+    m_localTime += time_step;
+    int substeps = 0;
+    if (m_localTime >= fixed_time_step)
+    {
+        substeps = static_cast<int>(m_localTime / fixed_time_step);
+        m_localTime -= substeps * fixed_time_step;
+    }
+    const int clamped = std::min(substeps, max_substeps);
+    for (int i = 0; i < clamped; ++i)
+    {
+        if (m_internalPreTickCallback != nullptr)
+        {
+            m_internalPreTickCallback(this, fixed_time_step);
+        }
+        getDispatchInfo().m_timeStep = fixed_time_step;
+        getDispatchInfo().m_stepCount = 0;
+        getSolverInfo().m_timeStep = fixed_time_step;
+        if (m_internalTickCallback != nullptr)
+        {
+            m_internalTickCallback(this, fixed_time_step);
+        }
+    }
+    return substeps;
+}
+
 void vx_physics_world::saveKinematicState(btScalar time_step)
 {
     btSoftRigidDynamicsWorld::saveKinematicState(time_step);

@@ -46,6 +46,14 @@ public:
     // (a search in the sorted joints); both give the same results. For comparisons.
     void set_bullet_island_solve(bool on) { m_bullet_island_solve = on; }
 
+    // A step of a world at rest keeps Bullet's clock and calls the substep callbacks, as a full
+    // step would, without running the collision and solver passes, which would move nothing
+    // (an empty server's world). Off: every step runs whole. For comparisons.
+    void set_skip_steps_at_rest(bool on) { m_skip_steps_at_rest = on; }
+
+    // Bullet's step, or its clock and callbacks alone while at rest.
+    int stepSimulation(btScalar time_step, int max_substeps, btScalar fixed_time_step) override;
+
 protected:
     // Once per stepSimulation with n * h, before the substeps.
     void saveKinematicState(btScalar time_step) override;
@@ -56,5 +64,10 @@ protected:
     void solveConstraints(btContactSolverInfo& solver_info) override;
 
 private:
+    // stepSimulation of a world at rest: the fixed-step clock, the substep count and the
+    // callbacks each substep would make.
+    int step_at_rest(btScalar time_step, int max_substeps, btScalar fixed_time_step);
+
     bool m_bullet_island_solve = false;
+    bool m_skip_steps_at_rest = true;
 };
