@@ -8,6 +8,8 @@
 #
 # seconds: the measuring window (default 20). MV_IDLE_SETTLE_SECONDS: the wait after
 # "Server created." before the window starts (default 3; the start saves the new world).
+# MV_IDLE_SEED: the world's seed (a new world draws one at random, and its weather and islands
+# change what an idle tick does: set one to compare two builds).
 #
 # cpu%: user + system time from stat, in clock ticks (one tick of the window is
 # 100 / (ticks per second * seconds) %). run%: the run time from schedstat, in nanoseconds, when
@@ -63,7 +65,11 @@ start_server() {
   local port
   for _ in 1 2 3; do
     port=$(pick_ports) || break
-    printf '<server_data port="%d"/>\n' "$port" >"$folder/server_config.xml"
+    if [ -n "${MV_IDLE_SEED:-}" ]; then
+      printf '<server_data port="%d" seed="%d"/>\n' "$port" "$MV_IDLE_SEED" >"$folder/server_config.xml"
+    else
+      printf '<server_data port="%d"/>\n' "$port" >"$folder/server_config.xml"
+    fi
     "$binary" +server_dir "$folder/" +bind_ip 127.0.0.1 >"$log" 2>&1 &
     pid=$!
     for _ in $(seq 1 300); do

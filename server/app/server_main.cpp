@@ -37,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -389,9 +390,14 @@ private:
         update_server_browser_info(false, 32, vx_string(server_application_name), false);
     }
 
-    void update_server_browser_info(bool password_protected, std::uint32_t max_players, vx_string server_name,
-                                    bool infinite_money)
+    // Every iteration: the registration's strings are rebuilt only when one of the values changed.
+    void update_server_browser_info(bool password_protected, std::uint32_t max_players,
+                                    const vx_string& server_name, bool infinite_money)
     {
+        browser_info info{password_protected, max_players, server_name, infinite_money};
+        if (m_browser_info == info)
+            return;
+        m_browser_info = std::move(info);
         m_registration.set_map_name(infinite_money ? "Custom" : "Career");
         m_registration.set_password_protected(password_protected);
         m_registration.set_server_name(server_name.c_str());
@@ -450,6 +456,16 @@ private:
     std::unique_ptr<c_application_state_game> m_state;
     vx_owned_ptr<crash_report_upload_task> m_crash_upload;
     std::vector<std::uint32_t> m_pending_callbacks;
+    // What the registration was last given for the server browser.
+    struct browser_info
+    {
+        bool password_protected = false;
+        std::uint32_t max_players = 0;
+        vx_string server_name;
+        bool infinite_money = false;
+        bool operator==(const browser_info&) const = default;
+    };
+    std::optional<browser_info> m_browser_info;
     c_server_loop* m_loop = nullptr;
     vx_string m_out_rate;
     vx_string m_in_rate;

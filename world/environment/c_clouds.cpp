@@ -166,7 +166,8 @@ void c_clouds::tick(float rate, std::span<const cloud_swirl_source> tornadoes, c
         drift(cloud, rate, tornadoes);
         resize(cloud);
         cloud.spin_angle += cloud.spin_rate;
-        rebuild_cloud(cloud);
+        if (drawn)
+            rebuild_cloud(cloud);
     }
     for (std::uint32_t i = 0; i < clouds.size();)
     {

@@ -63,6 +63,9 @@ public:
     std::uint32_t target_count = 0;
     std::uint32_t state = 0;
     bool built = false;
+    // Only a process that draws rebuilds each cloud's transform every tick; elsewhere the
+    // transforms stay as made and a cloud's place is its position (the transform's translation).
+    bool drawn = true;
 
 private:
     void drift(cloud_record& cloud, float rate, std::span<const cloud_swirl_source> tornadoes);

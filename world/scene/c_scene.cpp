@@ -129,6 +129,7 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     // Only a process that draws moves the rain and snow particles (36,000 of them a tick).
     precipitation.drawn = settings.meshes;
     particles.drawn = settings.meshes;
+    clouds.drawn = settings.meshes;
     seed_sky_presentation(clock.world_seed);
 
     // 10-12: definitions and designs, the systems that refer to each other, particles.

@@ -327,7 +327,8 @@ void c_scene_sky::update_lightning(const vx_vec3d& position, const sky_environme
     vx_ring_array<vx_vec3d> candidates;
     for (const cloud_record& cloud : context.clouds.clouds)
     {
-        const vx_vec3d cloud_position = cloud.transform.translation();
+        // The transform's translation where it is rebuilt; a server keeps only the position.
+        const vx_vec3d cloud_position = cloud.position;
         if (vx_vec3d_distance_squared(cloud_position, position) > cloud_min_distance_squared)
             candidates.push_back(cloud_position);
     }

@@ -68,6 +68,34 @@ TEST(Clouds, TwoSetsFromOneSeedStayEqual)
     EXPECT_LE(a.clouds.size(), 40u);
 }
 
+// A server's clouds rebuild no transforms: they move, grow and draw as a drawn set does, and the
+// places lightning strikes from are the drawn set's translations.
+TEST(Clouds, AnUndrawnSetMovesAsADrawnOneAndItsPositionsAreTheDrawnTranslations)
+{
+    c_clouds drawn;
+    c_clouds undrawn;
+    undrawn.drawn = false;
+    drawn.init(4242, 30);
+    undrawn.init(4242, 30);
+    vx_vec3d observer{0.0, 0.0, 0.0};
+    for (int t = 0; t < 3000; ++t)
+    {
+        observer.z -= 0.7;
+        drawn.tick(t % 500 < 5 ? 400.0f : 1.0f, {}, observer);
+        undrawn.tick(t % 500 < 5 ? 400.0f : 1.0f, {}, observer);
+        ASSERT_TRUE(same_clouds(drawn, undrawn)) << "clouds differ at tick " << t;
+    }
+    ASSERT_FALSE(drawn.clouds.empty());
+    for (std::uint32_t i = 0; i < drawn.clouds.size(); ++i)
+    {
+        const vx_vec3d place = drawn.clouds.at(i).transform.translation();
+        const vx_vec3d& position = undrawn.clouds.at(i).position;
+        EXPECT_EQ(place.x, position.x);
+        EXPECT_EQ(place.y, position.y);
+        EXPECT_EQ(place.z, position.z);
+    }
+}
+
 TEST(Clouds, RateFourHundredAgesAndDriftsFourHundredTimesFaster)
 {
     c_clouds slow;

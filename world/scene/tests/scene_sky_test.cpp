@@ -164,6 +164,7 @@ protected:
              {vx_vec3d{100, 400, 0}, vx_vec3d{1000, 500, 0}, vx_vec3d{0, 500, 1000}, vx_vec3d{-1000, 500, 0}})
         {
             cloud_record cloud;
+            cloud.position = position;
             cloud.transform.set_translation(position);
             clouds.clouds.push_back(cloud);
         }
