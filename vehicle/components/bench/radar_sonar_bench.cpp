@@ -223,9 +223,10 @@ void BM_RadarSonarTick(benchmark::State& state)
             rays += sonars[i]->last_tick_rays;
         }
     };
-    // Three seconds of ticks before measuring (the sweep turns once in about two) grow every list
-    // to its steady size.
-    constexpr std::uint64_t warm_up = 3 * bench_ping_period;
+    // Ten seconds of ticks before measuring grow every list to its steady size: a radar scans
+    // every tenth tick of a sweep that turns once in about two seconds, so its beam takes a few
+    // turns to have fallen on the fullest stretch of the scene at a scan.
+    constexpr std::uint64_t warm_up = 10 * bench_ping_period;
     for (std::uint64_t t = 0; t < warm_up; ++t)
         run_tick(t);
     worst_scan = std::chrono::nanoseconds{0};
