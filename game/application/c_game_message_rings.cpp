@@ -5,34 +5,33 @@
 
 void record_update_arrival(c_game_message_rings& rings, std::uint32_t now_ms, std::uint64_t network_tick)
 {
+    std::vector<std::uint32_t>& sorted = rings.sorted_intervals;
+    if (!rings.tick_times.empty())
+    {
+        const std::uint32_t interval = now_ms - rings.tick_times.back().arrival_ms;
+        sorted.insert(std::upper_bound(sorted.begin(), sorted.end(), interval), interval);
+    }
     rings.tick_times.push_back({now_ms, network_tick});
     while (rings.tick_times.size() > c_game_message_rings::tick_times_limit)
     {
+        const std::uint32_t leaving = rings.tick_times.at(1).arrival_ms - rings.tick_times.at(0).arrival_ms;
         (void)rings.tick_times.pop_front();
+        const auto at = std::lower_bound(sorted.begin(), sorted.end(), leaving);
+        if (at != sorted.end() && *at == leaving)
+            sorted.erase(at);
     }
-    const std::uint32_t count = rings.tick_times.size();
-    if (count < 2)
+    if (rings.tick_times.size() < 2)
     {
         return;
     }
-    std::vector<std::uint32_t> intervals;
-    intervals.reserve(count - 1);
-    for (std::uint32_t i = 1; i < count; ++i)
-    {
-        intervals.push_back(rings.tick_times.at(i).arrival_ms - rings.tick_times.at(i - 1).arrival_ms);
-    }
-    // Only which intervals fall in the middle half matters, not their order.
-    const std::size_t dropped = intervals.size() / 4;
-    const auto low = intervals.begin() + static_cast<std::ptrdiff_t>(dropped);
-    const auto high = intervals.end() - static_cast<std::ptrdiff_t>(dropped);
-    std::nth_element(intervals.begin(), low, intervals.end());
-    std::nth_element(low, high, intervals.end());
+    // The middle half of the sorted differences.
+    const std::size_t dropped = sorted.size() / 4;
     std::uint64_t sum = 0;
-    for (std::size_t i = dropped; i < intervals.size() - dropped; ++i)
+    for (std::size_t i = dropped; i < sorted.size() - dropped; ++i)
     {
-        sum += intervals[i];
+        sum += sorted[i];
     }
-    const std::size_t kept = intervals.size() - 2 * dropped;
+    const std::size_t kept = sorted.size() - 2 * dropped;
     rings.server_tick_length = static_cast<float>(static_cast<std::uint32_t>(sum / kept));
 }
 

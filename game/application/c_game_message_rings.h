@@ -8,6 +8,7 @@
 #include "net/messages/network_messages.h"
 
 #include <cstdint>
+#include <vector>
 
 struct c_game_message_rings
 {
@@ -29,6 +30,8 @@ struct c_game_message_rings
     vx_ring_array<vx_owned_ptr<c_network_message_server_to_client_update>> server_updates;
     // The last arrivals of updates.
     vx_ring_array<tick_time> tick_times;
+    // The differences of consecutive arrivals in tick_times, kept sorted as they come and go.
+    std::vector<std::uint32_t> sorted_intervals;
     // The server's tick length as measured from the arrivals, in milliseconds.
     float server_tick_length = 0.0f;
 };

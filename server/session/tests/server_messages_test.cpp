@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -97,6 +100,46 @@ TEST(UpdateArrivals, TickLengthDropsAQuarterAtEachEnd)
         }
         EXPECT_EQ(rings.server_tick_length, c.length) << c.name;
     }
+}
+
+// The length from every kept arrival sorted afresh: the middle half of the differences, averaged.
+float tick_length_from_scratch(const std::vector<std::uint32_t>& arrivals)
+{
+    const std::size_t first = arrivals.size() > c_game_message_rings::tick_times_limit
+                                  ? arrivals.size() - c_game_message_rings::tick_times_limit
+                                  : 0;
+    std::vector<std::uint32_t> intervals;
+    for (std::size_t i = first + 1; i < arrivals.size(); ++i)
+        intervals.push_back(arrivals[i] - arrivals[i - 1]);
+    std::sort(intervals.begin(), intervals.end());
+    const std::size_t dropped = intervals.size() / 4;
+    std::uint64_t sum = 0;
+    for (std::size_t i = dropped; i < intervals.size() - dropped; ++i)
+        sum += intervals[i];
+    return static_cast<float>(static_cast<std::uint32_t>(sum / (intervals.size() - 2 * dropped)));
+}
+
+// Arrivals well past the kept number, with repeated intervals, late bursts and a clock that wraps:
+// after each, the length is the one found by sorting the kept arrivals' differences afresh.
+TEST(UpdateArrivals, TheLengthFollowsTheKeptArrivalsAsOldOnesLeave)
+{
+    c_game_message_rings rings;
+    std::vector<std::uint32_t> arrivals;
+    std::uint32_t now = 0xFFFFF000u;
+    std::uint32_t seed = 99;
+    for (int i = 0; i < 700; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const std::uint32_t r = seed >> 24;
+        now += r < 200 ? 16u : (r < 240 ? r % 40 : 250u + r);
+        arrivals.push_back(now);
+        record_update_arrival(rings, now, static_cast<std::uint64_t>(i));
+        if (arrivals.size() < 2)
+            continue;
+        ASSERT_EQ(rings.server_tick_length, tick_length_from_scratch(arrivals)) << "arrival " << i;
+    }
+    EXPECT_EQ(rings.tick_times.size(), c_game_message_rings::tick_times_limit);
+    EXPECT_EQ(rings.sorted_intervals.size(), c_game_message_rings::tick_times_limit - 1);
 }
 
 TEST_F(ServerMessages, HandshakeReplyAdmitsTheLocalClient)
