@@ -23,6 +23,8 @@ void ambient_particle_field_create(ambient_particle_field& field, c_resource_man
 
 void ambient_particle_field_tick(ambient_particle_field& field)
 {
+    if (!field.drawn)
+        return;
     const auto wrap = [](double value)
     {
         if (value > 1.0)

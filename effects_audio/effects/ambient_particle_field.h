@@ -28,12 +28,14 @@ struct ambient_particle_field
     std::uint32_t colour = 0xFFFFFFFFu;
     float cell_size = 5.0f;
     float drift_range = 0.0002f;
+    // Only a process that draws the field moves its points (nothing else reads them).
+    bool drawn = true;
 };
 
 // The geometry (with a manager) and 512 fresh random points and drifts; the array is kept when
 // it already holds 512.
 void ambient_particle_field_create(ambient_particle_field& field, c_resource_manager_deferred* manager);
-// One tick: every point drifts and wraps into [0, 1].
+// One tick: every point drifts and wraps into [0, 1]; an undrawn field stays as it is.
 void ambient_particle_field_tick(ambient_particle_field& field);
 // The frame's quads: each point once in the cell centred on the camera.
 void ambient_particle_field_build_vertices(ambient_particle_field& field,

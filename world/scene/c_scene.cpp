@@ -158,6 +158,7 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     particle_quads_create_geometry_4096(particle_quads, effect_resources);
     wind_particle_buffers_create(effect_resources, wind_particles);
     ambient_particle_field_create(phase_layers, effect_resources);
+    phase_layers.drawn = settings.meshes;
     // Active with or without meshes: the server makes fish too.
     fish_spawn_rate = settings.fish_spawn_rate;
     if (settings.wildlife_enabled)

@@ -165,6 +165,12 @@ TEST(AmbientParticleField, DriftWrapsIntoTheUnitCube)
     ambient_particle_field_tick(field);
     EXPECT_NEAR(field.points.at(0).position.x, 0.0001, 1e-7);
     EXPECT_NEAR(field.points.at(0).position.y, 0.9999, 1e-7);
+    // A server's field is never drawn: its points stay where they were made.
+    field.drawn = false;
+    const vx_vec3d kept = field.points.at(0).position;
+    ambient_particle_field_tick(field);
+    EXPECT_EQ(field.points.at(0).position.x, kept.x);
+    EXPECT_EQ(field.points.at(0).position.y, kept.y);
 }
 
 TEST(EffectQuadGeometry, DestroyingTheOwnerQueuesTheGeometrysDestroy)
