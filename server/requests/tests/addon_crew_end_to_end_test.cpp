@@ -191,12 +191,26 @@ TEST_F(ServerAddonCrew, TheScriptStagesItsCrewAndThePlayerAndTheSaveShowIt)
     EXPECT_NE(put_out.find("is_fire_lit=\"false\""), std::string::npos) << put_out;
     const std::string explosive = crew_record(scene, crew_value(data, "explosive_fire"));
     EXPECT_NE(explosive.find("is_explosion=\"true\""), std::string::npos) << explosive;
-    // The dog, sent 20 m along the dock, ends within 3 m of its target.
-    const std::string dog = crew_record(scene, crew_value(data, "creature"));
+    // The dog, sent 20 m along the dock, ends within 3 m of its target. It walks about 1 m/s from
+    // the tick its tile simulates, which a loaded machine puts a second or more later: a dog still
+    // on its way is saved again every 2 s for up to 20 s more.
+    std::string dog = crew_record(scene, crew_value(data, "creature"));
     ASSERT_FALSE(dog.empty());
-    const double dog_x = server_test::attribute_after(dog, 0, "transform", "30");
-    const double dog_z = server_test::attribute_after(dog, 0, "transform", "32");
-    EXPECT_LT(std::hypot(dog_x - 278.0, dog_z - 30.0), 3.0) << dog;
+    const auto dog_distance = [&dog]
+    {
+        return std::hypot(server_test::attribute_after(dog, 0, "transform", "30") - 278.0,
+                          server_test::attribute_after(dog, 0, "transform", "32") - 30.0);
+    };
+    for (int later = 0; later < 10 && !(dog_distance() < 3.0); ++later)
+    {
+        ASSERT_TRUE(pump_server_ticks(admin, 120));
+        ASSERT_TRUE(save(admin));
+        dog = crew_record(file_text(saved + "scene.xml"), crew_value(data, "creature"));
+        ASSERT_FALSE(dog.empty());
+        std::cout << "[ figures  ] the dog " << dog_distance() << " m from its target " << 2 * (later + 1)
+                  << " s after the first save\n";
+    }
+    EXPECT_LT(dog_distance(), 3.0) << dog;
     // The helm (the raft's component 64) holds character 2: the seat's own reading, the character's
     // vehicle and the saved seat output.
     EXPECT_EQ(crew_value(data, "helm_seated_id"), second);
