@@ -100,6 +100,35 @@ void birth_values(emitter_particle& p, const particle_definition& d, float size_
     p.end_colour = particle_colour_vary(d.color_end, d.color_variation);
 }
 
+// Draws one random value and leaves it: a value only drawing would read.
+void skip_draw()
+{
+    (void)random_next();
+}
+
+// A colour's variation draws one value for each channel (and the shared one) that varies.
+void skip_colour_draws(const vx_color& variation)
+{
+    for (const std::uint8_t spread : {variation.a, variation.r, variation.g, variation.b})
+        if (spread != 0)
+            skip_draw();
+}
+
+// A billboard's birth where nothing is drawn: the same draws in the same order as the direction,
+// spread, spawn offset and birth values of a drawn one, keeping only the lifetime.
+void unseen_birth(emitter_particle& p, const particle_definition& d, float size_factor)
+{
+    for (int i = 0; i < 3 + 1 + 3; ++i)
+        skip_draw();
+    p.size_factor = size_factor;
+    p.life = 1.0f;
+    p.lifetime = std::max(0.0f, d.lifetime + signed_uniform() * d.lifetime_variation);
+    skip_draw();
+    skip_draw();
+    skip_colour_draws(d.color_variation);
+    skip_colour_draws(d.color_variation);
+}
+
 // Particles an accumulator stands for, as a count that fits.
 std::uint64_t whole_particles(float accumulator)
 {
@@ -184,6 +213,11 @@ void c_particle_emitter::emit_billboards(const particle_emission& e)
         --left;
         accumulator -= 1.0f;
         emitter_particle& p = append();
+        if (!drawn)
+        {
+            unseen_birth(p, d, e.size_factor);
+            continue;
+        }
         vx_vec3 direction{signed_uniform(), signed_uniform(), signed_uniform()};
         if (direction.length_squared() == 0.0f)
             direction = {1.0f, 0.0f, 0.0f};

@@ -94,6 +94,10 @@ public:
     [[nodiscard]] std::uint32_t definition_index() const { return definition->index; }
 
     const particle_definition* definition;
+    // False in a process that draws nothing (set by its manager): a billboard is born with its
+    // lifetime alone, the other draws of its birth made and left unused, since only its count
+    // and its call of death are read there.
+    bool drawn = true;
     vx_vec3d bounds_min;
     vx_vec3d bounds_max;
     vx_ring_array<emitter_particle> particles;

@@ -142,6 +142,7 @@ void c_particle_manager::create_emitter(vx_shared_ptr<c_particle_emitter>& handl
         return;
     }
     handle = vx_make_shared<c_particle_emitter>(&definitions[definition_index], m_budget);
+    handle->drawn = drawn;
     emitters.push_back(handle);
 }
 

@@ -338,6 +338,8 @@ std::vector<std::uint64_t> particle_run_trace(bool drawn, float lifetime, float 
     rig.manager.drawn = drawn;
     rig.definition(billboard).lifetime = lifetime;
     rig.definition(billboard).lifetime_variation = variation;
+    // Colours that vary in some channels draw for those alone.
+    rig.definition(billboard).color_variation = {12, 0, 3, 40};
     rig.definition(strip).lifetime = lifetime;
     rig.definition(strip).strip_threshold = 100.0f;
     std::vector<vx_shared_ptr<c_particle_emitter>> held(4);
