@@ -1,6 +1,5 @@
 #include "effects_audio/effects/c_particle_emitter.h"
 
-#include "effects_audio/effects/emitter_particle_birth_ticks.h"
 #include "effects_audio/effects/emitter_particle_life.h"
 
 #include "engine/core/math/vx_vec.h"
@@ -322,10 +321,7 @@ std::uint32_t c_particle_emitter::death_age(const emitter_particle& p) const
     constexpr std::uint32_t never = std::numeric_limits<std::uint32_t>::max();
     constexpr std::uint32_t longest = 1u << 24;
     const std::uint32_t limit = std::min(longest, never - 1u - m_age_calls);
-    // A newborn's count is remembered by its lifetime, which its definition's births repeat.
-    const std::optional<std::uint32_t> ticks =
-        p.life == 1.0f ? emitter_particle_birth_ticks::of_thread().ticks(p.lifetime, limit)
-                       : emitter_particle_life_ticks(p.life, p.lifetime, limit);
+    const std::optional<std::uint32_t> ticks = emitter_particle_life_ticks(p.life, p.lifetime, limit);
     return ticks ? m_age_calls + *ticks + 1u : never;
 }
 
