@@ -38,6 +38,8 @@ protected:
         world = std::make_unique<shared_world>();
         world->settings.headless = false;
         world->scene.build(world->platform, world->resources, world->settings);
+        // A player's world draws its particles (its build has meshes, which this one goes without).
+        world->scene.particles.drawn = true;
         world->assets.load(world->resources, world->platform.file_lock(), 0);
         world->resources.execute_all(world->gpu);
     }
