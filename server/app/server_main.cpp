@@ -394,10 +394,12 @@ private:
     void update_server_browser_info(bool password_protected, std::uint32_t max_players,
                                     const vx_string& server_name, bool infinite_money)
     {
-        browser_info info{password_protected, max_players, server_name, infinite_money};
-        if (m_browser_info == info)
+        // Compared before the name is copied: the copy would be an allocation every iteration.
+        if (m_browser_info && m_browser_info->password_protected == password_protected &&
+            m_browser_info->max_players == max_players && m_browser_info->server_name == server_name &&
+            m_browser_info->infinite_money == infinite_money)
             return;
-        m_browser_info = std::move(info);
+        m_browser_info = browser_info{password_protected, max_players, server_name, infinite_money};
         m_registration.set_map_name(infinite_money ? "Custom" : "Career");
         m_registration.set_password_protected(password_protected);
         m_registration.set_server_name(server_name.c_str());
@@ -463,7 +465,6 @@ private:
         std::uint32_t max_players = 0;
         vx_string server_name;
         bool infinite_money = false;
-        bool operator==(const browser_info&) const = default;
     };
     std::optional<browser_info> m_browser_info;
     c_server_loop* m_loop = nullptr;
