@@ -2,8 +2,9 @@
 // developer overlay's "physics" layer switched on (UI action 44). Without F2 the game view is the
 // collected world: its top rows are the sky's light. With F2 pressed once the player is in the
 // world the physics pass runs over the world at rest (the ticks held, the posted step's run over):
-// whatever it draws is in the physics debug colours, over the same view as the first run. The
-// server's console shows no error line in either run, up to its shutdown.
+// whatever it draws is in the physics debug colours, over the same view as the first run, its
+// ground included. Each run is a new player, who chooses a look first. The server's console shows
+// no error line in either run, up to its shutdown.
 
 #include "client/tests/client_end_to_end_support.h"
 
@@ -114,7 +115,7 @@ TEST_F(ClientViewEndToEnd, TheGameViewIsTheFramePipelinesAndFTwosPhysicsViewRead
     {
         auto client =
             run_client({"--join", address, "--ui-actions", "44", "--frames", "120", "--screenshot", debug},
-                       "client_debug.log");
+                       "client_debug.log", false, "xdg_debug");
         ASSERT_TRUE(client->wait_for_output("marlinvale: In world " + address, 60s)) << client->output();
         ASSERT_EQ(focus_window_and("key F2"), 0);
         // A stalled client guard: in-world frames are the whole pipeline on software GL.
@@ -142,6 +143,27 @@ TEST_F(ClientViewEndToEnd, TheGameViewIsTheFramePipelinesAndFTwosPhysicsViewRead
                                                                                                          : 0;
         }
     EXPECT_EQ(foreign, 0) << "pixels neither the game view's nor a physics colour, in " << debug;
+    // The island's grass below the horizon, left of the grove, is the first run's too: with F2 on
+    // the world goes on ticking and loading, so the ground is there (not the sea under it).
+    int ground = 0;
+    int ground_differs = 0;
+    for (int y = 420; y < 720; ++y)
+        for (int x = 0; x < grove_left; ++x)
+        {
+            const rgb pixel = debug_picture.at(x, y);
+            if (physics_colours.count(pixel) != 0)
+                continue;
+            ++ground;
+            const rgb plain_pixel = plain_picture.at(x, y);
+            for (std::size_t i = 0; i < 3; ++i)
+                if (std::abs(int(pixel[i]) - int(plain_pixel[i])) > 12)
+                {
+                    ++ground_differs;
+                    break;
+                }
+        }
+    EXPECT_LE(ground_differs, ground / 50)
+        << "pixels below the horizon unlike the first run's ground, in " << debug;
     // The pass's own line: it found the world readable.
     EXPECT_EQ(client_output_count(debug_log(), "a physics step is running"), 0u) << debug_log();
     std::printf("physics debug pixels in %s: %d\n", debug.c_str(), shapes);

@@ -122,24 +122,34 @@ vx_color vx_physics_debug_renderer::line_colour(const btVector3& colour, double 
             colour_channel(alpha)};
 }
 
+void vx_physics_debug_renderer::line(const vx_vec3d& from, const vx_vec3d& to, const vx_color& colour)
+{
+    if (m_recording != nullptr)
+    {
+        m_recording->push_back({from, to, colour});
+        return;
+    }
+    m_platform->draw_line(*m_camera, from, to, colour);
+}
+
 void vx_physics_debug_renderer::drawLine(const btVector3& from, const btVector3& to, const btVector3& colour)
 {
-    m_platform->draw_line(*m_camera, to_vec3d(from), to_vec3d(to), line_colour(colour));
+    line(to_vec3d(from), to_vec3d(to), line_colour(colour));
 }
 
 void vx_physics_debug_renderer::drawTriangle(const btVector3& a, const btVector3& b, const btVector3& c,
                                              const btVector3& colour, btScalar alpha)
 {
     const vx_color rgba = line_colour(colour, alpha);
-    m_platform->draw_line(*m_camera, to_vec3d(a), to_vec3d(b), rgba);
-    m_platform->draw_line(*m_camera, to_vec3d(b), to_vec3d(c), rgba);
-    m_platform->draw_line(*m_camera, to_vec3d(c), to_vec3d(a), rgba);
+    line(to_vec3d(a), to_vec3d(b), rgba);
+    line(to_vec3d(b), to_vec3d(c), rgba);
+    line(to_vec3d(c), to_vec3d(a), rgba);
 }
 
 void vx_physics_debug_renderer::drawContactPoint(const btVector3& point, const btVector3& normal, btScalar,
                                                  int, const btVector3& colour)
 {
-    m_platform->draw_line(*m_camera, to_vec3d(point), to_vec3d(point + normal), line_colour(colour));
+    line(to_vec3d(point), to_vec3d(point + normal), line_colour(colour));
 }
 
 void vx_physics_debug_renderer::draw_scene(std::int32_t kind)
@@ -150,9 +160,9 @@ void vx_physics_debug_renderer::draw_scene(std::int32_t kind)
         return;
     }
     const vx_vec3d origin(0.0, 0.0, 0.0);
-    m_platform->draw_line(*m_camera, origin, {1.0, 0.0, 0.0}, {255, 0, 0, 255});
-    m_platform->draw_line(*m_camera, origin, {0.0, 1.0, 0.0}, {0, 255, 0, 255});
-    m_platform->draw_line(*m_camera, origin, {0.0, 0.0, 1.0}, {0, 0, 255, 255});
+    line(origin, {1.0, 0.0, 0.0}, {255, 0, 0, 255});
+    line(origin, {0.0, 1.0, 0.0}, {0, 255, 0, 255});
+    line(origin, {0.0, 0.0, 1.0}, {0, 0, 255, 255});
     draw_objects(kind);
     draw_ropes();
 }

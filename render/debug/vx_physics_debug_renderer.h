@@ -13,10 +13,19 @@
 #include <LinearMath/btIDebugDraw.h>
 
 #include <cstdint>
+#include <vector>
 
 class vx_camera;
 class vx_physics_scene;
 class vx_platform_api;
+
+// A line kept for drawing later, once the world may move again.
+struct physics_debug_line
+{
+    vx_vec3d from;
+    vx_vec3d to;
+    vx_color colour;
+};
 
 class vx_physics_debug_renderer final : public btIDebugDraw
 {
@@ -38,6 +47,8 @@ public:
     // A caller that holds the ticks (nothing posts a step) and waited for the posted step's run
     // may read the world at rest before the tick ends that step.
     void allow_finished_step(bool allowed) { m_finished_step_readable = allowed; }
+    // Non-null: lines are appended here instead of drawn (the platform may then be null).
+    void record_into(std::vector<physics_debug_line>* lines) { m_recording = lines; }
 
     using btIDebugDraw::drawLine;
     using btIDebugDraw::drawTriangle;
@@ -69,10 +80,12 @@ private:
     [[nodiscard]] bool world_readable() const;
     void draw_objects(std::int32_t kind);
     void draw_ropes();
+    void line(const vx_vec3d& from, const vx_vec3d& to, const vx_color& colour);
 
     vx_platform_api* m_platform;
     const vx_camera* m_camera;
     vx_physics_scene* m_scene;
+    std::vector<physics_debug_line>* m_recording = nullptr;
     int m_debug_mode = 0;
     float m_range;
     bool m_attached = false;

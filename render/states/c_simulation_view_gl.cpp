@@ -189,11 +189,16 @@ void c_simulation_view_gl::draw_physics_debug(const vx_camera& view, bool static
     {
         return;
     }
-    // With the ticks held nothing posts a step: the posted one's run ends and the world rests
-    // until the tick that reads it back.
-    vx_fair_mutex::guard ticks = context.lock_ticks ? context.lock_ticks() : vx_fair_mutex::guard();
-    scene->physics.wait_for_step_run();
-    physics_debug_pass(*context.platform, view, scene->physics, physics_debug_range, static_objects, true);
+    {
+        // With the ticks held nothing posts a step: the posted one's run ends and the world rests
+        // until the tick that reads it back. The lines are drawn after the ticks are let go: one
+        // draw call a line is slow on some drivers and would hold the world still meanwhile.
+        vx_fair_mutex::guard ticks = context.lock_ticks ? context.lock_ticks() : vx_fair_mutex::guard();
+        scene->physics.wait_for_step_run();
+        physics_debug_collect(view, scene->physics, physics_debug_range, static_objects, true,
+                              m_physics_lines);
+    }
+    physics_debug_draw(*context.platform, view, m_physics_lines);
 }
 
 void c_simulation_view_gl::begin_overlay()

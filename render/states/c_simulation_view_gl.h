@@ -8,11 +8,13 @@
 #include "engine/platform/gpu/vx_resource_buffer.h"
 #include "engine/platform/ui/vx_material_basic.h"
 #include "engine/platform/ui/vx_material_basic_texture.h"
+#include "render/debug/vx_physics_debug_renderer.h"
 #include "render/queue/c_render_queue.h"
 #include "render/states/c_simulation_view.h"
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class c_application_ui_hooks;
 class c_game_render_assets;
@@ -98,4 +100,6 @@ private:
 
     c_render_queue m_own_queue;
     screen_batch m_screen_batch;
+    // The physics view's lines, gathered under the tick lock and drawn after it.
+    std::vector<physics_debug_line> m_physics_lines;
 };

@@ -285,6 +285,10 @@ public:
     float emote_wheel_distance = 0.0f;
     std::int32_t emote_wheel_sector = 0;
 
+    // The running flag that lets the application state tick on its update thread: clear while the
+    // full-screen map is open (the ticks then run on the main thread).
+    [[nodiscard]] bool running() const;
+
 private:
     // The handlers' common steps once a binding matched (steps 1 to 10), `matches` telling
     // whether an action's binding of the variant's kind is this input.

@@ -43,6 +43,11 @@ void push_key_action(game_to_logic_queue& events, std::int32_t action, std::int3
 
 } // namespace
 
+bool c_game_state_simulation::running() const
+{
+    return ui_hooks().map_minimised();
+}
+
 c_application_ui_hooks& c_game_state_simulation::ui_hooks() const
 {
     static c_application_ui_stand_in stand_in;

@@ -37,7 +37,10 @@ public:
     [[nodiscard]] std::unique_ptr<c_game_state>
     make_state(e_game_state_index index, c_resource_manager_deferred& deferred_events,
                c_resource_manager_deferred& deferred_events_b) override;
-    [[nodiscard]] bool simulation_running() const override { return m_states.simulation_running(); }
+    [[nodiscard]] bool simulation_running() const override
+    {
+        return m_simulation != nullptr && m_simulation->running();
+    }
     [[nodiscard]] bool player_list_refresh_requested() const override
     {
         return m_states.player_list_refresh_requested();

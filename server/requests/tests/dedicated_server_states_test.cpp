@@ -47,6 +47,14 @@ std::vector<std::string> thread_names()
     return names;
 }
 
+// A UI whose full-screen map opens and closes at the test's word.
+class map_ui final : public c_application_ui_hooks
+{
+public:
+    [[nodiscard]] bool map_minimised() const override { return minimised; }
+    bool minimised = true;
+};
+
 class DedicatedServerStates : public temp_user_folder
 {
 protected:
@@ -71,6 +79,9 @@ protected:
         parts.network = &api;
         parts.clock = [this] { return now_ms; };
         parts.log = &log;
+        auto ui_hooks = std::make_unique<map_ui>();
+        ui = ui_hooks.get();
+        parts.ui = std::move(ui_hooks);
         c_session_hooks_adapter& session_hooks = *session;
         parts.session = std::move(session);
         state = std::make_unique<c_application_state_game>(std::move(parts));
@@ -117,6 +128,7 @@ protected:
     std::uint32_t now_ms = 1000;
     c_logic_state_provider* provider = nullptr;
     c_scene_server_hooks* hooks = nullptr;
+    map_ui* ui = nullptr;
     c_network_session* net_session = nullptr;
     std::unique_ptr<c_application_state_game> state;
     std::unique_ptr<c_client_request_handler> requests;
@@ -181,6 +193,23 @@ TEST_F(DedicatedServerStates, TheServersOwnClientSpawnsIntoTheSimulationOnTheMai
     {
         EXPECT_NE(name, "update");
     }
+}
+
+// The simulation's running flag, which lets a player's process tick on its update thread: set
+// while the full-screen map is minimised, clear while it is open (the ticks then run in the main
+// loop), and never set before the simulation state exists.
+TEST_F(DedicatedServerStates, TheSimulationRunsWhileTheMapIsMinimised)
+{
+    ASSERT_NE(provider->simulation(), nullptr);
+    EXPECT_TRUE(provider->simulation_running());
+    ui->minimised = false;
+    EXPECT_FALSE(provider->simulation_running());
+    ui->minimised = true;
+    EXPECT_TRUE(provider->simulation_running());
+
+    c_scene_server_hooks world;
+    c_logic_state_provider unbuilt(world, {}, {}, log);
+    EXPECT_FALSE(unbuilt.simulation_running()) << "no simulation state yet";
 }
 
 TEST_F(DedicatedServerStates, TheEditorStatesAreRefusedWithOneLine)
