@@ -340,17 +340,13 @@ protected:
     }
 
     // The client; a joining client that lands in the wardrobe (a fresh player) leaves it with
-    // "Complete" unless `stay_in_wardrobe`. Its user data (identity and look) is in `data_folder`
-    // under the test's folder: another folder is another player.
+    // "Complete" unless `stay_in_wardrobe`.
     std::unique_ptr<client_test_process> run_client(const std::vector<std::string>& arguments,
-                                                    const std::string& log, bool stay_in_wardrobe = false,
-                                                    const std::string& data_folder = "xdg")
+                                                    const std::string& log, bool stay_in_wardrobe = false)
     {
-        std::filesystem::create_directories(m_root + "/" + data_folder);
         auto client = std::make_unique<client_test_process>(
             client_program("MV_RELEASE_CLIENT_BINARY", MV_CLIENT_BINARY), arguments, m_root + "/" + log,
-            std::vector<std::string>{"XDG_DATA_HOME=" + m_root + "/" + data_folder,
-                                     "LIBGL_ALWAYS_SOFTWARE=1"});
+            std::vector<std::string>{"XDG_DATA_HOME=" + m_root + "/xdg", "LIBGL_ALWAYS_SOFTWARE=1"});
         bool joins = false;
         for (const std::string& argument : arguments)
             joins = joins || argument == "--join" || argument == "--host";

@@ -3,8 +3,9 @@
 // collected world: its top rows are the sky's light. With F2 pressed once the player is in the
 // world the physics pass runs over the world at rest (the ticks held, the posted step's run over):
 // whatever it draws is in the physics debug colours, over the same view as the first run, its
-// ground included. Each run is a new player, who chooses a look first. The server's console shows
-// no error line in either run, up to its shutdown.
+// ground included: the second run's player returns to the character the first one left on the
+// island, which must not have fallen through the ground while nobody was near. The server's
+// console shows no error line in either run, up to its shutdown.
 
 #include "client/tests/client_end_to_end_support.h"
 
@@ -115,7 +116,7 @@ TEST_F(ClientViewEndToEnd, TheGameViewIsTheFramePipelinesAndFTwosPhysicsViewRead
     {
         auto client =
             run_client({"--join", address, "--ui-actions", "44", "--frames", "120", "--screenshot", debug},
-                       "client_debug.log", false, "xdg_debug");
+                       "client_debug.log");
         ASSERT_TRUE(client->wait_for_output("marlinvale: In world " + address, 60s)) << client->output();
         ASSERT_EQ(focus_window_and("key F2"), 0);
         // A stalled client guard: in-world frames are the whole pipeline on software GL.

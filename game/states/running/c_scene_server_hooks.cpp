@@ -373,6 +373,9 @@ void c_scene_server_hooks::settle_departed_character(c_object_record& character,
         character.live_object->without_player = 1;
         // No player moves it any more: it walks (and falls) by itself.
         character_physics_rebind(m_scene->physics, character, false);
+        // The rest check comes at the next tick rather than within the second: with nobody left
+        // near, the tiles under it unload, and awake it would fall through their ground before.
+        m_rest_countdown = 0;
     }
     character.without_player = 1;
     for (const offline_character_despawn& gone : bound_offline_characters(*m_scene, m_offline_limit))
