@@ -1,7 +1,11 @@
 // What the server's world gives a join snapshot: the characters bound to players, the objects,
 // the component inventory; and what becomes of a character whose player left.
 
+#include "engine/platform/gpu/c_resource_manager_deferred.h"
+#include "engine/platform/root/vx_platform.h"
 #include "game/states/running/c_scene_server_hooks.h"
+#include "settings/c_application_data.h"
+#include "world/characters/object/c_scene_object_character.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/tests/fake_scene_session.h"
 #include "world/scene/tests/vehicle_fixtures.h"
@@ -121,6 +125,34 @@ TEST_F(SceneServerHooks, DepartedCharacterIsKeptOrRemoved)
     hooks.settle_departed_character(resting, false);
     EXPECT_EQ(resting.live_object->without_player, 1u);
     EXPECT_EQ(resting.without_player, 1u);
+}
+
+// A character left where nobody else is near sleeps (no bodies) in the tick its player left, not up
+// to a second later: the tiles under it unload once nobody is near, and awake it would fall through
+// their ground meanwhile, to be found in the sea by its returning player.
+TEST_F(SceneServerHooks, ACharacterLeftWithNobodyNearSleepsInTheTickItsPlayerLeft)
+{
+    vx_platform platform;
+    c_resource_manager_deferred deferred;
+    c_application_data application;
+    hooks.build(&platform, deferred, application);
+    peers->add(3, "Diver", 42);
+    ASSERT_TRUE(hooks.attach_peer_character(3, {1.0, 8.0, -2.0}).has_value());
+    c_object_record* record = peers->find_peer(3)->character();
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(record->live_object);
+    // A check of the offline characters runs now: the next is due a second later.
+    hooks.rest_offline_characters();
+
+    peers->peers.clear();
+    hooks.settle_departed_character(*record, false);
+    hooks.rest_offline_characters();
+    ASSERT_TRUE(record->live_object);
+    EXPECT_TRUE(record->live_object->offline_asleep);
+    const c_scene_object_character* character = record->live_object->as_character();
+    ASSERT_NE(character, nullptr);
+    EXPECT_EQ(character->capsule_body, nullptr) << "asleep, it has no bodies to fall with";
+    hooks.release();
 }
 
 TEST_F(SceneServerHooks, StatusPanelAndJoinSnapshotReadTheRunningClock)
