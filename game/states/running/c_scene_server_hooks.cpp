@@ -373,8 +373,8 @@ void c_scene_server_hooks::settle_departed_character(c_object_record& character,
         character.live_object->without_player = 1;
         // No player moves it any more: it walks (and falls) by itself.
         character_physics_rebind(m_scene->physics, character, false);
-        // The rest check comes at the next tick rather than within the second: with nobody left
-        // near, the tiles under it unload, and awake it would fall through their ground before.
+        // The rest check runs in this tick, not up to a second later: with nobody left near, the
+        // tiles under it unload, and awake it would fall through their ground meanwhile.
         m_rest_countdown = 0;
     }
     character.without_player = 1;
