@@ -1,6 +1,7 @@
 #include "render/debug/physics_debug_pass.h"
 
 #include "engine/platform/root/vx_platform_api.h"
+#include "render/debug/vx_physics_debug_renderer.h"
 
 namespace
 {

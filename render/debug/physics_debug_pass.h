@@ -4,7 +4,7 @@
 // less-or-equal (static objects or the others), depth comparison less again, and the renderer
 // detached. Nothing is drawn while a step is posted.
 
-#include "render/debug/vx_physics_debug_renderer.h"
+#include "render/debug/physics_debug_line.h"
 
 #include <vector>
 

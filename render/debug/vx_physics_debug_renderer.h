@@ -9,6 +9,7 @@
 // do nothing and say so (rate-limited).
 
 #include "engine/core/math/vx_vec_types.h"
+#include "render/debug/physics_debug_line.h"
 
 #include <LinearMath/btIDebugDraw.h>
 
@@ -18,14 +19,6 @@
 class vx_camera;
 class vx_physics_scene;
 class vx_platform_api;
-
-// A line kept for drawing later, once the world may move again.
-struct physics_debug_line
-{
-    vx_vec3d from;
-    vx_vec3d to;
-    vx_color colour;
-};
 
 class vx_physics_debug_renderer final : public btIDebugDraw
 {

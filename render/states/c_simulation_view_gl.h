@@ -8,7 +8,7 @@
 #include "engine/platform/gpu/vx_resource_buffer.h"
 #include "engine/platform/ui/vx_material_basic.h"
 #include "engine/platform/ui/vx_material_basic_texture.h"
-#include "render/debug/vx_physics_debug_renderer.h"
+#include "render/debug/physics_debug_line.h"
 #include "render/queue/c_render_queue.h"
 #include "render/states/c_simulation_view.h"
 
