@@ -80,6 +80,9 @@ public:
     [[nodiscard]] platform::udp_address query_address() const { return m_socket.local_address(); }
     // Answers the queries waiting at the query port (at most 64 per call).
     void run_callbacks(std::uint32_t now_ms);
+    // Blocks up to `ms` until a query waits; true when one does. False at once without a port.
+    [[nodiscard]] bool wait_query(std::uint32_t ms) { return m_socket.wait_readable(ms); }
+    [[nodiscard]] bool query_port_open() const { return m_socket.is_open(); }
 
     // The answer to one query from `from`, written to `out`; its length, 0 for none.
     [[nodiscard]] std::uint32_t answer(platform::udp_address from, std::span<const std::uint8_t> datagram,

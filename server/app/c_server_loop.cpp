@@ -41,7 +41,7 @@ void c_server_loop::step()
     const std::uint64_t t = m_clock.now_ms();
     if (m_paced && t < m_frame_anchor + m_frame_ms)
     {
-        m_clock.sleep_ms(static_cast<std::uint32_t>(m_frame_anchor + m_frame_ms - t));
+        sleep_to_grid(t);
     }
     m_frame_anchor = std::min(m_frame_anchor + m_frame_ms, m_clock.now_ms() + max_lead_ms);
 
@@ -60,4 +60,21 @@ void c_server_loop::step()
     {
         m_hooks.panel_moment(m_iteration_count);
     }
+}
+
+void c_server_loop::sleep_to_grid(std::uint64_t t)
+{
+    const auto ms = static_cast<std::uint32_t>(m_frame_anchor + m_frame_ms - t);
+    if (!m_hooks.idle())
+    {
+        m_grouped = 0;
+        m_clock.sleep_ms(ms);
+        return;
+    }
+    if (++m_grouped < idle_group)
+    {
+        return;
+    }
+    m_grouped = 0;
+    m_hooks.idle_wait(m_clock, ms);
 }

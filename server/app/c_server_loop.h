@@ -7,6 +7,10 @@
 // past the clock); once a second the loop rate and the traffic; every 36000 iterations (or the
 // configured count) the periodic save; every 60 iterations the panel moment.
 //
+// Idle (no player connected or connecting), the iterations run in groups of four back to back
+// and the loop sleeps once per group, to the same grid: each tick's results and the rate stay
+// as they are, and the work runs on a warm cache. The group's sleep is the hooks' idle wait.
+//
 // Unpaced (a test aid), the loop never sleeps: the iterations run back to back. A shorter frame
 // (another test aid) paces it to that grid in place of 16 ms.
 //
@@ -37,6 +41,10 @@ public:
     virtual void periodic_save() = 0;
     // Every 60 iterations: game tags and panel.
     virtual void panel_moment(std::uint64_t iteration_count) = 0;
+    // True while nothing outside waits on the timing of each tick.
+    [[nodiscard]] virtual bool idle() { return false; }
+    // The sleep that ends an idle group: `ms` of `clock`, answering meanwhile what cannot wait.
+    virtual void idle_wait(c_server_loop_clock& clock, std::uint32_t ms) { clock.sleep_ms(ms); }
 };
 
 class c_server_loop
@@ -47,6 +55,7 @@ public:
     static constexpr std::uint32_t second_ms = 1000;
     static constexpr std::uint64_t save_interval = 36000;
     static constexpr std::uint64_t panel_interval = 60;
+    static constexpr std::uint32_t idle_group = 4;
 
     // Reads the clock for the second mark, then once more for the frame anchor and the start time.
     // `save_every` iterations between periodic saves; 0: save_interval. `frame` is the grid in ms
@@ -62,6 +71,9 @@ public:
     [[nodiscard]] std::uint64_t uptime_ms() { return m_clock.now_ms() - m_start_time; }
 
 private:
+    // Sleeps to the grid from `t` (the clock after the iteration), or not yet within an idle group.
+    void sleep_to_grid(std::uint64_t t);
+
     c_server_loop_clock& m_clock;
     c_server_loop_hooks& m_hooks;
     std::uint64_t m_iteration_count = 0;
@@ -72,5 +84,6 @@ private:
     std::uint64_t m_start_time = 0;
     std::uint64_t m_save_interval = save_interval;
     std::uint32_t m_frame_ms = frame_ms;
+    std::uint32_t m_grouped = 0;
     bool m_paced = true;
 };

@@ -27,6 +27,7 @@
 #include "server/app/c_status_panel.h"
 #include "server/app/c_stop_watchdog.h"
 #include "server/app/server_config_settings.h"
+#include "server/app/wait_answering_queries.h"
 #include "settings/c_application_data.h"
 #include "settings/c_game_settings.h"
 #include "settings/c_server_config.h"
@@ -334,6 +335,14 @@ public:
         const std::uint32_t peers = m_state->session().peer_count();
         m_registration.set_player_count(peers > 0 ? peers - 1 : 0);
         m_state->update(&m_platform, *m_application);
+    }
+
+    // No player connected or connecting: only the server's own client (peer 0) is there.
+    bool idle() override { return m_state->session().peer_count() <= 1; }
+
+    void idle_wait(c_server_loop_clock& clock, std::uint32_t ms) override
+    {
+        wait_answering_queries(m_registration, clock, ms, c_server_loop::idle_group);
     }
 
     void second_passed(std::uint32_t) override

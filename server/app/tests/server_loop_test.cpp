@@ -39,6 +39,12 @@ public:
     void second_passed(std::uint32_t loop_rate) override { rates.push_back(loop_rate); }
     void periodic_save() override { saves.push_back(iteration()); }
     void panel_moment(std::uint64_t iteration_count) override { panels.push_back(iteration_count); }
+    bool idle() override { return next <= idle_until; }
+    void idle_wait(c_server_loop_clock& clock, std::uint32_t ms) override
+    {
+        idle_waits.push_back(next);
+        clock.sleep_ms(ms);
+    }
 
     [[nodiscard]] std::uint64_t iteration() const { return next; }
 
@@ -48,6 +54,10 @@ public:
     std::vector<std::uint32_t> rates;
     std::vector<std::uint64_t> saves;
     std::vector<std::uint64_t> panels;
+    // Idle after each of the first this many iterations.
+    std::size_t idle_until = 0;
+    // The iteration count at each idle wait.
+    std::vector<std::size_t> idle_waits;
 
 private:
     fake_clock& m_clock;
@@ -109,6 +119,52 @@ TEST(ServerLoop, TheAnchorNeverLeadsTheClockByMoreThanAHundredMilliseconds)
     // So no sleep asks for more than the lead and one frame.
     EXPECT_EQ(*std::max_element(f.clock.sleeps.begin(), f.clock.sleeps.end()),
               c_server_loop::max_lead_ms + c_server_loop::frame_ms);
+}
+
+TEST(ServerLoop, IdleItRunsGroupsOfFourAndSleepsOnceAGroupToTheSameGrid)
+{
+    loop_fixture f;
+    f.hooks.idle_until = 400;
+    std::vector<std::uint64_t> ends;
+    for (int i = 0; i < 400; ++i)
+    {
+        f.loop.step();
+        ends.push_back(f.clock.time);
+    }
+    // One wait after every fourth iteration, through the hooks, and no other sleep.
+    ASSERT_EQ(f.hooks.idle_waits.size(), 100u);
+    for (std::size_t g = 0; g < f.hooks.idle_waits.size(); ++g)
+    {
+        EXPECT_EQ(f.hooks.idle_waits[g], 4 * (g + 1));
+    }
+    EXPECT_TRUE(std::ranges::all_of(f.clock.sleeps, [](std::uint32_t ms) { return ms == 60; }));
+    // The rate is one iteration a frame: 400 of them take 400 frames.
+    EXPECT_EQ(f.clock.time, 5000u + 400 * 16);
+    for (std::size_t i = 3; i < ends.size(); i += 4)
+    {
+        EXPECT_EQ(ends[i], 5000u + (i + 1) * 16) << "group ending at iteration " << i;
+    }
+    ASSERT_FALSE(f.hooks.rates.empty());
+    for (const std::uint32_t rate : f.hooks.rates)
+    {
+        EXPECT_GE(rate, 62u);
+        EXPECT_LE(rate, 66u);
+    }
+}
+
+TEST(ServerLoop, LeavingIdleMidGroupSleepsTheLeadAwayAndPacesEachIterationAgain)
+{
+    loop_fixture f;
+    f.hooks.idle_until = 2;
+    for (int i = 0; i < 6; ++i)
+    {
+        f.loop.step();
+    }
+    // Two grouped iterations ran at once; the third (not idle) sleeps to the grid the group
+    // left ahead, and each one after it sleeps its own frame.
+    EXPECT_TRUE(f.hooks.idle_waits.empty());
+    EXPECT_EQ(f.clock.sleeps, (std::vector<std::uint32_t>{45, 15, 15, 15}));
+    EXPECT_EQ(f.clock.time, 5000u + 6 * 16);
 }
 
 TEST(ServerLoop, UnpacedItNeverSleepsAndStillCountsSecondsPanelsAndSaves)
