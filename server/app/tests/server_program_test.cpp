@@ -414,7 +414,7 @@ bool query_answered(std::uint16_t game_port, std::chrono::milliseconds limit)
         return false;
     }
     static constexpr char request[] = "\xFF\xFF\xFF\xFF"
-                                      "TSource Engine Query";
+                                      "TServer Info Query";
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(request), sizeof request);
     const auto end = clock_type::now() + limit;
     while (clock_type::now() < end)
