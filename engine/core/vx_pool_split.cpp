@@ -24,7 +24,7 @@ void vx_pool_split::run_erased(vx_worker_pool* pool, std::uint32_t count, std::u
     std::uint32_t posted = 0;
     for (; posted < helpers; ++posted)
     {
-        if (!pool->post(m_helpers[posted].get()))
+        if (!pool->post_first(m_helpers[posted].get()))
             break;
     }
     take_chunks();

@@ -2,8 +2,9 @@
 // vx_pool_split: runs the indices 0..count-1 of a loop on a pool's threads and on the calling
 // thread at once, in chunks taken from one shared cursor, and returns once every index has run.
 // Each index runs exactly once, on whichever thread takes its chunk, so the work of one index
-// must not touch another's. Helpers still queued behind other tasks when the caller has taken
-// the last chunk are withdrawn rather than waited for. One split runs at a time per object.
+// must not touch another's. The helpers are queued ahead of the pool's other tasks; those still
+// queued when the caller has taken the last chunk are withdrawn rather than waited for. One split
+// runs at a time per object.
 
 #include "engine/core/vx_worker_pool.h"
 

@@ -26,6 +26,8 @@ vx_worker_pool::~vx_worker_pool()
 {
     stop_threads();
     // Every thread has ended, so the queue is no longer shared.
+    while (!m_first.empty())
+        m_first.pop_front()->finish(e_task_state::cancelled);
     while (!m_queue.empty())
         m_queue.pop_front()->finish(e_task_state::cancelled);
 }
@@ -46,10 +48,20 @@ void vx_worker_pool::stop_threads()
 
 bool vx_worker_pool::post(vx_thread_task* task)
 {
+    return queue_task(m_queue, task);
+}
+
+bool vx_worker_pool::post_first(vx_thread_task* task)
+{
+    return queue_task(m_first, task);
+}
+
+bool vx_worker_pool::queue_task(vx_ring_array<vx_thread_task*>& queue, vx_thread_task* task)
+{
     if (task == nullptr || !task->mark_posted())
         return false;
     std::lock_guard lock(m_mutex);
-    m_queue.push_back(task);
+    queue.push_back(task);
     task->set_state(e_task_state::pending);
     if (m_holds == 0 || m_held_posts++ % held_wake_every == 0)
         m_signal.notify_one();
@@ -66,7 +78,7 @@ vx_worker_pool::held_wakes::held_wakes(vx_worker_pool& pool) : m_pool(pool)
 vx_worker_pool::held_wakes::~held_wakes()
 {
     std::lock_guard lock(m_pool.m_mutex);
-    if (--m_pool.m_holds == 0 && !m_pool.m_queue.empty())
+    if (--m_pool.m_holds == 0 && (!m_pool.m_queue.empty() || !m_pool.m_first.empty()))
         m_pool.m_signal.notify_all();
 }
 
@@ -74,7 +86,7 @@ bool vx_worker_pool::withdraw(vx_thread_task* task)
 {
     {
         std::lock_guard lock(m_mutex);
-        if (!erase_queued_task(m_queue, task))
+        if (!erase_queued_task(m_first, task) && !erase_queued_task(m_queue, task))
             return false;
     }
     task->finish(e_task_state::cancelled);
@@ -84,7 +96,7 @@ bool vx_worker_pool::withdraw(vx_thread_task* task)
 std::uint32_t vx_worker_pool::queued() const
 {
     std::lock_guard lock(m_mutex);
-    return m_queue.size();
+    return m_queue.size() + m_first.size();
 }
 
 void vx_worker_pool_main(vx_worker_pool& pool)
@@ -97,11 +109,13 @@ void vx_worker_pool_main(vx_worker_pool& pool)
         vx_thread_task* task;
         {
             std::unique_lock lock(pool.m_mutex);
-            pool.m_signal.wait(lock, [&] { return pool.m_stop_requested || !pool.m_queue.empty(); });
+            pool.m_signal.wait(
+                lock,
+                [&] { return pool.m_stop_requested || !pool.m_queue.empty() || !pool.m_first.empty(); });
             // Tasks still queued at a stop stay queued; the destructor cancels them.
             if (pool.m_stop_requested)
                 return;
-            task = pool.m_queue.pop_front();
+            task = !pool.m_first.empty() ? pool.m_first.pop_front() : pool.m_queue.pop_front();
         }
         task->run();
         task->finish(e_task_state::done);

@@ -30,13 +30,16 @@ public:
     // Queues the task, sets it pending and wakes one thread. A task still in flight (here or on
     // another worker) is refused: false, and nothing changes.
     bool post(vx_thread_task* task) override;
+    // As `post`, but ahead of every task queued by `post`: the threads take these first, oldest
+    // first among themselves. For helpers of a loop whose caller waits on it.
+    bool post_first(vx_thread_task* task);
     // Takes a task still queued here off the queue and marks it cancelled. False once it runs or
     // when it is not queued here.
     bool withdraw(vx_thread_task* task);
 
     [[nodiscard]] const vx_string& name() const { return m_name; }
     [[nodiscard]] std::uint32_t thread_count() const { return static_cast<std::uint32_t>(m_threads.size()); }
-    // Tasks still queued (not counting the running ones).
+    // Tasks still queued, by either post (not counting the running ones).
     [[nodiscard]] std::uint32_t queued() const;
 
     // While held, a post wakes a thread only once every `held_wake_every` posts (each woken
@@ -60,9 +63,11 @@ private:
 
     // Asks every thread to stop and joins them; the queue stays as it is.
     void stop_threads();
+    bool queue_task(vx_ring_array<vx_thread_task*>& queue, vx_thread_task* task);
 
     std::vector<std::thread> m_threads;
     vx_ring_array<vx_thread_task*> m_queue;
+    vx_ring_array<vx_thread_task*> m_first;
     mutable std::mutex m_mutex;
     vx_signal m_signal;
     bool m_stop_requested = false;

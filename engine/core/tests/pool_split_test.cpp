@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -87,6 +88,48 @@ TEST(VxPoolSplit, TheCallerDoesTheWholeLoopWhileThePoolIsBusy)
     EXPECT_EQ(pool.queued(), 0u) << "the helpers were withdrawn";
     for (gate_task& gate : gates)
         gate.open();
+}
+
+class counted_task final : public vx_thread_task
+{
+public:
+    ~counted_task() override { wait_while_in_flight(); }
+    void run() override { ++runs; }
+    std::atomic<int> runs{0};
+};
+
+TEST(VxPoolSplit, ItsHelpersRunAheadOfTasksAlreadyQueued)
+{
+    vx_worker_pool pool("vehicle_tick", 1);
+    gate_task gate;
+    ASSERT_TRUE(pool.post(&gate));
+    gate.wait_running();
+    counted_task queued;
+    ASSERT_TRUE(pool.post(&queued));
+    // The caller takes chunk 0, frees the pool's thread and waits for a helper to take chunk 1.
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> helped{false};
+    int queued_runs_when_helped = -1;
+    auto body = [&](std::uint32_t begin, std::uint32_t)
+    {
+        if (std::this_thread::get_id() != caller)
+        {
+            queued_runs_when_helped = queued.runs.load();
+            helped = true;
+            return;
+        }
+        if (begin != 0)
+            return;
+        gate.open();
+        for (int i = 0; i < 5000 && !helped; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    vx_pool_split split;
+    split.run(&pool, 2, 1, body);
+    ASSERT_TRUE(helped.load());
+    EXPECT_EQ(queued_runs_when_helped, 0) << "the helper waited behind the queued task";
+    queued.wait_while_in_flight();
+    EXPECT_EQ(queued.runs.load(), 1);
 }
 
 } // namespace

@@ -145,3 +145,44 @@ TEST(VxWorkerPool, DestructionLetsRunningTasksFinishAndCancelsTheQueue)
 }
 
 } // namespace
+
+// A task that notes its place among the tasks that ran.
+class ordered_task final : public vx_thread_task
+{
+public:
+    ordered_task(std::atomic<int>& next, int& place) : m_next(next), m_place(place) {}
+    ~ordered_task() override { wait_while_in_flight(); }
+    void run() override { m_place = m_next++; }
+
+private:
+    std::atomic<int>& m_next;
+    int& m_place;
+};
+
+TEST(VxWorkerPool, TasksPostedFirstRunAheadOfTheQueueOldestFirstAndCanBeWithdrawn)
+{
+    std::atomic<int> next{0};
+    std::array<int, 5> places{-1, -1, -1, -1, -1};
+    std::array<std::unique_ptr<ordered_task>, 5> tasks;
+    for (std::size_t i = 0; i < tasks.size(); ++i)
+        tasks[i] = std::make_unique<ordered_task>(next, places[i]);
+    gate_task gate;
+    vx_worker_pool pool("vehicle_tick", 1);
+    ASSERT_TRUE(pool.post(&gate));
+    gate.wait_running();
+    // Queued behind the running gate: two ordinary, then three ahead of them.
+    ASSERT_TRUE(pool.post(tasks[0].get()));
+    ASSERT_TRUE(pool.post(tasks[1].get()));
+    ASSERT_TRUE(pool.post_first(tasks[2].get()));
+    ASSERT_TRUE(pool.post_first(tasks[3].get()));
+    ASSERT_TRUE(pool.post_first(tasks[4].get()));
+    EXPECT_FALSE(pool.post_first(tasks[0].get())) << "a task in flight is refused";
+    EXPECT_EQ(pool.queued(), 5u);
+    EXPECT_TRUE(pool.withdraw(tasks[3].get()));
+    EXPECT_EQ(tasks[3]->state(), e_task_state::cancelled);
+    EXPECT_EQ(pool.queued(), 4u);
+    gate.open();
+    for (const std::unique_ptr<ordered_task>& task : tasks)
+        task->wait_while_in_flight();
+    EXPECT_EQ(places, (std::array<int, 5>{2, 3, 0, -1, 1}));
+}
