@@ -195,6 +195,7 @@ bool c_scene_vehicle_body::add_component(std::unique_ptr<c_scene_vehicle_compone
     if (dynamic != nullptr)
     {
         dynamic_components.push_back(dynamic);
+        ports_disturbed = true;
     }
     return true;
 }

@@ -342,6 +342,10 @@ public:
     vx_ring_array<vx_owned_ptr<c_scene_vehicle_component_base>> components;
     // The dynamic ones among them, in insertion order.
     vx_ring_array<c_scene_vehicle_component_dynamic_base*> dynamic_components;
+    // Some electric port of the components may hold a disturbance counter above 0: the tick
+    // lowers the counters while set and clears it once every one is 0. Set by a raise, a loaded
+    // counter and an added component.
+    bool ports_disturbed = true;
     // The registration group, emptied when the vehicle enters the scene.
     c_vehicle_tick_lists tick_lists;
     vehicle_render_chunk_set block_chunks;

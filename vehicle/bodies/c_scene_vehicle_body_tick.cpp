@@ -148,9 +148,14 @@ void c_scene_vehicle_body::tick(const vehicle_body_tick_args& args)
     {
         winch->late_tick(tick_lists);
     }
-    for (c_scene_vehicle_component_dynamic_base* component : dynamic_components)
+    if (ports_disturbed)
     {
-        component->decrement_port_counters();
+        bool still_disturbed = false;
+        for (c_scene_vehicle_component_dynamic_base* component : dynamic_components)
+        {
+            still_disturbed = component->decrement_port_counters() || still_disturbed;
+        }
+        ports_disturbed = still_disturbed;
     }
 
     // 5. Bubbles; 6. the jets, whose hits on vehicle bodies put out fires there.

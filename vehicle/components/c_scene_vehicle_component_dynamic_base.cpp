@@ -166,7 +166,10 @@ void c_scene_vehicle_component_dynamic_base::apply_loaded_state() {}
 
 void c_scene_vehicle_component_dynamic_base::clear_port_values() {}
 
-void c_scene_vehicle_component_dynamic_base::decrement_port_counters() {}
+bool c_scene_vehicle_component_dynamic_base::decrement_port_counters()
+{
+    return false;
+}
 
 void c_scene_vehicle_component_dynamic_base::add_port_counters(std::int32_t) {}
 

@@ -106,7 +106,8 @@ public:
     virtual void reset_ports();
     virtual void apply_loaded_state();
     virtual void clear_port_values();
-    virtual void decrement_port_counters();
+    // True while a counter stays above 0 afterwards.
+    virtual bool decrement_port_counters();
     virtual void add_port_counters(std::int32_t amount);
     virtual void build_parts();
     [[nodiscard]] virtual std::uint32_t get_coupling_count() const;

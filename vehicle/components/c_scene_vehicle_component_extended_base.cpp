@@ -1,6 +1,7 @@
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 
 #include "definitions/c_component_definition.h"
+#include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"
 #include "vehicle/components/c_vehicle_fluid_slot.h"
 #include "vehicle/components/c_vehicle_rope_slot.h"
@@ -198,19 +199,26 @@ void c_scene_vehicle_component_extended_base::clear_link_networks()
     }
 }
 
-void c_scene_vehicle_component_extended_base::decrement_port_counters()
+bool c_scene_vehicle_component_extended_base::decrement_port_counters()
 {
+    bool still_raised = false;
     for (c_vehicle_electric_slot* port : slot_lists.electric)
     {
         if (port->emp > 0)
         {
             --port->emp;
+            still_raised = still_raised || port->emp > 0;
         }
     }
+    return still_raised;
 }
 
 void c_scene_vehicle_component_extended_base::add_port_counters(std::int32_t amount)
 {
+    if (amount > 0 && body != nullptr)
+    {
+        body->ports_disturbed = true;
+    }
     for (c_vehicle_electric_slot* port : slot_lists.electric)
     {
         // A negative amount lowers the counter no further than 0.

@@ -58,9 +58,9 @@ public:
     // Before the networks are rebuilt: no network anywhere; fluid demand and flow, torque mass,
     // demand and flow 0.
     void clear_port_values() override;
-    // Each electric port's `emp` down by one when above 0.
-    void decrement_port_counters() override;
-    // Each electric port's `emp` up by the amount.
+    // Each electric port's `emp` down by one when above 0; true while one stays above 0.
+    bool decrement_port_counters() override;
+    // Each electric port's `emp` up by the amount (a raise marks the body's ports disturbed).
     void add_port_counters(std::int32_t amount) override;
     // One line per port with a node (component_port_info_lines).
     [[nodiscard]] vx_string get_info_lines(const vehicle_game_settings& settings) const override;

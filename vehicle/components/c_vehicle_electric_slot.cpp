@@ -1,5 +1,7 @@
 #include "vehicle/components/c_vehicle_electric_slot.h"
 
+#include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_vehicle_link_network.h"
 
 #include <algorithm>
@@ -44,6 +46,10 @@ void c_vehicle_electric_slot::serialise(vx_archive& archive, vx_xml_node* elemen
 {
     archive.serialise_u32(element, "editor_connected", editor_connected, 0);
     archive.serialise_u32(element, "emp", emp, 0);
+    if (!archive.is_writing() && emp > 0 && owner != nullptr && owner->body != nullptr)
+    {
+        owner->body->ports_disturbed = true;
+    }
     for (auto [name, value] : {std::pair{"p_charge", &p_charge}, std::pair{"p_capacity", &p_capacity}})
     {
         archive.serialise_float(element, name, *value, 0.0f);

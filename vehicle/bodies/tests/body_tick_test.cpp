@@ -2,11 +2,15 @@
 // spray, train wheels), the seal life cycle in a real physics scene, and fire damage.
 
 #include "engine/physics/tests/physics_test_util.h"
+#include "engine/serialise/vx_archive.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/bodies/tests/body_tick_fixture.h"
+#include "vehicle/components/c_scene_vehicle_component_electric.h"
 #include "vehicle/components/c_scene_vehicle_component_train.h"
 #include "vehicle/components/c_scene_vehicle_component_water.h"
 #include "vehicle/components/c_scene_vehicle_component_wheel_advanced.h"
+#include "vehicle/components/c_vehicle_electric_slot.h"
+#include "vehicle/components/testing/component_definition_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -702,4 +706,72 @@ TEST(BodyTick, ARemovedWheelLeavesItsTrackAndTheMovingParts)
     EXPECT_EQ(body.wheel_groups.at(0).at(0), b);
     body.sync_wheel_groups();
     EXPECT_EQ(b->linked, 1);
+}
+
+// The body lowers its ports' disturbance counters only while one may be raised: every way of
+// raising one (a pulse, a loaded record, a component added with one raised) must be lowered to 0
+// tick by tick as if every port were lowered every tick.
+TEST(BodyTick, EveryRaisedDisturbanceCounterIsLoweredToZeroTickByTick)
+{
+    enum class e_raise
+    {
+        pulse,
+        loaded,
+        added
+    };
+    for (const e_raise raise : {e_raise::pulse, e_raise::loaded, e_raise::added})
+    {
+        SCOPED_TRACE(static_cast<int>(raise));
+        tick_world world;
+        component_definition_builder builder(31);
+        builder.logic_node({0, 0, 0}, e_logic_node_mode::input, e_logic_node_type::electric, 0, "Electric");
+        c_component_definition definition = builder.take();
+        definition.voxels.emplace_back();
+        auto* part = static_cast<c_scene_vehicle_component_electric*>(
+            place_component(world.body, 31, definition, {0, 0, 0}));
+        ASSERT_NE(part, nullptr);
+        part->bind_ports();
+        part->register_ports();
+        c_vehicle_electric_slot& port = part->electric_a;
+        // Settled: nothing raised, so the body stops looking.
+        world.body.tick(world.args());
+        ASSERT_FALSE(world.body.ports_disturbed);
+
+        c_scene_vehicle_component_electric* lowered = part;
+        std::unique_ptr<c_scene_vehicle_body> other;
+        if (raise == e_raise::pulse)
+        {
+            part->add_port_counters(3);
+        }
+        else if (raise == e_raise::loaded)
+        {
+            vx_archive writing(e_archive_mode::xml, true);
+            port.emp = 3;
+            writing.serialise_child(
+                writing.root(), "p", [&](vx_xml_node* element) { port.serialise(writing, element); }, false);
+            vx_array<std::uint8_t> record;
+            ASSERT_TRUE(writing.copy_output(record));
+            port.emp = 0;
+            vx_archive reading(e_archive_mode::xml, false);
+            ASSERT_TRUE(reading.load_input(record));
+            reading.serialise_child(
+                reading.root(), "p", [&](vx_xml_node* element) { port.serialise(reading, element); }, false);
+        }
+        else
+        {
+            lowered = static_cast<c_scene_vehicle_component_electric*>(
+                place_component(world.body, 31, definition, {1, 0, 0}));
+            ASSERT_NE(lowered, nullptr);
+            lowered->bind_ports();
+            lowered->register_ports();
+            lowered->electric_a.emp = 3;
+        }
+        ASSERT_EQ(lowered->electric_a.emp, 3u);
+        for (std::uint32_t expected : {2u, 1u, 0u, 0u})
+        {
+            world.body.tick(world.args());
+            EXPECT_EQ(lowered->electric_a.emp, expected);
+        }
+        EXPECT_FALSE(world.body.ports_disturbed);
+    }
 }
