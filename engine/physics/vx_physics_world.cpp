@@ -2,6 +2,8 @@
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
+#include "engine/physics/vx_world_batch_solve.h"
+
 #include <algorithm>
 
 namespace
@@ -24,15 +26,14 @@ struct vx_world_joint_island_order
 
 // Bullet's in-place island callback with the joints of an island found by a binary search: they
 // lie in one run of the sorted list, the run Bullet's scan finds. Islands are gathered into
-// batches of more than the solver's minimum batch size, as Bullet gathers them.
+// batches of more than the solver's minimum batch size, as Bullet gathers them, and the batches
+// are solved once every island is gathered.
 class vx_world_island_solver final : public btSimulationIslandManager::IslandCallback
 {
 public:
-    vx_world_island_solver(btConstraintSolver& solver, const btContactSolverInfo& info,
-                           btTypedConstraint** sorted, int sorted_count, btIDebugDraw* draw,
-                           btDispatcher* dispatcher)
-        : m_solver(solver), m_info(info), m_sorted(sorted), m_sorted_count(sorted_count), m_draw(draw),
-          m_dispatcher(dispatcher)
+    vx_world_island_solver(const btContactSolverInfo& info, btTypedConstraint** sorted, int sorted_count,
+                           vx_world_batch_solve& batches)
+        : m_info(info), m_sorted(sorted), m_sorted_count(sorted_count), m_batches(batches)
     {
     }
 
@@ -41,7 +42,8 @@ public:
     {
         if (island < 0)
         {
-            solve(bodies, body_count, manifolds, manifold_count, m_sorted, m_sorted_count);
+            add(bodies, body_count, manifolds, manifold_count, m_sorted, m_sorted_count);
+            m_batches.close_batch();
             return;
         }
         btTypedConstraint** const end = m_sorted + m_sorted_count;
@@ -51,51 +53,28 @@ public:
         btTypedConstraint** last = first;
         while (last != end && vx_world_joint_island(*last) == island)
             ++last;
-        btTypedConstraint** const start = first != last ? first : nullptr;
-        const int count = static_cast<int>(last - first);
-        if (m_info.m_minimumSolverBatchSize <= 1)
-        {
-            solve(bodies, body_count, manifolds, manifold_count, start, count);
-            return;
-        }
-        for (int i = 0; i < body_count; ++i)
-            m_bodies.push_back(bodies[i]);
-        for (int i = 0; i < manifold_count; ++i)
-            m_manifolds.push_back(manifolds[i]);
-        for (int i = 0; i < count; ++i)
-            m_joints.push_back(start[i]);
-        if (m_joints.size() + m_manifolds.size() > m_info.m_minimumSolverBatchSize)
-            solve_batch();
-    }
-
-    // Solves what the batch holds and empties it.
-    void solve_batch()
-    {
-        solve(m_bodies.size() != 0 ? &m_bodies[0] : nullptr, m_bodies.size(),
-              m_manifolds.size() != 0 ? &m_manifolds[0] : nullptr, m_manifolds.size(),
-              m_joints.size() != 0 ? &m_joints[0] : nullptr, m_joints.size());
-        m_bodies.resize(0);
-        m_manifolds.resize(0);
-        m_joints.resize(0);
+        add(bodies, body_count, manifolds, manifold_count, first, static_cast<int>(last - first));
+        if (m_info.m_minimumSolverBatchSize <= 1 ||
+            static_cast<int>(m_batches.open_constraints()) > m_info.m_minimumSolverBatchSize)
+            m_batches.close_batch();
     }
 
 private:
-    void solve(btCollisionObject** bodies, int body_count, btPersistentManifold** manifolds,
-               int manifold_count, btTypedConstraint** joints, int joint_count)
+    void add(btCollisionObject** bodies, int body_count, btPersistentManifold** manifolds, int manifold_count,
+             btTypedConstraint** joints, int joint_count)
     {
-        m_solver.solveGroup(bodies, body_count, manifolds, manifold_count, joints, joint_count, m_info,
-                            m_draw, m_dispatcher);
+        for (int i = 0; i < body_count; ++i)
+            m_batches.add_body(bodies[i]);
+        for (int i = 0; i < manifold_count; ++i)
+            m_batches.add_manifold(manifolds[i]);
+        for (int i = 0; i < joint_count; ++i)
+            m_batches.add_joint(joints[i]);
     }
 
-    btConstraintSolver& m_solver;
     const btContactSolverInfo& m_info;
     btTypedConstraint** m_sorted;
     int m_sorted_count;
-    btIDebugDraw* m_draw;
-    btDispatcher* m_dispatcher;
-    btAlignedObjectArray<btCollisionObject*> m_bodies;
-    btAlignedObjectArray<btPersistentManifold*> m_manifolds;
-    btAlignedObjectArray<btTypedConstraint*> m_joints;
+    vx_world_batch_solve& m_batches;
 };
 
 } // namespace
@@ -107,9 +86,12 @@ vx_physics_rigid_body::vx_physics_rigid_body(const btRigidBodyConstructionInfo& 
 
 vx_physics_world::vx_physics_world(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
                                    btConstraintSolver* solver, btCollisionConfiguration* configuration)
-    : btSoftRigidDynamicsWorld(dispatcher, broadphase, solver, configuration, nullptr)
+    : btSoftRigidDynamicsWorld(dispatcher, broadphase, solver, configuration, nullptr),
+      m_batch_solve(std::make_unique<vx_world_batch_solve>())
 {
 }
+
+vx_physics_world::~vx_physics_world() = default;
 
 vx_physics_rigid_body* vx_physics_world::scene_body(btCollisionObject* object)
 {
@@ -234,10 +216,13 @@ void vx_physics_world::solveConstraints(btContactSolverInfo& solver_info)
     // Bullet's own sort with its order, so that equal islands keep Bullet's joint order.
     m_sortedConstraints.quickSort(vx_world_joint_island_order());
     btTypedConstraint** sorted = m_sortedConstraints.size() != 0 ? &m_sortedConstraints[0] : nullptr;
-    vx_world_island_solver islands(*m_constraintSolver, solver_info, sorted, m_sortedConstraints.size(),
-                                   getDebugDrawer(), getDispatcher());
+    m_batch_solve->clear();
+    vx_world_island_solver islands(solver_info, sorted, m_sortedConstraints.size(), *m_batch_solve);
     m_constraintSolver->prepareSolve(getNumCollisionObjects(), getDispatcher()->getNumManifolds());
     m_islandManager->buildAndProcessIslands(getDispatcher(), this, &islands);
-    islands.solve_batch();
+    // What the last batch holds is solved too, as Bullet solves what is left.
+    m_batch_solve->close_batch();
+    m_batch_solve->solve(*m_constraintSolver, solver_info, getDebugDrawer(), getDispatcher(),
+                         m_parallel_solve);
     m_constraintSolver->allSolved(solver_info, m_debugDrawer);
 }

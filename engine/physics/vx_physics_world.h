@@ -6,6 +6,9 @@
 #include "engine/physics/vx_physics_scene_object.h"
 
 #include <cstdint>
+#include <memory>
+
+class vx_world_batch_solve;
 
 // Rigid body of the scene: a Bullet body with a target transform and the velocities that lead to
 // it, saved once per step and restored before every substep.
@@ -34,6 +37,7 @@ class vx_physics_world : public btSoftRigidDynamicsWorld
 public:
     vx_physics_world(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
                      btCollisionConfiguration* configuration);
+    ~vx_physics_world() override;
 
     // The body of a collision object when it is one of the scene's rigid bodies, else null.
     static vx_physics_rigid_body* scene_body(btCollisionObject* object);
@@ -45,6 +49,12 @@ public:
     // Bullet's own constraint solve (a scan of every joint per island) in place of the scene's
     // (a search in the sorted joints); both give the same results. For comparisons.
     void set_bullet_island_solve(bool on) { m_bullet_island_solve = on; }
+    // The scene's solve hands its batches (whole islands, sharing no moving body) to the
+    // "physics_solve" threads when there are enough of them; each batch is one solver call as in
+    // the serial solve, so every result is the same. Off: in order on the stepping thread.
+    void set_parallel_solve(bool on) { m_parallel_solve = on; }
+    // The batch solve of the last substep (its counts of batches side by side and kinematic).
+    [[nodiscard]] const vx_world_batch_solve& batch_solve() const { return *m_batch_solve; }
 
     // A step of a world at rest keeps Bullet's clock and calls the substep callbacks, as a full
     // step would, without running the collision and solver passes, which would move nothing
@@ -69,5 +79,7 @@ private:
     int step_at_rest(btScalar time_step, int max_substeps, btScalar fixed_time_step);
 
     bool m_bullet_island_solve = false;
+    bool m_parallel_solve = true;
+    std::unique_ptr<vx_world_batch_solve> m_batch_solve;
     bool m_skip_steps_at_rest = true;
 };

@@ -1,11 +1,14 @@
-// The world's island solve (each island's joints found by a search in the sorted joints) against
-// Bullet's own (a scan of all joints per island): a crowd of capsules on two ball-jointed sphere
-// legs walking into each other on a floor, and a long chain of joined spheres, stepped side by side,
-// must stay equal to the bit.
+// The world's island solve (each island's joints found by a search in the sorted joints, the
+// batches solved side by side) against Bullet's own (a scan of all joints per island, the batches
+// in order): a crowd of capsules on two ball-jointed sphere legs walking into each other on a
+// floor around a sliding kinematic block, and a long chain of joined spheres, stepped side by
+// side, must stay equal to the bit.
 
 #include "engine/physics/tests/physics_test_util.h"
+#include "engine/physics/vx_world_batch_solve.h"
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -30,7 +33,11 @@ struct island_solve_world
                 add_rig({column * 1.1 - 4.0, 0.9 + 0.05 * column, row * 1.1 - 4.0});
         }
         add_chain();
+        // A block pushed through the middle of the crowd: walkers of many islands touch it.
+        block = scene.create_box({0.0, 0.5, 0.0}, {0.5f, 0.5f, 3.0f}, 0.0f, 0, 0, false, true);
+        scene.set_collision_flags(block, btCollisionObject::CF_KINEMATIC_OBJECT);
         scene.execute_events();
+        block->body->setActivationState(DISABLE_DEACTIVATION);
     }
 
     // A capsule along x on two legs under its ends, as the crowd's walkers are built.
@@ -77,10 +84,14 @@ struct island_solve_world
             scene.set_activate(legs[i]);
         }
         scene.set_linear_velocity(bodies.back(), {0.0f, 2.0f, 1.0f});
+        vx_mat4d at;
+        at.set_translation({2.0 * std::sin(index * 0.05), 0.5, 0.0});
+        scene.set_transform_kinematic(block, at);
         scene.tick_synchronous(nullptr, 60, true);
     }
 
     vx_physics_scene scene;
+    vx_physics_scene_object* block = nullptr;
     std::vector<vx_physics_scene_object*> bodies;
     std::vector<vx_physics_scene_object*> legs;
 };
@@ -108,12 +119,18 @@ TEST(PhysicsIslandSolve, SearchedJointsStepLikeBulletsScanToTheBit)
     const int joints = searched->scene.simulation().world().getNumConstraints();
     EXPECT_EQ(joints, 2 * island_rig_columns * island_rig_columns + island_chain_links - 1);
     int most_manifolds = 0;
+    std::uint32_t most_side_by_side = 0;
+    std::uint32_t most_kinematic = 0;
     for (int tick = 0; tick < 300; ++tick)
     {
         searched->tick(tick);
         scanned->tick(tick);
         most_manifolds =
             std::max(most_manifolds, searched->scene.simulation().world().getDispatcher()->getNumManifolds());
+        const vx_world_batch_solve& batches = searched->scene.simulation().world().batch_solve();
+        most_side_by_side = std::max(most_side_by_side, batches.last_parallel_batches());
+        most_kinematic = std::max(most_kinematic, batches.last_kinematic_batches());
+        EXPECT_EQ(scanned->scene.simulation().world().batch_solve().last_parallel_batches(), 0u);
         for (std::size_t i = 0; i < searched->bodies.size(); ++i)
         {
             ASSERT_EQ(island_body_bytes(*searched->bodies[i]), island_body_bytes(*scanned->bodies[i]))
@@ -122,6 +139,9 @@ TEST(PhysicsIslandSolve, SearchedJointsStepLikeBulletsScanToTheBit)
     }
     // The walkers met: contacts between them as well as with the floor.
     EXPECT_GT(most_manifolds, 3 * island_rig_columns * island_rig_columns + island_chain_links);
+    // The batches were solved side by side, several of them against the kinematic block.
+    EXPECT_GE(most_side_by_side, vx_world_batch_solve::least_parallel_batches);
+    EXPECT_GE(most_kinematic, 2u);
     // And they moved: the crowd is not where it started.
     EXPECT_NE(searched->bodies.front()->transform[12], -4.0);
 }

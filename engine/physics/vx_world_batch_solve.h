@@ -1,0 +1,86 @@
+#pragma once
+// vx_world_batch_solve: the constraint batches of one solve, gathered in the island order Bullet
+// solves them and then solved. A batch is a set of whole islands, so no two batches share a
+// moving body: with enough of them they are solved side by side on the "physics_solve" threads,
+// each by one solver call as in the serial solve, so every body comes out the same. Batches that
+// touch a kinematic body (whose solver record Bullet keeps on the body itself) are solved in
+// their order by one call after another on a single thread.
+
+#include "engine/core/vx_pool_split.h"
+#include "engine/physics/vx_bullet.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class vx_worker_pool;
+
+class vx_world_batch_solve
+{
+public:
+    // The fewest batches solved side by side; fewer are solved in order on the calling thread.
+    static constexpr std::uint32_t least_parallel_batches = 4;
+
+    vx_world_batch_solve();
+    vx_world_batch_solve(const vx_world_batch_solve&) = delete;
+    vx_world_batch_solve& operator=(const vx_world_batch_solve&) = delete;
+    ~vx_world_batch_solve();
+
+    // Empties the gathered batches (their storage is kept).
+    void clear();
+    void add_body(btCollisionObject* body) { m_bodies.push_back(body); }
+    void add_manifold(btPersistentManifold* manifold) { m_manifolds.push_back(manifold); }
+    void add_joint(btTypedConstraint* joint) { m_joints.push_back(joint); }
+    // Joints and manifolds added since the last batch was closed.
+    [[nodiscard]] std::uint32_t open_constraints() const;
+    // What was added since the last close becomes a batch (also when empty, as Bullet solves it).
+    void close_batch();
+    [[nodiscard]] std::uint32_t batch_count() const { return static_cast<std::uint32_t>(m_batches.size()); }
+
+    // Solves every batch with `solver`'s kind of solver: side by side when `parallel`, there are
+    // at least least_parallel_batches and `solver` is Bullet's sequential impulse solver itself;
+    // else each in order with `solver`.
+    void solve(btConstraintSolver& solver, const btContactSolverInfo& info, btIDebugDraw* draw,
+               btDispatcher* dispatcher, bool parallel);
+
+    // Batches solved side by side in the last solve (0: it ran in order), and of those the ones
+    // touching a kinematic body (solved in order on one thread).
+    [[nodiscard]] std::uint32_t last_parallel_batches() const { return m_last_parallel; }
+    [[nodiscard]] std::uint32_t last_kinematic_batches() const { return m_last_kinematic; }
+
+private:
+    struct batch
+    {
+        std::uint32_t body_begin = 0;
+        std::uint32_t body_end = 0;
+        std::uint32_t manifold_begin = 0;
+        std::uint32_t manifold_end = 0;
+        std::uint32_t joint_begin = 0;
+        std::uint32_t joint_end = 0;
+    };
+
+    void solve_one(btConstraintSolver& solver, const batch& each, const btContactSolverInfo& info,
+                   btIDebugDraw* draw, btDispatcher* dispatcher);
+    [[nodiscard]] bool touches_kinematic(const batch& each) const;
+    // The pool and one solver per thread that may solve at once; false when they cannot be made.
+    bool ensure_threads(btSequentialImpulseConstraintSolver& solver);
+    btSequentialImpulseConstraintSolver* take_solver();
+    void give_solver(btSequentialImpulseConstraintSolver* solver);
+
+    std::vector<btCollisionObject*> m_bodies;
+    std::vector<btPersistentManifold*> m_manifolds;
+    std::vector<btTypedConstraint*> m_joints;
+    std::vector<batch> m_batches;
+    batch m_open;
+    // The batches of a side-by-side solve: first the kinematic ones, solved in order as one task.
+    std::vector<std::uint32_t> m_kinematic;
+    std::vector<std::uint32_t> m_free;
+    std::unique_ptr<vx_worker_pool> m_pool;
+    std::vector<std::unique_ptr<btSequentialImpulseConstraintSolver>> m_solvers;
+    std::vector<btSequentialImpulseConstraintSolver*> m_idle;
+    std::mutex m_idle_lock;
+    vx_pool_split m_split;
+    std::uint32_t m_last_parallel = 0;
+    std::uint32_t m_last_kinematic = 0;
+};
