@@ -26,6 +26,8 @@ vx_worker_pool::~vx_worker_pool()
 {
     stop_threads();
     // Every thread has ended, so the queue is no longer shared.
+    while (!m_gathered.empty())
+        m_gathered.pop_front()->finish(e_task_state::cancelled);
     while (!m_first.empty())
         m_first.pop_front()->finish(e_task_state::cancelled);
     while (!m_queue.empty())
@@ -48,7 +50,33 @@ void vx_worker_pool::stop_threads()
 
 bool vx_worker_pool::post(vx_thread_task* task)
 {
+    {
+        std::lock_guard stage(m_stage_mutex);
+        if (m_holds != 0)
+        {
+            if (task == nullptr || !task->mark_posted())
+                return false;
+            task->set_state(e_task_state::pending);
+            m_gathered.push_back(task);
+            if (m_held_posts++ % held_wake_every == 0)
+                queue_gathered(false);
+            return true;
+        }
+    }
     return queue_task(m_queue, task);
+}
+
+void vx_worker_pool::queue_gathered(bool wake_all)
+{
+    std::lock_guard lock(m_mutex);
+    while (!m_gathered.empty())
+        m_queue.push_back(m_gathered.pop_front());
+    if (m_queue.empty() && m_first.empty())
+        return;
+    if (wake_all)
+        m_signal.notify_all();
+    else
+        m_signal.notify_one();
 }
 
 bool vx_worker_pool::post_first(vx_thread_task* task)
@@ -63,30 +91,31 @@ bool vx_worker_pool::queue_task(vx_ring_array<vx_thread_task*>& queue, vx_thread
     std::lock_guard lock(m_mutex);
     queue.push_back(task);
     task->set_state(e_task_state::pending);
-    if (m_holds == 0 || m_held_posts++ % held_wake_every == 0)
-        m_signal.notify_one();
+    m_signal.notify_one();
     return true;
 }
 
 vx_worker_pool::held_wakes::held_wakes(vx_worker_pool& pool) : m_pool(pool)
 {
-    std::lock_guard lock(m_pool.m_mutex);
+    std::lock_guard stage(m_pool.m_stage_mutex);
     if (m_pool.m_holds++ == 0)
         m_pool.m_held_posts = 0;
 }
 
 vx_worker_pool::held_wakes::~held_wakes()
 {
-    std::lock_guard lock(m_pool.m_mutex);
-    if (--m_pool.m_holds == 0 && (!m_pool.m_queue.empty() || !m_pool.m_first.empty()))
-        m_pool.m_signal.notify_all();
+    std::lock_guard stage(m_pool.m_stage_mutex);
+    if (--m_pool.m_holds == 0)
+        m_pool.queue_gathered(true);
 }
 
 bool vx_worker_pool::withdraw(vx_thread_task* task)
 {
     {
+        std::lock_guard stage(m_stage_mutex);
         std::lock_guard lock(m_mutex);
-        if (!erase_queued_task(m_first, task) && !erase_queued_task(m_queue, task))
+        if (!erase_queued_task(m_gathered, task) && !erase_queued_task(m_first, task) &&
+            !erase_queued_task(m_queue, task))
             return false;
     }
     task->finish(e_task_state::cancelled);
@@ -95,8 +124,9 @@ bool vx_worker_pool::withdraw(vx_thread_task* task)
 
 std::uint32_t vx_worker_pool::queued() const
 {
+    std::lock_guard stage(m_stage_mutex);
     std::lock_guard lock(m_mutex);
-    return m_queue.size() + m_first.size();
+    return m_queue.size() + m_first.size() + m_gathered.size();
 }
 
 void vx_worker_pool_main(vx_worker_pool& pool)

@@ -42,9 +42,11 @@ public:
     // Tasks still queued, by either post (not counting the running ones).
     [[nodiscard]] std::uint32_t queued() const;
 
-    // While held, a post wakes a thread only once every `held_wake_every` posts (each woken
-    // thread takes task after task), so that a burst of small posts costs few wake-ups; the end
-    // of the hold wakes every thread for what is queued. Holds nest.
+    // While held, posts are gathered and reach the queue `held_wake_every` at a time with one
+    // wake-up (the first post of a hold at once), so that a burst of small posts costs few
+    // wake-ups and few turns of the queue's lock against the threads taking tasks; the end of the
+    // hold queues what is gathered and wakes every thread. Holds nest. A task posted by any
+    // thread during a hold may wait for the next group or the hold's end before it can run.
     static constexpr std::uint32_t held_wake_every = 16;
     class held_wakes
     {
@@ -64,6 +66,8 @@ private:
     // Asks every thread to stop and joins them; the queue stays as it is.
     void stop_threads();
     bool queue_task(vx_ring_array<vx_thread_task*>& queue, vx_thread_task* task);
+    // Under m_stage_mutex: the gathered posts join the queue; wakes one thread, or all.
+    void queue_gathered(bool wake_all);
 
     std::vector<std::thread> m_threads;
     vx_ring_array<vx_thread_task*> m_queue;
@@ -72,6 +76,9 @@ private:
     vx_signal m_signal;
     bool m_stop_requested = false;
     bool m_above_normal = false;
+    // Guards the gathering below; taken before m_mutex, never by the pool's threads.
+    mutable std::mutex m_stage_mutex;
+    vx_ring_array<vx_thread_task*> m_gathered;
     std::uint32_t m_holds = 0;
     std::uint32_t m_held_posts = 0;
     vx_string m_name;

@@ -186,3 +186,28 @@ TEST(VxWorkerPool, TasksPostedFirstRunAheadOfTheQueueOldestFirstAndCanBeWithdraw
         task->wait_while_in_flight();
     EXPECT_EQ(places, (std::array<int, 5>{2, 3, 0, -1, 1}));
 }
+
+TEST(VxWorkerPool, TasksGatheredUnderAHoldCountAsQueuedCanBeWithdrawnAndRunAtItsEnd)
+{
+    gate_task gate;
+    std::array<counting_task, 3> tasks;
+    vx_worker_pool pool("vehicle_tick", 1);
+    ASSERT_TRUE(pool.post(&gate));
+    gate.wait_running();
+    {
+        const vx_worker_pool::held_wakes hold(pool);
+        for (counting_task& task : tasks)
+            ASSERT_TRUE(pool.post(&task));
+        EXPECT_FALSE(pool.post(&tasks[2])) << "a gathered task is in flight";
+        EXPECT_EQ(pool.queued(), 3u);
+        EXPECT_TRUE(pool.withdraw(&tasks[2]));
+        EXPECT_EQ(tasks[2].state(), e_task_state::cancelled);
+        EXPECT_EQ(pool.queued(), 2u);
+    }
+    gate.open();
+    for (counting_task& task : tasks)
+        task.wait_while_in_flight();
+    EXPECT_EQ(tasks[0].runs.load(), 1);
+    EXPECT_EQ(tasks[1].runs.load(), 1);
+    EXPECT_EQ(tasks[2].runs.load(), 0);
+}
