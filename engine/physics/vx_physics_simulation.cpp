@@ -117,8 +117,9 @@ private:
     bool over_share(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const
     {
         constexpr std::uint32_t share = vx_physics_simulation::moving_pairs_per_body;
-        if ((m_counts.pairs_of(proxy0) < share && m_counts.pairs_of(proxy1) < share) ||
-            !is_moving_body(proxy0) || !is_moving_body(proxy1))
+        // The cheap tests first: a pair with a static body never counts against a share.
+        if (!is_moving_body(proxy0) || !is_moving_body(proxy1) ||
+            (m_counts.pairs_of(proxy0) < share && m_counts.pairs_of(proxy1) < share))
         {
             return false;
         }
