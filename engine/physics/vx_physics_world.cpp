@@ -223,6 +223,6 @@ void vx_physics_world::solveConstraints(btContactSolverInfo& solver_info)
     // What the last batch holds is solved too, as Bullet solves what is left.
     m_batch_solve->close_batch();
     m_batch_solve->solve(*m_constraintSolver, solver_info, getDebugDrawer(), getDispatcher(),
-                         m_parallel_solve);
+                         m_parallel_least);
     m_constraintSolver->allSolved(solver_info, m_debugDrawer);
 }

@@ -5,6 +5,7 @@
 #include "engine/physics/vx_bullet.h"
 #include "engine/physics/vx_physics_scene_object.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -52,7 +53,12 @@ public:
     // The scene's solve hands its batches (whole islands, sharing no moving body) to the
     // "physics_solve" threads when there are enough of them; each batch is one solver call as in
     // the serial solve, so every result is the same. Off: in order on the stepping thread.
-    void set_parallel_solve(bool on) { m_parallel_solve = on; }
+    // `least_batches`: the fewest batches solved side by side (for tests; at least 2).
+    static constexpr std::uint32_t parallel_solve_least = 4;
+    void set_parallel_solve(bool on, std::uint32_t least_batches = parallel_solve_least)
+    {
+        m_parallel_least = on ? std::max<std::uint32_t>(least_batches, 2) : 0;
+    }
     // The batch solve of the last substep (its counts of batches side by side and kinematic).
     [[nodiscard]] const vx_world_batch_solve& batch_solve() const { return *m_batch_solve; }
 
@@ -79,7 +85,7 @@ private:
     int step_at_rest(btScalar time_step, int max_substeps, btScalar fixed_time_step);
 
     bool m_bullet_island_solve = false;
-    bool m_parallel_solve = true;
+    std::uint32_t m_parallel_least = parallel_solve_least;
     std::unique_ptr<vx_world_batch_solve> m_batch_solve;
     bool m_skip_steps_at_rest = true;
 };

@@ -139,15 +139,15 @@ void vx_world_batch_solve::give_solver(btSequentialImpulseConstraintSolver* solv
 }
 
 void vx_world_batch_solve::solve(btConstraintSolver& solver, const btContactSolverInfo& info,
-                                 btIDebugDraw* draw, btDispatcher* dispatcher, bool parallel)
+                                 btIDebugDraw* draw, btDispatcher* dispatcher, std::uint32_t least_batches)
 {
     m_last_parallel = 0;
     m_last_kinematic = 0;
     auto* sequential = dynamic_cast<btSequentialImpulseConstraintSolver*>(&solver);
     // Only Bullet's own solver is known to keep nothing from one call to the next.
-    const bool side_by_side = parallel && draw == nullptr && sequential != nullptr &&
-                              typeid(solver) == typeid(btSequentialImpulseConstraintSolver) &&
-                              batch_count() >= least_parallel_batches && ensure_threads(*sequential);
+    const bool side_by_side =
+        least_batches != 0 && batch_count() >= least_batches && draw == nullptr && sequential != nullptr &&
+        typeid(solver) == typeid(btSequentialImpulseConstraintSolver) && ensure_threads(*sequential);
     if (!side_by_side)
     {
         for (const batch& each : m_batches)

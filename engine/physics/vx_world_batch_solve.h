@@ -19,9 +19,6 @@ class vx_worker_pool;
 class vx_world_batch_solve
 {
 public:
-    // The fewest batches solved side by side; fewer are solved in order on the calling thread.
-    static constexpr std::uint32_t least_parallel_batches = 4;
-
     vx_world_batch_solve();
     vx_world_batch_solve(const vx_world_batch_solve&) = delete;
     vx_world_batch_solve& operator=(const vx_world_batch_solve&) = delete;
@@ -38,11 +35,11 @@ public:
     void close_batch();
     [[nodiscard]] std::uint32_t batch_count() const { return static_cast<std::uint32_t>(m_batches.size()); }
 
-    // Solves every batch with `solver`'s kind of solver: side by side when `parallel`, there are
-    // at least least_parallel_batches and `solver` is Bullet's sequential impulse solver itself;
-    // else each in order with `solver`.
+    // Solves every batch with `solver`'s kind of solver: side by side when there are at least
+    // `least_batches` (0: never) and `solver` is Bullet's sequential impulse solver itself; else
+    // each in order with `solver`.
     void solve(btConstraintSolver& solver, const btContactSolverInfo& info, btIDebugDraw* draw,
-               btDispatcher* dispatcher, bool parallel);
+               btDispatcher* dispatcher, std::uint32_t least_batches);
 
     // Batches solved side by side in the last solve (0: it ran in order), and of those the ones
     // touching a kinematic body (solved in order on one thread).

@@ -140,7 +140,7 @@ TEST(PhysicsIslandSolve, SearchedJointsStepLikeBulletsScanToTheBit)
     // The walkers met: contacts between them as well as with the floor.
     EXPECT_GT(most_manifolds, 3 * island_rig_columns * island_rig_columns + island_chain_links);
     // The batches were solved side by side, several of them against the kinematic block.
-    EXPECT_GE(most_side_by_side, vx_world_batch_solve::least_parallel_batches);
+    EXPECT_GE(most_side_by_side, vx_physics_world::parallel_solve_least);
     EXPECT_GE(most_kinematic, 2u);
     // And they moved: the crowd is not where it started.
     EXPECT_NE(searched->bodies.front()->transform[12], -4.0);

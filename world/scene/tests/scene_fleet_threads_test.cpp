@@ -10,9 +10,11 @@
 
 #include "engine/core/random.h"
 #include "engine/physics/vx_physics_world.h"
+#include "engine/physics/vx_world_batch_solve.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -51,6 +53,8 @@ struct fleet_outcome
     std::vector<std::string> creature_bodies;
     // How far the first launch went: a fleet that did not move shows nothing.
     double first_launch_travel = 0.0;
+    // The most constraint batches the physics solved side by side in one step.
+    std::uint32_t most_parallel_batches = 0;
 };
 
 std::string body_bytes(const vx_physics_scene_object& body)
@@ -137,14 +141,18 @@ protected:
 
     // `bullet_island_solve`: the physics world solves its islands with Bullet's own joint scan;
     // `spread_networks` false: every vehicle steps its networks in the serial pass.
+    // `parallel_solve_least`: the fewest batches the physics solves side by side (0: never).
     fleet_outcome run_fleet(std::uint32_t tick_threads, bool bullet_island_solve = false,
-                            int ticks = fleet_ticks, bool spread_networks = true)
+                            int ticks = fleet_ticks, bool spread_networks = true,
+                            std::uint32_t parallel_solve_least = vx_physics_world::parallel_solve_least)
     {
         fleet_outcome outcome;
         random_seed(1);
         auto world = std::make_unique<c_scene>();
         world->physics.init_world();
         world->physics.simulation().world().set_bullet_island_solve(bullet_island_solve);
+        world->physics.simulation().world().set_parallel_solve(parallel_solve_least != 0,
+                                                               parallel_solve_least);
         world->physics.execute_events();
         world->ocean.start(fleet_ocean_seed, &world->tiles.island_mask);
         world->vehicles.set_tick_threads(tick_threads);
@@ -162,6 +170,9 @@ protected:
             world->tick(tick_arguments);
             world->physics.tick_synchronous(nullptr, 60, true);
             world->apply_physics_results();
+            outcome.most_parallel_batches =
+                std::max(outcome.most_parallel_batches,
+                         world->physics.simulation().world().batch_solve().last_parallel_batches());
         }
         if (const vehicle_local_entry* first = world->vehicles.get_entry(1))
             outcome.first_launch_travel = (first->vehicle->transform.translation() - start).length();
@@ -236,6 +247,25 @@ TEST_F(SceneFleetThreads, SearchedAndScannedIslandJointsSaveTheSameStates)
     ASSERT_EQ(scanned.creature_bodies.size(), searched.creature_bodies.size());
     for (std::size_t i = 0; i < searched.creature_bodies.size(); ++i)
         EXPECT_TRUE(searched.creature_bodies[i] == scanned.creature_bodies[i]) << "creature " << i;
+}
+
+// The physics' constraint batches solved side by side against in order: the same states to the
+// bit. The fleet's creatures make a few batches, so any two are solved side by side here.
+TEST_F(SceneFleetThreads, ConstraintBatchesSolvedSideBySideSaveTheSameStatesAsInOrder)
+{
+    constexpr int ticks = 300;
+    const fleet_outcome side_by_side = run_fleet(4, false, ticks, true, 2);
+    const fleet_outcome in_order = run_fleet(4, false, ticks, true, 0);
+    EXPECT_GE(side_by_side.most_parallel_batches, 2u);
+    EXPECT_EQ(in_order.most_parallel_batches, 0u);
+    ASSERT_EQ(side_by_side.vehicle_states.size(), fleet_size);
+    ASSERT_EQ(side_by_side.creature_bodies.size(), fleet_size);
+    ASSERT_EQ(in_order.vehicle_states.size(), side_by_side.vehicle_states.size());
+    for (std::size_t i = 0; i < side_by_side.vehicle_states.size(); ++i)
+        EXPECT_TRUE(side_by_side.vehicle_states[i] == in_order.vehicle_states[i]) << "vehicle " << i + 1;
+    ASSERT_EQ(in_order.creature_bodies.size(), side_by_side.creature_bodies.size());
+    for (std::size_t i = 0; i < side_by_side.creature_bodies.size(); ++i)
+        EXPECT_TRUE(side_by_side.creature_bodies[i] == in_order.creature_bodies[i]) << "creature " << i;
 }
 
 } // namespace
