@@ -1,6 +1,7 @@
 // The pool split: every index of a loop runs exactly once, in ranges within the loop, whether the
 // pool's threads help or are all busy with other tasks (then the caller does the whole loop).
 
+#include "engine/core/tests/counting_task.h"
 #include "engine/core/tests/gate_task.h"
 #include "engine/core/vx_pool_split.h"
 
@@ -90,21 +91,13 @@ TEST(VxPoolSplit, TheCallerDoesTheWholeLoopWhileThePoolIsBusy)
         gate.open();
 }
 
-class counted_task final : public vx_thread_task
-{
-public:
-    ~counted_task() override { wait_while_in_flight(); }
-    void run() override { ++runs; }
-    std::atomic<int> runs{0};
-};
-
 TEST(VxPoolSplit, ItsHelpersRunAheadOfTasksAlreadyQueued)
 {
     vx_worker_pool pool("vehicle_tick", 1);
     gate_task gate;
     ASSERT_TRUE(pool.post(&gate));
     gate.wait_running();
-    counted_task queued;
+    counting_task queued;
     ASSERT_TRUE(pool.post(&queued));
     // The caller takes chunk 0, frees the pool's thread and waits for a helper to take chunk 1.
     const std::thread::id caller = std::this_thread::get_id();

@@ -1,6 +1,7 @@
 // The worker pool: tasks run side by side on its threads, each poster waits for its own task, a
 // task in flight is refused, a queued one can be withdrawn, and destruction cancels the queue.
 
+#include "engine/core/tests/counting_task.h"
 #include "engine/core/tests/gate_task.h"
 #include "engine/core/vx_worker_pool.h"
 
@@ -14,14 +15,6 @@
 
 namespace
 {
-
-class counting_task final : public vx_thread_task
-{
-public:
-    ~counting_task() override { wait_while_in_flight(); }
-    void run() override { ++runs; }
-    std::atomic<int> runs{0};
-};
 
 TEST(VxWorkerPool, TasksRunSideBySideOnItsThreads)
 {

@@ -200,19 +200,25 @@ protected:
     }
 };
 
+// Every vehicle state and creature body of two runs equal to the bit.
+void expect_same_outcome(const fleet_outcome& a, const fleet_outcome& b)
+{
+    ASSERT_EQ(a.vehicle_states.size(), fleet_size);
+    ASSERT_EQ(a.creature_bodies.size(), fleet_size);
+    ASSERT_EQ(b.vehicle_states.size(), a.vehicle_states.size());
+    for (std::size_t i = 0; i < a.vehicle_states.size(); ++i)
+        EXPECT_TRUE(a.vehicle_states[i] == b.vehicle_states[i]) << "vehicle " << i + 1;
+    ASSERT_EQ(b.creature_bodies.size(), a.creature_bodies.size());
+    for (std::size_t i = 0; i < a.creature_bodies.size(); ++i)
+        EXPECT_TRUE(a.creature_bodies[i] == b.creature_bodies[i]) << "creature " << i;
+}
+
 TEST_F(SceneFleetThreads, SpreadAndOneThreadSaveTheSameStates)
 {
     const fleet_outcome spread = run_fleet(4);
     const fleet_outcome single = run_fleet(1);
-    ASSERT_EQ(spread.vehicle_states.size(), fleet_size);
-    ASSERT_EQ(spread.creature_bodies.size(), fleet_size);
     EXPECT_GT(spread.first_launch_travel, 2.0) << "the launches run under their own engines";
-    ASSERT_EQ(single.vehicle_states.size(), spread.vehicle_states.size());
-    for (std::size_t i = 0; i < spread.vehicle_states.size(); ++i)
-        EXPECT_TRUE(spread.vehicle_states[i] == single.vehicle_states[i]) << "vehicle " << i + 1;
-    ASSERT_EQ(single.creature_bodies.size(), spread.creature_bodies.size());
-    for (std::size_t i = 0; i < spread.creature_bodies.size(); ++i)
-        EXPECT_TRUE(spread.creature_bodies[i] == single.creature_bodies[i]) << "creature " << i;
+    expect_same_outcome(spread, single);
 }
 
 // The networks stepped apart on the pool's threads against all in the serial pass, in vehicle
@@ -222,14 +228,8 @@ TEST_F(SceneFleetThreads, NetworksSteppedApartSaveTheSameStatesAsInTheSerialPass
     constexpr int ticks = 300;
     const fleet_outcome apart = run_fleet(4, false, ticks, true);
     const fleet_outcome serial = run_fleet(4, false, ticks, false);
-    ASSERT_EQ(apart.vehicle_states.size(), fleet_size);
     EXPECT_GT(apart.first_launch_travel, 1.0) << "the launches run under their own engines";
-    ASSERT_EQ(serial.vehicle_states.size(), apart.vehicle_states.size());
-    for (std::size_t i = 0; i < apart.vehicle_states.size(); ++i)
-        EXPECT_TRUE(apart.vehicle_states[i] == serial.vehicle_states[i]) << "vehicle " << i + 1;
-    ASSERT_EQ(serial.creature_bodies.size(), apart.creature_bodies.size());
-    for (std::size_t i = 0; i < apart.creature_bodies.size(); ++i)
-        EXPECT_TRUE(apart.creature_bodies[i] == serial.creature_bodies[i]) << "creature " << i;
+    expect_same_outcome(apart, serial);
 }
 
 // The world's island solve against Bullet's own on the same fleet: the same states to the bit.
@@ -238,15 +238,8 @@ TEST_F(SceneFleetThreads, SearchedAndScannedIslandJointsSaveTheSameStates)
     constexpr int ticks = 240;
     const fleet_outcome searched = run_fleet(1, false, ticks);
     const fleet_outcome scanned = run_fleet(1, true, ticks);
-    ASSERT_EQ(searched.vehicle_states.size(), fleet_size);
-    ASSERT_EQ(searched.creature_bodies.size(), fleet_size);
     EXPECT_GT(searched.first_launch_travel, 2.0) << "the launches run under their own engines";
-    ASSERT_EQ(scanned.vehicle_states.size(), searched.vehicle_states.size());
-    for (std::size_t i = 0; i < searched.vehicle_states.size(); ++i)
-        EXPECT_TRUE(searched.vehicle_states[i] == scanned.vehicle_states[i]) << "vehicle " << i + 1;
-    ASSERT_EQ(scanned.creature_bodies.size(), searched.creature_bodies.size());
-    for (std::size_t i = 0; i < searched.creature_bodies.size(); ++i)
-        EXPECT_TRUE(searched.creature_bodies[i] == scanned.creature_bodies[i]) << "creature " << i;
+    expect_same_outcome(searched, scanned);
 }
 
 // The physics' constraint batches solved side by side against in order: the same states to the
@@ -258,14 +251,7 @@ TEST_F(SceneFleetThreads, ConstraintBatchesSolvedSideBySideSaveTheSameStatesAsIn
     const fleet_outcome in_order = run_fleet(4, false, ticks, true, 0);
     EXPECT_GE(side_by_side.most_parallel_batches, 2u);
     EXPECT_EQ(in_order.most_parallel_batches, 0u);
-    ASSERT_EQ(side_by_side.vehicle_states.size(), fleet_size);
-    ASSERT_EQ(side_by_side.creature_bodies.size(), fleet_size);
-    ASSERT_EQ(in_order.vehicle_states.size(), side_by_side.vehicle_states.size());
-    for (std::size_t i = 0; i < side_by_side.vehicle_states.size(); ++i)
-        EXPECT_TRUE(side_by_side.vehicle_states[i] == in_order.vehicle_states[i]) << "vehicle " << i + 1;
-    ASSERT_EQ(in_order.creature_bodies.size(), side_by_side.creature_bodies.size());
-    for (std::size_t i = 0; i < side_by_side.creature_bodies.size(); ++i)
-        EXPECT_TRUE(side_by_side.creature_bodies[i] == in_order.creature_bodies[i]) << "creature " << i;
+    expect_same_outcome(side_by_side, in_order);
 }
 
 } // namespace
