@@ -50,12 +50,12 @@ void vx_worker_pool::stop_threads()
 
 bool vx_worker_pool::post(vx_thread_task* task)
 {
+    if (task == nullptr || !task->mark_posted())
+        return false;
     {
         std::lock_guard stage(m_stage_mutex);
         if (m_holds != 0)
         {
-            if (task == nullptr || !task->mark_posted())
-                return false;
             task->set_state(e_task_state::pending);
             m_gathered.push_back(task);
             if (m_held_posts++ % held_wake_every == 0)
@@ -63,7 +63,8 @@ bool vx_worker_pool::post(vx_thread_task* task)
             return true;
         }
     }
-    return queue_task(m_queue, task);
+    queue_marked(m_queue, task);
+    return true;
 }
 
 void vx_worker_pool::queue_gathered(bool wake_all)
@@ -81,18 +82,18 @@ void vx_worker_pool::queue_gathered(bool wake_all)
 
 bool vx_worker_pool::post_first(vx_thread_task* task)
 {
-    return queue_task(m_first, task);
-}
-
-bool vx_worker_pool::queue_task(vx_ring_array<vx_thread_task*>& queue, vx_thread_task* task)
-{
     if (task == nullptr || !task->mark_posted())
         return false;
+    queue_marked(m_first, task);
+    return true;
+}
+
+void vx_worker_pool::queue_marked(vx_ring_array<vx_thread_task*>& queue, vx_thread_task* task)
+{
     std::lock_guard lock(m_mutex);
     queue.push_back(task);
     task->set_state(e_task_state::pending);
     m_signal.notify_one();
-    return true;
 }
 
 vx_worker_pool::held_wakes::held_wakes(vx_worker_pool& pool) : m_pool(pool)

@@ -65,7 +65,8 @@ private:
 
     // Asks every thread to stop and joins them; the queue stays as it is.
     void stop_threads();
-    bool queue_task(vx_ring_array<vx_thread_task*>& queue, vx_thread_task* task);
+    // Queues a task already marked posted, sets it pending and wakes one thread.
+    void queue_marked(vx_ring_array<vx_thread_task*>& queue, vx_thread_task* task);
     // Under m_stage_mutex: the gathered posts join the queue; wakes one thread, or all.
     void queue_gathered(bool wake_all);
 

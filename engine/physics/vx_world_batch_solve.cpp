@@ -32,11 +32,8 @@ bool is_kinematic(const btCollisionObject* object)
 
 vx_world_batch_solve::vx_world_batch_solve() = default;
 
-vx_world_batch_solve::~vx_world_batch_solve()
-{
-    // The split's helpers are waited for before the pool goes.
-    m_pool.reset();
-}
+// The split (declared after the pool) goes first, waiting for its helpers.
+vx_world_batch_solve::~vx_world_batch_solve() = default;
 
 void vx_world_batch_solve::clear()
 {
