@@ -2,6 +2,7 @@
 
 #include "engine/core/rate_limited_log.h"
 #include "engine/physics/vx_physics_compound_mesh_algorithm.h"
+#include "engine/physics/vx_physics_dispatcher.h"
 #include "engine/physics/vx_physics_log.h"
 #include "engine/physics/vx_physics_step_task.h"
 #include "engine/physics/vx_physics_world.h"
@@ -274,7 +275,7 @@ void vx_physics_simulation::init_world(void* owner, vx_physics_substep_handler s
     info.m_useEpaPenetrationAlgorithm = 1;
     m_collision_configuration = vx_make_owned<recycling_collision_configuration>(info);
 
-    m_dispatcher = vx_make_owned<btCollisionDispatcher>(m_collision_configuration.get());
+    m_dispatcher = vx_make_owned<vx_physics_dispatcher>(m_collision_configuration.get());
     m_dispatcher->setNearCallback(&vx_physics_simulation::near_callback);
     m_compound_mesh_dispatch = vx_make_owned<vx_physics_compound_mesh_dispatch>();
     m_compound_mesh_dispatch->install(*m_dispatcher);

@@ -2,13 +2,16 @@
 // The scene's Bullet world: a soft-rigid world that also drives "no forces" bodies toward their
 // target transform by velocity before every substep.
 
+#include "engine/core/vx_pool_split.h"
 #include "engine/physics/vx_bullet.h"
+#include "engine/physics/vx_physics_dispatcher.h"
 #include "engine/physics/vx_physics_scene_object.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 
+class vx_physics_threads;
 class vx_world_batch_solve;
 
 // Rigid body of the scene: a Bullet body with a target transform and the velocities that lead to
@@ -59,6 +62,21 @@ public:
     {
         m_parallel_least = on ? std::max<std::uint32_t>(least_batches, 2) : 0;
     }
+    // The contact pairs of a collision pass are shared out on the same threads when the
+    // dispatcher is the scene's (vx_physics_dispatcher) and there are at least `least_pairs`
+    // (for tests; at least 2); the manifolds and contacts are the same. Off: in order.
+    void set_parallel_pairs(bool on, std::uint32_t least_pairs = vx_physics_dispatcher::parallel_pairs_least);
+    // The moving bodies' motion (damping and predicted transforms before the collision pass,
+    // integration after the solve) is shared out on the same threads when there are at least
+    // `least_bodies` (for tests; at least 2) and no body sweeps for fast motion; each body's
+    // result is the same. Off: in order.
+    static constexpr std::uint32_t parallel_bodies_least = 512;
+    void set_parallel_bodies(bool on, std::uint32_t least_bodies = parallel_bodies_least)
+    {
+        m_bodies_least = on ? std::max<std::uint32_t>(least_bodies, 2) : 0;
+    }
+    // Bodies moved side by side in the last substep's integration (0: in order).
+    [[nodiscard]] std::uint32_t last_parallel_bodies() const { return m_last_parallel_bodies; }
     // The batch solve of the last substep (its counts of batches side by side and kinematic).
     [[nodiscard]] const vx_world_batch_solve& batch_solve() const { return *m_batch_solve; }
 
@@ -75,17 +93,31 @@ protected:
     void saveKinematicState(btScalar time_step) override;
     // Once per substep.
     void internalSingleStepSimulation(btScalar time_step) override;
+    void predictUnconstraintMotion(btScalar time_step) override;
+    void integrateTransforms(btScalar time_step) override;
     // Bullet's island solve, each island's joints found by a binary search in the joints sorted by
     // island instead of a scan of all of them: the same groups, batches and calls in the same order.
     void solveConstraints(btContactSolverInfo& solver_info) override;
 
 private:
+    vx_physics_world(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                     btCollisionConfiguration* configuration, std::unique_ptr<btSoftBodySolver> soft_solver);
+
     // stepSimulation of a world at rest: the fixed-step clock, the substep count and the
     // callbacks each substep would make.
     int step_at_rest(btScalar time_step, int max_substeps, btScalar fixed_time_step);
+    // True when the moving bodies are shared out this pass (`swept`: a body sweeping for fast
+    // motion reads the others' transforms as integrated so far, so integration keeps its order).
+    [[nodiscard]] bool shares_bodies(bool swept);
 
+    // Bullet's default soft body solver, ours so that the bodies' motion can be shared out.
+    std::unique_ptr<btSoftBodySolver> m_soft_solver;
     bool m_bullet_island_solve = false;
     std::uint32_t m_parallel_least = parallel_solve_least;
+    std::unique_ptr<vx_physics_threads> m_threads;
     std::unique_ptr<vx_world_batch_solve> m_batch_solve;
+    std::uint32_t m_bodies_least = parallel_bodies_least;
+    std::uint32_t m_last_parallel_bodies = 0;
+    vx_pool_split m_body_split;
     bool m_skip_steps_at_rest = true;
 };

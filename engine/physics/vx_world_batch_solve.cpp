@@ -1,21 +1,12 @@
 #include "engine/physics/vx_world_batch_solve.h"
 
 #include "engine/core/vx_worker_pool.h"
+#include "engine/physics/vx_physics_threads.h"
 
-#include <algorithm>
-#include <system_error>
-#include <thread>
 #include <typeinfo>
 
 namespace
 {
-
-// Threads beside the stepping one: the machine's less two, at most eight.
-std::uint32_t solve_thread_count()
-{
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return hardware > 2 ? std::min(hardware - 2, 8u) : 0;
-}
 
 template <typename T>
 T** first_or_null(std::vector<T*>& list, std::uint32_t begin, std::uint32_t end)
@@ -30,9 +21,9 @@ bool is_kinematic(const btCollisionObject* object)
 
 } // namespace
 
-vx_world_batch_solve::vx_world_batch_solve() = default;
+vx_world_batch_solve::vx_world_batch_solve(vx_physics_threads& threads) : m_threads(threads) {}
 
-// The split (declared after the pool) goes first, waiting for its helpers.
+// The split waits for its helpers; the threads outlive it.
 vx_world_batch_solve::~vx_world_batch_solve() = default;
 
 void vx_world_batch_solve::clear()
@@ -95,22 +86,10 @@ bool vx_world_batch_solve::touches_kinematic(const batch& each) const
 
 bool vx_world_batch_solve::ensure_threads(btSequentialImpulseConstraintSolver& solver)
 {
-    if (m_pool == nullptr)
-    {
-        const std::uint32_t threads = solve_thread_count();
-        if (threads == 0)
-            return false;
-        try
-        {
-            m_pool = std::make_unique<vx_worker_pool>("physics_solve", threads);
-        }
-        catch (const std::system_error&)
-        {
-            return false;
-        }
-    }
+    if (m_threads.pool() == nullptr)
+        return false;
     // One solver for each thread that may take a task at once: the pool's and the caller's.
-    while (m_solvers.size() < m_pool->thread_count() + 1)
+    while (m_solvers.size() < m_threads.participants())
         m_solvers.push_back(std::make_unique<btSequentialImpulseConstraintSolver>());
     m_idle.clear();
     for (const std::unique_ptr<btSequentialImpulseConstraintSolver>& each : m_solvers)
@@ -172,7 +151,7 @@ void vx_world_batch_solve::solve(btConstraintSolver& solver, const btContactSolv
         }
         give_solver(own);
     };
-    m_split.run(m_pool.get(), tasks, 1, run);
+    m_split.run(m_threads.pool(), tasks, 1, run);
     m_last_parallel = batch_count();
     m_last_kinematic = static_cast<std::uint32_t>(m_kinematic.size());
 }

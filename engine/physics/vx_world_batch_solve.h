@@ -14,12 +14,12 @@
 #include <mutex>
 #include <vector>
 
-class vx_worker_pool;
+class vx_physics_threads;
 
 class vx_world_batch_solve
 {
 public:
-    vx_world_batch_solve();
+    explicit vx_world_batch_solve(vx_physics_threads& threads);
     vx_world_batch_solve(const vx_world_batch_solve&) = delete;
     vx_world_batch_solve& operator=(const vx_world_batch_solve&) = delete;
     ~vx_world_batch_solve();
@@ -73,7 +73,7 @@ private:
     // The batches of a side-by-side solve: first the kinematic ones, solved in order as one task.
     std::vector<std::uint32_t> m_kinematic;
     std::vector<std::uint32_t> m_free;
-    std::unique_ptr<vx_worker_pool> m_pool;
+    vx_physics_threads& m_threads;
     std::vector<std::unique_ptr<btSequentialImpulseConstraintSolver>> m_solvers;
     std::vector<btSequentialImpulseConstraintSolver*> m_idle;
     std::mutex m_idle_lock;

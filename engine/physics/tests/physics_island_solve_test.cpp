@@ -2,15 +2,21 @@
 // batches solved side by side) against Bullet's own (a scan of all joints per island, the batches
 // in order): a crowd of capsules on two ball-jointed sphere legs walking into each other on a
 // floor around a sliding kinematic block, and a long chain of joined spheres, stepped side by
-// side, must stay equal to the bit.
+// side, must stay equal to the bit. The collision pass with its pairs, and the bodies' motion,
+// shared out on threads against both in order: the same manifolds in the same order, every body
+// equal to the bit.
 
 #include "engine/physics/tests/physics_test_util.h"
+#include "engine/physics/vx_physics_dispatcher.h"
 #include "engine/physics/vx_world_batch_solve.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -21,10 +27,13 @@ constexpr int island_chain_links = 70;
 
 struct island_solve_world
 {
-    explicit island_solve_world(bool bullet_solve)
+    explicit island_solve_world(bool bullet_solve, std::uint32_t least_parallel_pairs = 0,
+                                bool extras = false)
     {
         scene.init_world();
         scene.simulation().world().set_bullet_island_solve(bullet_solve);
+        scene.simulation().world().set_parallel_pairs(least_parallel_pairs != 0, least_parallel_pairs);
+        scene.simulation().world().set_parallel_bodies(least_parallel_pairs != 0, least_parallel_pairs);
         vx_physics_mesh_part floor = make_floor_part(0, 0, 80, 0);
         scene.create_triangle_meshes_prebuilt(make_mesh_group({&floor}));
         for (int row = 0; row < island_rig_columns; ++row)
@@ -36,8 +45,35 @@ struct island_solve_world
         // A block pushed through the middle of the crowd: walkers of many islands touch it.
         block = scene.create_box({0.0, 0.5, 0.0}, {0.5f, 0.5f, 3.0f}, 0.0f, 0, 0, false, true);
         scene.set_collision_flags(block, btCollisionObject::CF_KINEMATIC_OBJECT);
+        if (extras)
+            add_extras();
         scene.execute_events();
         block->body->setActivationState(DISABLE_DEACTIVATION);
+    }
+
+    // Compound bodies of boxes and spheres that are thrown up off the floor now and then (their
+    // child algorithms and manifolds are dropped and made again within the pass), and a rope
+    // lying across the crowd (a soft body's pairs).
+    void add_extras()
+    {
+        for (int i = 0; i < 12; ++i)
+        {
+            auto* body =
+                scene.create_compound_shape({-6.0 + 1.1 * i, 1.0 + 0.3 * i, 6.0}, 8.0f, 0, 0, false, true);
+            for (int child = 0; child < 3; ++child)
+            {
+                vx_mat4d local;
+                local.set_translation({0.3 * child - 0.3, 0.0, 0.0});
+                if (child == 1)
+                    body->add_sphere(local, 0.2f);
+                else
+                    body->add_box(local, {0.15f, 0.15f, 0.3f});
+            }
+            compounds.push_back(body);
+            bodies.push_back(body);
+        }
+        vx_ring_array<vx_physics_rope_anchor> anchors;
+        scene.create_rope({-6.0, 1.0, -6.0}, {}, {6.0, 1.0, -6.0}, {}, 24, 2.0f, anchors, 12.0f);
     }
 
     // A capsule along x on two legs under its ends, as the crowd's walkers are built.
@@ -71,6 +107,7 @@ struct island_solve_world
             bodies.push_back(link);
             previous = link;
         }
+        chain_end = previous;
     }
 
     // The walkers' per-tick pushes: every leg rolls toward the middle and is woken.
@@ -83,7 +120,15 @@ struct island_solve_world
             scene.set_angular_velocity(legs[i], {0.0f, 0.0f, -spin});
             scene.set_activate(legs[i]);
         }
-        scene.set_linear_velocity(bodies.back(), {0.0f, 2.0f, 1.0f});
+        scene.set_linear_velocity(chain_end, {0.0f, 2.0f, 1.0f});
+        for (std::size_t i = 0; i < compounds.size(); ++i)
+        {
+            if ((index + static_cast<int>(i) * 7) % 90 == 0)
+                scene.set_linear_velocity(compounds[i], {0.5f, 6.0f, 0.0f});
+        }
+        // From here a body sweeps for fast motion: integration keeps its order.
+        if (index == 200 && !compounds.empty())
+            scene.set_ccd(compounds.front(), 0.4f);
         vx_mat4d at;
         at.set_translation({2.0 * std::sin(index * 0.05), 0.5, 0.0});
         scene.set_transform_kinematic(block, at);
@@ -92,7 +137,9 @@ struct island_solve_world
 
     vx_physics_scene scene;
     vx_physics_scene_object* block = nullptr;
+    vx_physics_scene_object* chain_end = nullptr;
     std::vector<vx_physics_scene_object*> bodies;
+    std::vector<vx_physics_scene_object*> compounds;
     std::vector<vx_physics_scene_object*> legs;
 };
 
@@ -107,6 +154,37 @@ island_body_bytes(const vx_physics_scene_object& object)
     std::memcpy(bytes.data() + sizeof(btTransform) + sizeof(btVector3), &body.getAngularVelocity(),
                 sizeof(btVector3));
     return bytes;
+}
+
+// The dispatcher's manifolds in order, each as its two bodies (by their index in `bodies`, the
+// floor and the block as -1 and -2, the rope's nodes never make one) and its points' bytes.
+std::vector<std::string> island_manifolds(island_solve_world& world)
+{
+    std::map<const btCollisionObject*, int> index;
+    for (std::size_t i = 0; i < world.bodies.size(); ++i)
+        index[world.bodies[i]->body.get()] = static_cast<int>(i);
+    index[world.block->body.get()] = -2;
+    auto body_index = [&](const btCollisionObject* object)
+    {
+        const auto found = index.find(object);
+        return found != index.end() ? found->second : -1;
+    };
+    btCollisionDispatcher& dispatcher = world.scene.simulation().dispatcher();
+    std::vector<std::string> manifolds;
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i)
+    {
+        const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(i);
+        std::string text = std::to_string(body_index(manifold.getBody0())) + "/" +
+                           std::to_string(body_index(manifold.getBody1())) + ":";
+        for (int p = 0; p < manifold.getNumContacts(); ++p)
+        {
+            const btManifoldPoint& point = manifold.getContactPoint(p);
+            text.append(reinterpret_cast<const char*>(&point.m_positionWorldOnB), sizeof(btVector3));
+            text.append(reinterpret_cast<const char*>(&point.m_appliedImpulse), sizeof(btScalar));
+        }
+        manifolds.push_back(std::move(text));
+    }
+    return manifolds;
 }
 
 } // namespace
@@ -144,4 +222,46 @@ TEST(PhysicsIslandSolve, SearchedJointsStepLikeBulletsScanToTheBit)
     EXPECT_GE(most_kinematic, 2u);
     // And they moved: the crowd is not where it started.
     EXPECT_NE(searched->bodies.front()->transform[12], -4.0);
+}
+
+TEST(PhysicsPairPass, PairsAndMotionSharedOutMakeTheSameManifoldsInTheSameOrderAsInOrder)
+{
+    auto shared = std::make_unique<island_solve_world>(false, 2, true);
+    auto in_order = std::make_unique<island_solve_world>(false, 0, true);
+    auto& dispatcher = static_cast<vx_physics_dispatcher&>(shared->scene.simulation().dispatcher());
+    std::uint32_t most_pairs = 0;
+    int ticks_bodies_shared = 0;
+    int compound_manifolds_changed = 0;
+    int last_compound_manifolds = -1;
+    for (int tick = 0; tick < 300; ++tick)
+    {
+        shared->tick(tick);
+        in_order->tick(tick);
+        most_pairs = std::max(most_pairs, dispatcher.last_parallel_pairs());
+        const std::uint32_t bodies_shared = shared->scene.simulation().world().last_parallel_bodies();
+        EXPECT_EQ(bodies_shared != 0, tick < 200) << "at tick " << tick;
+        ticks_bodies_shared += bodies_shared != 0 ? 1 : 0;
+        EXPECT_EQ(static_cast<vx_physics_dispatcher&>(in_order->scene.simulation().dispatcher())
+                      .last_parallel_pairs(),
+                  0u);
+        const std::vector<std::string> manifolds = island_manifolds(*shared);
+        ASSERT_EQ(manifolds, island_manifolds(*in_order)) << "at tick " << tick;
+        for (std::size_t i = 0; i < shared->bodies.size(); ++i)
+        {
+            ASSERT_EQ(island_body_bytes(*shared->bodies[i]), island_body_bytes(*in_order->bodies[i]))
+                << "body " << i << " at tick " << tick;
+        }
+        // The compounds' manifolds with the floor come and go as they are thrown up and land.
+        const auto first_compound = std::to_string(shared->bodies.size() - shared->compounds.size());
+        const int compound_manifolds = static_cast<int>(std::count_if(
+            manifolds.begin(), manifolds.end(),
+            [&](const std::string& text)
+            { return std::stoi(text.substr(0, text.find('/'))) >= std::stoi(first_compound); }));
+        compound_manifolds_changed += compound_manifolds != last_compound_manifolds ? 1 : 0;
+        last_compound_manifolds = compound_manifolds;
+    }
+    EXPECT_GT(most_pairs, 200u);
+    EXPECT_EQ(ticks_bodies_shared, 200);
+    EXPECT_GT(compound_manifolds_changed, 10);
+    EXPECT_EQ(shared->scene.simulation().world().getSoftBodyArray().size(), 1);
 }

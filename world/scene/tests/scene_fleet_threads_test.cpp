@@ -9,6 +9,7 @@
 #include "world/scene/vehicle_save_snapshots.h"
 
 #include "engine/core/random.h"
+#include "engine/physics/vx_physics_dispatcher.h"
 #include "engine/physics/vx_physics_world.h"
 #include "engine/physics/vx_world_batch_solve.h"
 
@@ -53,8 +54,11 @@ struct fleet_outcome
     std::vector<std::string> creature_bodies;
     // How far the first launch went: a fleet that did not move shows nothing.
     double first_launch_travel = 0.0;
-    // The most constraint batches the physics solved side by side in one step.
+    // The most constraint batches the physics solved side by side in one step, and the most
+    // contact pairs and moving bodies it shared out.
     std::uint32_t most_parallel_batches = 0;
+    std::uint32_t most_parallel_pairs = 0;
+    std::uint32_t most_parallel_bodies = 0;
 };
 
 std::string body_bytes(const vx_physics_scene_object& body)
@@ -141,18 +145,21 @@ protected:
 
     // `bullet_island_solve`: the physics world solves its islands with Bullet's own joint scan;
     // `spread_networks` false: every vehicle steps its networks in the serial pass.
-    // `parallel_solve_least`: the fewest batches the physics solves side by side (0: never).
+    // `parallel_least`: the fewest constraint batches the physics solves side by side, and the
+    // fewest contact pairs and moving bodies it shares out (0: all in order).
     fleet_outcome run_fleet(std::uint32_t tick_threads, bool bullet_island_solve = false,
                             int ticks = fleet_ticks, bool spread_networks = true,
-                            std::uint32_t parallel_solve_least = vx_physics_world::parallel_solve_least)
+                            std::uint32_t parallel_least = vx_physics_world::parallel_solve_least)
     {
         fleet_outcome outcome;
         random_seed(1);
         auto world = std::make_unique<c_scene>();
         world->physics.init_world();
         world->physics.simulation().world().set_bullet_island_solve(bullet_island_solve);
-        world->physics.simulation().world().set_parallel_solve(parallel_solve_least != 0,
-                                                               parallel_solve_least);
+        vx_physics_world& physics_world = world->physics.simulation().world();
+        physics_world.set_parallel_solve(parallel_least != 0, parallel_least);
+        physics_world.set_parallel_pairs(parallel_least != 0, parallel_least);
+        physics_world.set_parallel_bodies(parallel_least != 0, parallel_least);
         world->physics.execute_events();
         world->ocean.start(fleet_ocean_seed, &world->tiles.island_mask);
         world->vehicles.set_tick_threads(tick_threads);
@@ -171,8 +178,12 @@ protected:
             world->physics.tick_synchronous(nullptr, 60, true);
             world->apply_physics_results();
             outcome.most_parallel_batches =
-                std::max(outcome.most_parallel_batches,
-                         world->physics.simulation().world().batch_solve().last_parallel_batches());
+                std::max(outcome.most_parallel_batches, physics_world.batch_solve().last_parallel_batches());
+            const auto& pairs =
+                static_cast<const vx_physics_dispatcher&>(world->physics.simulation().dispatcher());
+            outcome.most_parallel_pairs = std::max(outcome.most_parallel_pairs, pairs.last_parallel_pairs());
+            outcome.most_parallel_bodies =
+                std::max(outcome.most_parallel_bodies, physics_world.last_parallel_bodies());
         }
         if (const vehicle_local_entry* first = world->vehicles.get_entry(1))
             outcome.first_launch_travel = (first->vehicle->transform.translation() - start).length();
@@ -242,15 +253,19 @@ TEST_F(SceneFleetThreads, SearchedAndScannedIslandJointsSaveTheSameStates)
     expect_same_outcome(searched, scanned);
 }
 
-// The physics' constraint batches solved side by side against in order: the same states to the
-// bit. The fleet's creatures make a few batches, so any two are solved side by side here.
-TEST_F(SceneFleetThreads, ConstraintBatchesSolvedSideBySideSaveTheSameStatesAsInOrder)
+// The physics' constraint batches, contact pairs and body motion shared out on its threads
+// against all in order: the same states to the bit. The fleet's creatures make a few batches,
+// so any two are solved side by side here.
+TEST_F(SceneFleetThreads, PhysicsWorkSharedOutSavesTheSameStatesAsInOrder)
 {
     constexpr int ticks = 300;
     const fleet_outcome side_by_side = run_fleet(4, false, ticks, true, 2);
     const fleet_outcome in_order = run_fleet(4, false, ticks, true, 0);
     EXPECT_GE(side_by_side.most_parallel_batches, 2u);
-    EXPECT_EQ(in_order.most_parallel_batches, 0u);
+    EXPECT_GT(side_by_side.most_parallel_pairs, 100u);
+    EXPECT_GE(side_by_side.most_parallel_bodies, 150u);
+    EXPECT_EQ(in_order.most_parallel_batches + in_order.most_parallel_pairs + in_order.most_parallel_bodies,
+              0u);
     expect_same_outcome(side_by_side, in_order);
 }
 

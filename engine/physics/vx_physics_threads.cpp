@@ -1,0 +1,48 @@
+#include "engine/physics/vx_physics_threads.h"
+
+#include "engine/core/vx_worker_pool.h"
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
+namespace
+{
+
+// Threads beside the stepping one: the machine's less two, at most eight.
+std::uint32_t physics_thread_count()
+{
+    const unsigned hardware = std::thread::hardware_concurrency();
+    return hardware > 2 ? std::min(hardware - 2, 8u) : 0;
+}
+
+} // namespace
+
+vx_physics_threads::vx_physics_threads() = default;
+
+vx_physics_threads::~vx_physics_threads() = default;
+
+vx_worker_pool* vx_physics_threads::pool()
+{
+    if (!m_tried)
+    {
+        m_tried = true;
+        const std::uint32_t threads = physics_thread_count();
+        try
+        {
+            if (threads != 0)
+                m_pool = std::make_unique<vx_worker_pool>("physics_solve", threads);
+        }
+        catch (const std::system_error&)
+        {
+            m_pool.reset();
+        }
+    }
+    return m_pool.get();
+}
+
+std::uint32_t vx_physics_threads::participants()
+{
+    vx_worker_pool* threads = pool();
+    return (threads != nullptr ? threads->thread_count() : 0) + 1;
+}
