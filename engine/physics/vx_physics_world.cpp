@@ -12,9 +12,6 @@
 namespace
 {
 
-// Bodies taken at a time by a thread when their motion is shared out.
-constexpr std::uint32_t body_chunk = 64;
-
 // The island a joint is solved in: its first body's, else its second's (as Bullet decides).
 int vx_world_joint_island(const btTypedConstraint* joint)
 {
@@ -228,66 +225,6 @@ void vx_physics_world::internalSingleStepSimulation(btScalar time_step)
         }
     }
     btSoftRigidDynamicsWorld::internalSingleStepSimulation(time_step);
-}
-
-bool vx_physics_world::shares_bodies(bool swept)
-{
-    if (m_bodies_least == 0 || static_cast<std::uint32_t>(m_nonStaticRigidBodies.size()) < m_bodies_least ||
-        m_threads->pool() == nullptr)
-    {
-        return false;
-    }
-    if (swept && getDispatchInfo().m_useContinuous)
-    {
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-        {
-            if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != btScalar(0))
-                return false;
-        }
-    }
-    return true;
-}
-
-void vx_physics_world::predictUnconstraintMotion(btScalar time_step)
-{
-    if (!shares_bodies(false))
-    {
-        btSoftRigidDynamicsWorld::predictUnconstraintMotion(time_step);
-        return;
-    }
-    // Bullet's loop, body by body; the soft bodies after, as Bullet's soft world does.
-    auto predict = [&](std::uint32_t begin, std::uint32_t end)
-    {
-        for (std::uint32_t i = begin; i < end; ++i)
-        {
-            btRigidBody* body = m_nonStaticRigidBodies[static_cast<int>(i)];
-            if (body->isStaticOrKinematicObject())
-                continue;
-            body->applyDamping(time_step);
-            body->predictIntegratedTransform(time_step, body->getInterpolationWorldTransform());
-        }
-    };
-    m_body_split.run(m_threads->pool(), static_cast<std::uint32_t>(m_nonStaticRigidBodies.size()), body_chunk,
-                     predict);
-    m_soft_solver->predictMotion(static_cast<float>(time_step));
-}
-
-void vx_physics_world::integrateTransforms(btScalar time_step)
-{
-    m_last_parallel_bodies = 0;
-    if (m_applySpeculativeContactRestitution || !shares_bodies(true))
-    {
-        btSoftRigidDynamicsWorld::integrateTransforms(time_step);
-        return;
-    }
-    auto integrate = [&](std::uint32_t begin, std::uint32_t end)
-    {
-        integrateTransformsInternal(&m_nonStaticRigidBodies[static_cast<int>(begin)],
-                                    static_cast<int>(end - begin), time_step);
-    };
-    const auto count = static_cast<std::uint32_t>(m_nonStaticRigidBodies.size());
-    m_body_split.run(m_threads->pool(), count, body_chunk, integrate);
-    m_last_parallel_bodies = count;
 }
 
 void vx_physics_world::solveConstraints(btContactSolverInfo& solver_info)

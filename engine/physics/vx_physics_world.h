@@ -95,6 +95,8 @@ protected:
     void internalSingleStepSimulation(btScalar time_step) override;
     void predictUnconstraintMotion(btScalar time_step) override;
     void integrateTransforms(btScalar time_step) override;
+    void createPredictiveContacts(btScalar time_step) override;
+    void updateAabbs() override;
     // Bullet's island solve, each island's joints found by a binary search in the joints sorted by
     // island instead of a scan of all of them: the same groups, batches and calls in the same order.
     void solveConstraints(btContactSolverInfo& solver_info) override;
@@ -109,6 +111,10 @@ private:
     // True when the moving bodies are shared out this pass (`swept`: a body sweeping for fast
     // motion reads the others' transforms as integrated so far, so integration keeps its order).
     [[nodiscard]] bool shares_bodies(bool swept);
+    [[nodiscard]] bool shares_objects(std::uint32_t count);
+    [[nodiscard]] bool any_swept_body() const;
+    // An object's broadphase bounds, as Bullet's updateSingleAabb makes them.
+    void object_bounds(const btCollisionObject& object, btVector3& min, btVector3& max) const;
 
     // Bullet's default soft body solver, ours so that the bodies' motion can be shared out.
     std::unique_ptr<btSoftBodySolver> m_soft_solver;
@@ -119,5 +125,12 @@ private:
     std::uint32_t m_bodies_least = parallel_bodies_least;
     std::uint32_t m_last_parallel_bodies = 0;
     vx_pool_split m_body_split;
+    struct object_bounds_entry
+    {
+        btVector3 min;
+        btVector3 max;
+        bool wanted = false;
+    };
+    btAlignedObjectArray<object_bounds_entry> m_bounds;
     bool m_skip_steps_at_rest = true;
 };
