@@ -2,6 +2,38 @@
 
 #include "engine/core/math/vx_vec.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/vehicle_water_index.h"
+
+namespace
+{
+
+// The first body of the vehicle whose compartment holds the eye.
+bool vehicle_water_in(const vehicle_local_entry& entry, const vx_vec3d& eye, const vx_vec3d& at,
+                      character_vehicle_water& out)
+{
+    const c_scene_vehicle& vehicle = *entry.vehicle;
+    for (std::uint32_t b = 0; b < vehicle.body_count(); ++b)
+    {
+        const void* compartment = nullptr;
+        float level = 0.0f;
+        if (!vehicle.query_water_level(b, eye, compartment, level))
+            continue;
+        out.vehicle_id = entry.vehicle_id;
+        out.body_index = b;
+        out.compartment = 0;
+        out.level = level;
+        out.velocity = {};
+        if (const vx_physics_scene_object* object = vehicle.bodies.at(b)->physics_object)
+        {
+            const vx_vec3 offset = vx_vec3_from_vec3d(at - object->transform.translation());
+            out.velocity = object->linear_velocity + vx_vec3_cross(object->angular_velocity, offset);
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace
 
 bool scene_character_surroundings::any_tornado_active() const
 {
@@ -23,31 +55,10 @@ float scene_character_surroundings::zone_factor_at(const vx_vec3d& position) con
 bool scene_character_surroundings::vehicle_water_at(const vx_vec3d& eye, const vx_vec3d& at,
                                                     character_vehicle_water& out) const
 {
-    for (const vx_owned_ptr<vehicle_local_entry>& entry : m_scene.vehicles.entries)
-    {
-        if (!entry->is_ready_with_bodies())
-            continue;
-        const c_scene_vehicle& vehicle = *entry->vehicle;
-        for (std::uint32_t b = 0; b < vehicle.body_count(); ++b)
-        {
-            const void* compartment = nullptr;
-            float level = 0.0f;
-            if (!vehicle.query_water_level(b, eye, compartment, level))
-                continue;
-            out.vehicle_id = entry->vehicle_id;
-            out.body_index = b;
-            out.compartment = 0;
-            out.level = level;
-            out.velocity = {};
-            if (const vx_physics_scene_object* object = vehicle.bodies.at(b)->physics_object)
-            {
-                const vx_vec3 offset = vx_vec3_from_vec3d(at - object->transform.translation());
-                out.velocity = object->linear_velocity + vx_vec3_cross(object->angular_velocity, offset);
-            }
-            return true;
-        }
-    }
-    return false;
+    // A compartment lies within its body's reach, which the index's sphere of the vehicle holds.
+    return visit_water_vehicles_near(m_scene.vehicles, m_water, eye,
+                                     [&](const vehicle_local_entry& entry)
+                                     { return vehicle_water_in(entry, eye, at, out); });
 }
 
 bool scene_character_surroundings::ground_owner(const vx_physics_scene_object& object,

@@ -7,11 +7,17 @@
 #include "world/characters/object/c_scene_object_character.h"
 
 class c_scene;
+class vehicle_water_index;
 
+// With a water index (rebuilt this tick before the characters' step) the water test tries only
+// the vehicles near the eye, in container order, as the walk over every vehicle would find them.
 class scene_character_surroundings final : public character_surroundings
 {
 public:
-    explicit scene_character_surroundings(c_scene& scene) : m_scene(scene) {}
+    explicit scene_character_surroundings(c_scene& scene, const vehicle_water_index* water = nullptr)
+        : m_scene(scene), m_water(water)
+    {
+    }
     [[nodiscard]] bool any_tornado_active() const override;
     [[nodiscard]] vx_vec3 wind_at(const vx_vec3d& position) const override;
     [[nodiscard]] float zone_factor_at(const vx_vec3d& position) const override;
@@ -22,6 +28,7 @@ public:
 
 private:
     c_scene& m_scene;
+    const vehicle_water_index* m_water;
 };
 
 // Every live character's simulate, in live-list order.

@@ -125,7 +125,7 @@ void prefetch_body(const c_object_record& record)
 
 void scene_object_upkeep(c_scene& scene, c_scene_peer_session* session, bool authority, std::uint32_t tick)
 {
-    scene_character_surroundings character_surroundings(scene);
+    scene_character_surroundings character_surroundings(scene, &scene.vehicle_water);
     character_tick_context characters;
     characters.physics = &scene.physics;
     characters.resources = scene.character_resources;

@@ -1,9 +1,10 @@
 // The vehicle water index over real hulls loaded through the vehicle pipeline: the flooded-room
-// answers of the animals' and creatures' water queries are the same with the index as walking
+// answers of the animals', creatures' and characters' water queries are the same with the index as walking
 // every vehicle, at points in the rooms, beside the hulls and far away, and a vehicle that left
 // since the rebuild is never reached.
 
 #include "world/scene/scene_animals.h"
+#include "world/scene/scene_characters.h"
 #include "world/scene/scene_creatures.h"
 #include "world/scene/tests/scene_vehicle_pipeline_fixture.h"
 #include "world/scene/vehicle_water_index.h"
@@ -66,6 +67,8 @@ TEST_F(VehicleWaterIndex, AnswersAsAWalkOverEveryVehicleAndSkipsOnesThatLeft)
     const scene_animal_water indexed(scene.vehicles, &index);
     const scene_creature_water creature_walked(scene.vehicles);
     const scene_creature_water creature_indexed(scene.vehicles, &index);
+    const scene_character_surroundings character_walked(scene);
+    const scene_character_surroundings character_indexed(scene, &index);
     std::vector<vx_vec3d> points;
     for (const vx_vec3d& at : places)
         for (double dx : {-3.0, -0.5, 0.0, 0.7, 1.1, 2.4, 30.0})
@@ -73,6 +76,7 @@ TEST_F(VehicleWaterIndex, AnswersAsAWalkOverEveryVehicleAndSkipsOnesThatLeft)
                 points.push_back(at + vx_vec3d(dx, dy, dx * 0.5));
     points.push_back({5000.0, 0.0, -5000.0});
     int wet = 0;
+    int wet_eyes = 0;
     for (const vx_vec3d& p : points)
     {
         SCOPED_TRACE(testing::Message() << p.x << " " << p.y << " " << p.z);
@@ -89,9 +93,19 @@ TEST_F(VehicleWaterIndex, AnswersAsAWalkOverEveryVehicleAndSkipsOnesThatLeft)
         ASSERT_EQ(creature_indexed.water_at(p, hit_indexed), creature_in);
         EXPECT_EQ(hit_indexed.vehicle_id, hit_walked.vehicle_id);
         EXPECT_EQ(hit_indexed.level, hit_walked.level);
+        character_vehicle_water eye_walked;
+        character_vehicle_water eye_indexed;
+        const bool character_in =
+            character_walked.vehicle_water_at(p, p + vx_vec3d(0.0, -1.0, 0.0), eye_walked);
+        ASSERT_EQ(character_indexed.vehicle_water_at(p, p + vx_vec3d(0.0, -1.0, 0.0), eye_indexed),
+                  character_in);
+        EXPECT_EQ(eye_indexed.vehicle_id, eye_walked.vehicle_id);
+        EXPECT_EQ(eye_indexed.level, eye_walked.level);
         wet += in_walked ? 1 : 0;
+        wet_eyes += character_in ? 1 : 0;
     }
     EXPECT_GT(wet, 4) << "some points lie in the flooded rooms";
+    EXPECT_GT(wet_eyes, 4);
 
     // Hull 1 leaves after the rebuild: the index does not reach it.
     scene.vehicles.remove_vehicle(1, scene.physics);
@@ -99,6 +113,8 @@ TEST_F(VehicleWaterIndex, AnswersAsAWalkOverEveryVehicleAndSkipsOnesThatLeft)
     double level = 0.0;
     vx_vec3 velocity;
     EXPECT_FALSE(indexed.flooded_at(places[0] + vx_vec3d(0.7, 0.0, 0.35), level, velocity));
+    character_vehicle_water eye;
+    EXPECT_FALSE(character_indexed.vehicle_water_at(places[0] + vx_vec3d(0.7, 0.0, 0.35), places[0], eye));
 }
 
 } // namespace
