@@ -5,6 +5,7 @@
 #include "engine/physics/vx_physics_log.h"
 #include "engine/physics/vx_physics_read_back.h"
 #include "engine/physics/vx_physics_simulation.h"
+#include "engine/physics/vx_physics_threads.h"
 #include "engine/physics/vx_physics_world.h"
 
 #include <algorithm>
@@ -417,10 +418,17 @@ void vx_physics_registry::read_back_constraints()
 
 void vx_physics_registry::read_back_ghosts()
 {
-    for (const vx_owned_ptr<vx_physics_ghost_object>& ghost : m_ghosts)
+    // Each ghost reads the world's pairs and manifolds and writes only its own list.
+    constexpr std::uint32_t least_shared = 128;
+    constexpr std::uint32_t chunk = 32;
+    vx_physics_world& world = m_simulation.world();
+    vx_worker_pool* pool = m_ghosts.size() >= least_shared ? world.threads().pool() : nullptr;
+    auto collect = [&](std::uint32_t begin, std::uint32_t end)
     {
-        ghost->collect_contacts(m_simulation.world());
-    }
+        for (std::uint32_t i = begin; i < end; ++i)
+            m_ghosts.at(i)->collect_contacts(world);
+    };
+    m_ghost_split.run(pool, m_ghosts.size(), chunk, collect);
 }
 
 namespace

@@ -8,6 +8,7 @@
 // the scene's execute_events); outside the physics code the lists are read-only.
 
 #include "engine/core/vx_owned_ptr.h"
+#include "engine/core/vx_pool_split.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/physics/vx_physics_constraint.h"
 #include "engine/physics/vx_physics_ghost.h"
@@ -253,6 +254,8 @@ private:
     std::uint64_t m_dropped_untold = 0;
     std::uint64_t m_last_drop_line = 0;
     bool m_drop_told = false;
+    // The ghosts' contacts are read side by side on the physics threads when there are many.
+    vx_pool_split m_ghost_split;
 
     vx_physics_list<vx_physics_scene_object_box> m_boxes;
     vx_physics_list<vx_physics_scene_object_cylinder> m_cylinders;

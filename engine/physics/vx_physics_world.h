@@ -77,6 +77,9 @@ public:
     }
     // Bodies moved side by side in the last substep's integration (0: in order).
     [[nodiscard]] std::uint32_t last_parallel_bodies() const { return m_last_parallel_bodies; }
+    // The threads the step shares its work out on; idle between steps, when the read-back may
+    // use them.
+    [[nodiscard]] vx_physics_threads& threads() { return *m_threads; }
     // The batch solve of the last substep (its counts of batches side by side and kinematic).
     [[nodiscard]] const vx_world_batch_solve& batch_solve() const { return *m_batch_solve; }
 

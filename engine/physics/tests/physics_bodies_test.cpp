@@ -154,6 +154,31 @@ TEST_F(PhysicsGhostTest, GhostsReportWhatTouchesThemAndForgetItOnceApart)
     EXPECT_FALSE(contacts_of(*b).empty());
 }
 
+// A crowd of ghosts (more than are read in order) over the box, some touching it and each
+// other: the contacts read side by side on the physics threads are those each ghost reads alone.
+TEST_F(PhysicsGhostTest, ManyGhostsReadSideBySideAsEachReadsAlone)
+{
+    std::vector<vx_physics_ghost_object*> crowd;
+    for (int i = 0; i < 300; ++i)
+        crowd.push_back(make_ghost({0.02 * (i % 40) - 0.4, 0.7 + 0.4 * (i / 40), 0.01 * (i % 7)}));
+    run_ticks(2);
+    std::size_t touching = 0;
+    for (vx_physics_ghost_object* ghost : crowd)
+    {
+        const vx_ring_array<vx_physics_contact> shared = contacts_of(*ghost);
+        ghost->collect_contacts(scene.simulation().world());
+        const vx_ring_array<vx_physics_contact> alone = contacts_of(*ghost);
+        ASSERT_EQ(shared.size(), alone.size());
+        for (std::uint32_t c = 0; c < alone.size(); ++c)
+        {
+            EXPECT_EQ(shared.at(c).point, alone.at(c).point);
+            EXPECT_EQ(shared.at(c).other, alone.at(c).other);
+        }
+        touching += alone.empty() ? 0 : 1;
+    }
+    EXPECT_GT(touching, 250u);
+}
+
 // Query-only ghosts (a character's hit ghosts): a crowd of them in one place forms no pairs, so
 // the step does no work for them, while rays still find every one.
 TEST_F(PhysicsGhostTest, QueryOnlyGhostsFormNoPairsButRaysFindThem)
