@@ -5,6 +5,7 @@
 #include <LinearMath/btPoolAllocator.h>
 
 #include <algorithm>
+#include <atomic>
 #include <typeinfo>
 
 namespace
@@ -25,6 +26,19 @@ struct pass_binding
 };
 
 thread_local pass_binding running_pass;
+
+// Every shared pass of every dispatcher has its own number, so a thread's lane of an earlier pass
+// is never taken for the lane of this one.
+std::atomic<std::uint64_t> pass_numbers{0};
+
+// The lane this thread took in a pass.
+struct lane_claim
+{
+    std::uint64_t pass = 0;
+    void* lane = nullptr;
+};
+
+thread_local lane_claim claimed_lane;
 
 bool has_soft_body(const btBroadphasePair& pair)
 {
@@ -77,11 +91,9 @@ void vx_physics_dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pa
     btBroadphasePairArray& array = pairs->getOverlappingPairArray();
     const auto count = static_cast<std::uint32_t>(array.size());
     auto body = [&](std::uint32_t begin, std::uint32_t end)
-    {
-        lane* own = take_lane();
-        run_pairs(array, info, *own, begin, end);
-        give_lane(own);
-    };
+    { run_pairs(array, info, thread_lane(), begin, end); };
+    // A thread keeps the lane it takes for its first chunk to the end of the pass.
+    m_pass = pass_numbers.fetch_add(1, std::memory_order_relaxed) + 1;
     m_split.run(m_threads->pool(), count, pair_chunk, body);
     run_soft_pairs(array, info);
     settle_pass();
@@ -172,18 +184,18 @@ void vx_physics_dispatcher::ensure_lanes()
         m_idle.push_back(each.get());
 }
 
-vx_physics_dispatcher::lane* vx_physics_dispatcher::take_lane()
+vx_physics_dispatcher::lane& vx_physics_dispatcher::thread_lane()
 {
-    const std::lock_guard lock(m_idle_lock);
-    lane* own = m_idle.back();
-    m_idle.pop_back();
-    return own;
-}
-
-void vx_physics_dispatcher::give_lane(lane* own)
-{
-    const std::lock_guard lock(m_idle_lock);
-    m_idle.push_back(own);
+    if (claimed_lane.pass == m_pass)
+        return *static_cast<lane*>(claimed_lane.lane);
+    lane* own = nullptr;
+    {
+        const std::lock_guard lock(m_idle_lock);
+        own = m_idle.back();
+        m_idle.pop_back();
+    }
+    claimed_lane = {m_pass, own};
+    return *own;
 }
 
 vx_physics_dispatcher::lane* vx_physics_dispatcher::running_lane() const

@@ -74,14 +74,15 @@ private:
     // The manifold changes of the pass in pair order, then the frees it put off.
     void settle_pass();
     void ensure_lanes();
-    lane* take_lane();
-    void give_lane(lane* own);
+    // This thread's lane in the running pass, taken from the idle ones at its first chunk.
+    lane& thread_lane();
     // The lane of the pass running on this thread, when the pass is this dispatcher's.
     [[nodiscard]] lane* running_lane() const;
 
     vx_physics_threads* m_threads = nullptr;
     std::uint32_t m_least_pairs = 0;
     std::uint32_t m_last_parallel = 0;
+    std::uint64_t m_pass = 0;
     std::vector<std::unique_ptr<lane>> m_lanes;
     std::vector<lane*> m_idle;
     std::mutex m_idle_lock;
