@@ -419,10 +419,9 @@ void vx_physics_registry::read_back_constraints()
 void vx_physics_registry::read_back_ghosts()
 {
     // Each ghost reads the world's pairs and manifolds and writes only its own list.
-    constexpr std::uint32_t least_shared = 128;
     constexpr std::uint32_t chunk = 32;
     vx_physics_world& world = m_simulation.world();
-    vx_worker_pool* pool = m_ghosts.size() >= least_shared ? world.threads().pool() : nullptr;
+    vx_worker_pool* pool = m_ghosts.size() >= ghosts_read_side_by_side ? world.threads().pool() : nullptr;
     auto collect = [&](std::uint32_t begin, std::uint32_t end)
     {
         for (std::uint32_t i = begin; i < end; ++i)

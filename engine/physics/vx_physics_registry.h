@@ -145,6 +145,10 @@ constexpr e_physics_constraint_kind physics_constraint_kind()
 class vx_physics_registry
 {
 public:
+    // The fewest ghosts whose contacts are read side by side on the physics threads (fewer cost
+    // less read in order than the threads' wake-up).
+    static constexpr std::uint32_t ghosts_read_side_by_side = 512;
+
     // `scene` is handed to destroy listeners; `simulation` holds the world the records enter.
     vx_physics_registry(vx_physics_scene& scene, vx_physics_simulation& simulation);
     // Tears down whatever is still listed (destroy).

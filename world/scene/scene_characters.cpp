@@ -11,26 +11,15 @@ namespace
 bool vehicle_water_in(const vehicle_local_entry& entry, const vx_vec3d& eye, const vx_vec3d& at,
                       character_vehicle_water& out)
 {
-    const c_scene_vehicle& vehicle = *entry.vehicle;
-    for (std::uint32_t b = 0; b < vehicle.body_count(); ++b)
-    {
-        const void* compartment = nullptr;
-        float level = 0.0f;
-        if (!vehicle.query_water_level(b, eye, compartment, level))
-            continue;
-        out.vehicle_id = entry.vehicle_id;
-        out.body_index = b;
-        out.compartment = 0;
-        out.level = level;
-        out.velocity = {};
-        if (const vx_physics_scene_object* object = vehicle.bodies.at(b)->physics_object)
-        {
-            const vx_vec3 offset = vx_vec3_from_vec3d(at - object->transform.translation());
-            out.velocity = object->linear_velocity + vx_vec3_cross(object->angular_velocity, offset);
-        }
-        return true;
-    }
-    return false;
+    vehicle_body_water found;
+    if (!first_flooded_body(*entry.vehicle, eye, at, found))
+        return false;
+    out.vehicle_id = entry.vehicle_id;
+    out.body_index = found.body;
+    out.compartment = 0;
+    out.level = found.level;
+    out.velocity = found.velocity;
+    return true;
 }
 
 } // namespace

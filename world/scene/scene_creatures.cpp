@@ -24,26 +24,16 @@ bool water_in(const vehicle_local_entry& entry, const vx_vec3d& point, creature_
     if (!(point.x >= bounds.min.x - m && point.x <= bounds.max.x + m && point.y >= bounds.min.y - m &&
           point.y <= bounds.max.y + m && point.z >= bounds.min.z - m && point.z <= bounds.max.z + m))
         return false;
-    for (std::uint32_t b = 0; b < vehicle.body_count(); ++b)
-    {
-        const void* compartment = nullptr;
-        float level = 0.0f;
-        if (!vehicle.query_water_level(b, point, compartment, level))
-            continue;
-        hit.vehicle_id = entry.vehicle_id;
-        hit.body_id = b;
-        // The query names the compartment only by its address; nothing reads an index yet.
-        hit.compartment = 0;
-        hit.level = level;
-        hit.velocity = {};
-        if (const vx_physics_scene_object* object = vehicle.bodies.at(b)->physics_object)
-        {
-            const vx_vec3 offset = vx_vec3_from_vec3d(point - object->transform.translation());
-            hit.velocity = object->linear_velocity + vx_vec3_cross(object->angular_velocity, offset);
-        }
-        return true;
-    }
-    return false;
+    vehicle_body_water found;
+    if (!first_flooded_body(vehicle, point, point, found))
+        return false;
+    hit.vehicle_id = entry.vehicle_id;
+    hit.body_id = found.body;
+    // The query names the compartment only by its address; nothing reads an index yet.
+    hit.compartment = 0;
+    hit.level = found.level;
+    hit.velocity = found.velocity;
+    return true;
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "world/scene/vehicle_water_index.h"
 
+#include "engine/core/math/vx_vec.h"
+#include "engine/physics/vx_physics_scene_object.h"
+#include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 
 #include <algorithm>
@@ -56,4 +59,24 @@ void vehicle_water_index::rebuild(const c_vehicle_local_container& vehicles)
         m_grid.add(centre, radius + margin);
     }
     m_grid.build();
+}
+
+bool first_flooded_body(const c_scene_vehicle& vehicle, const vx_vec3d& point, const vx_vec3d& at,
+                        vehicle_body_water& found)
+{
+    for (std::uint32_t b = 0; b < vehicle.body_count(); ++b)
+    {
+        const void* compartment = nullptr;
+        float level = 0.0f;
+        if (!vehicle.query_water_level(b, point, compartment, level))
+            continue;
+        found = {b, level, {}};
+        if (const vx_physics_scene_object* object = vehicle.bodies.at(b)->physics_object)
+        {
+            const vx_vec3 offset = vx_vec3_from_vec3d(at - object->transform.translation());
+            found.velocity = object->linear_velocity + vx_vec3_cross(object->angular_velocity, offset);
+        }
+        return true;
+    }
+    return false;
 }

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+class c_scene_vehicle;
+
 class vehicle_water_index
 {
 public:
@@ -48,6 +50,17 @@ private:
     std::vector<placed> m_placed;
     sphere_cell_grid m_grid{64.0};
 };
+
+// The first body of the vehicle whose compartment holds `point`: its index and water level, and
+// the body's velocity at `at`; false when none does.
+struct vehicle_body_water
+{
+    std::uint32_t body = 0;
+    float level = 0.0f;
+    vx_vec3 velocity;
+};
+bool first_flooded_body(const c_scene_vehicle& vehicle, const vx_vec3d& point, const vx_vec3d& at,
+                        vehicle_body_water& found);
 
 // visit(entry) over the ready vehicles with bodies that may hold the point: through the index when
 // there is one, else over every vehicle, both in the container's order.

@@ -159,7 +159,8 @@ TEST_F(PhysicsGhostTest, GhostsReportWhatTouchesThemAndForgetItOnceApart)
 TEST_F(PhysicsGhostTest, ManyGhostsReadSideBySideAsEachReadsAlone)
 {
     std::vector<vx_physics_ghost_object*> crowd;
-    for (int i = 0; i < 300; ++i)
+    const auto count = static_cast<int>(vx_physics_registry::ghosts_read_side_by_side) + 88;
+    for (int i = 0; i < count; ++i)
         crowd.push_back(make_ghost({0.02 * (i % 40) - 0.4, 0.7 + 0.4 * (i / 40), 0.01 * (i % 7)}));
     run_ticks(2);
     std::size_t touching = 0;
@@ -176,7 +177,7 @@ TEST_F(PhysicsGhostTest, ManyGhostsReadSideBySideAsEachReadsAlone)
         }
         touching += alone.empty() ? 0 : 1;
     }
-    EXPECT_GT(touching, 250u);
+    EXPECT_GT(touching, crowd.size() - 50);
 }
 
 // Query-only ghosts (a character's hit ghosts): a crowd of them in one place forms no pairs, so
