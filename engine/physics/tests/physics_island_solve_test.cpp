@@ -8,6 +8,7 @@
 
 #include "engine/physics/tests/physics_test_util.h"
 #include "engine/physics/vx_physics_dispatcher.h"
+#include "engine/physics/vx_physics_threads.h"
 #include "engine/physics/vx_world_batch_solve.h"
 
 #include <algorithm>
@@ -217,9 +218,13 @@ TEST(PhysicsIslandSolve, SearchedJointsStepLikeBulletsScanToTheBit)
     }
     // The walkers met: contacts between them as well as with the floor.
     EXPECT_GT(most_manifolds, 3 * island_rig_columns * island_rig_columns + island_chain_links);
-    // The batches were solved side by side, several of them against the kinematic block.
-    EXPECT_GE(most_side_by_side, vx_physics_world::parallel_solve_least);
-    EXPECT_GE(most_kinematic, 2u);
+    // The batches were solved side by side, several of them against the kinematic block (on a
+    // machine with threads for it: with two hardware threads or fewer all runs in order).
+    if (searched->scene.simulation().world().threads().pool() != nullptr)
+    {
+        EXPECT_GE(most_side_by_side, vx_physics_world::parallel_solve_least);
+        EXPECT_GE(most_kinematic, 2u);
+    }
     // And they moved: the crowd is not where it started.
     EXPECT_NE(searched->bodies.front()->transform[12], -4.0);
 }
@@ -229,6 +234,8 @@ TEST(PhysicsPairPass, PairsAndMotionSharedOutMakeTheSameManifoldsInTheSameOrderA
     auto shared = std::make_unique<island_solve_world>(false, 2, true);
     auto in_order = std::make_unique<island_solve_world>(false, 0, true);
     auto& dispatcher = static_cast<vx_physics_dispatcher&>(shared->scene.simulation().dispatcher());
+    // With two hardware threads or fewer there are no physics threads and all runs in order.
+    const bool threads = shared->scene.simulation().world().threads().pool() != nullptr;
     std::uint32_t most_pairs = 0;
     int ticks_bodies_shared = 0;
     int compound_manifolds_changed = 0;
@@ -239,7 +246,7 @@ TEST(PhysicsPairPass, PairsAndMotionSharedOutMakeTheSameManifoldsInTheSameOrderA
         in_order->tick(tick);
         most_pairs = std::max(most_pairs, dispatcher.last_parallel_pairs());
         const std::uint32_t bodies_shared = shared->scene.simulation().world().last_parallel_bodies();
-        EXPECT_EQ(bodies_shared != 0, tick < 200) << "at tick " << tick;
+        EXPECT_EQ(bodies_shared != 0, threads && tick < 200) << "at tick " << tick;
         ticks_bodies_shared += bodies_shared != 0 ? 1 : 0;
         EXPECT_EQ(static_cast<vx_physics_dispatcher&>(in_order->scene.simulation().dispatcher())
                       .last_parallel_pairs(),
@@ -260,8 +267,11 @@ TEST(PhysicsPairPass, PairsAndMotionSharedOutMakeTheSameManifoldsInTheSameOrderA
         compound_manifolds_changed += compound_manifolds != last_compound_manifolds ? 1 : 0;
         last_compound_manifolds = compound_manifolds;
     }
-    EXPECT_GT(most_pairs, 200u);
-    EXPECT_EQ(ticks_bodies_shared, 200);
+    if (threads)
+    {
+        EXPECT_GT(most_pairs, 200u);
+        EXPECT_EQ(ticks_bodies_shared, 200);
+    }
     EXPECT_GT(compound_manifolds_changed, 10);
     EXPECT_EQ(shared->scene.simulation().world().getSoftBodyArray().size(), 1);
 }

@@ -10,6 +10,7 @@
 
 #include "engine/core/random.h"
 #include "engine/physics/vx_physics_dispatcher.h"
+#include "engine/physics/vx_physics_threads.h"
 #include "engine/physics/vx_physics_world.h"
 #include "engine/physics/vx_world_batch_solve.h"
 
@@ -59,6 +60,8 @@ struct fleet_outcome
     std::uint32_t most_parallel_batches = 0;
     std::uint32_t most_parallel_pairs = 0;
     std::uint32_t most_parallel_bodies = 0;
+    // False on a machine of two hardware threads or fewer: the physics shares nothing out.
+    bool physics_threads = false;
 };
 
 std::string body_bytes(const vx_physics_scene_object& body)
@@ -157,6 +160,7 @@ protected:
         world->physics.init_world();
         world->physics.simulation().world().set_bullet_island_solve(bullet_island_solve);
         vx_physics_world& physics_world = world->physics.simulation().world();
+        outcome.physics_threads = physics_world.threads().pool() != nullptr;
         physics_world.set_parallel_solve(parallel_least != 0, parallel_least);
         physics_world.set_parallel_pairs(parallel_least != 0, parallel_least);
         physics_world.set_parallel_bodies(parallel_least != 0, parallel_least);
@@ -261,9 +265,12 @@ TEST_F(SceneFleetThreads, PhysicsWorkSharedOutSavesTheSameStatesAsInOrder)
     constexpr int ticks = 300;
     const fleet_outcome side_by_side = run_fleet(4, false, ticks, true, 2);
     const fleet_outcome in_order = run_fleet(4, false, ticks, true, 0);
-    EXPECT_GE(side_by_side.most_parallel_batches, 2u);
-    EXPECT_GT(side_by_side.most_parallel_pairs, 100u);
-    EXPECT_GE(side_by_side.most_parallel_bodies, 150u);
+    if (side_by_side.physics_threads)
+    {
+        EXPECT_GE(side_by_side.most_parallel_batches, 2u);
+        EXPECT_GT(side_by_side.most_parallel_pairs, 100u);
+        EXPECT_GE(side_by_side.most_parallel_bodies, 150u);
+    }
     EXPECT_EQ(in_order.most_parallel_batches + in_order.most_parallel_pairs + in_order.most_parallel_bodies,
               0u);
     expect_same_outcome(side_by_side, in_order);
