@@ -191,9 +191,12 @@ TEST_F(ServerAddonCrew, TheScriptStagesItsCrewAndThePlayerAndTheSaveShowIt)
     EXPECT_NE(put_out.find("is_fire_lit=\"false\""), std::string::npos) << put_out;
     const std::string explosive = crew_record(scene, crew_value(data, "explosive_fire"));
     EXPECT_NE(explosive.find("is_explosion=\"true\""), std::string::npos) << explosive;
-    // The dog, sent 20 m along the dock, ends within 3 m of its target. It walks about 1 m/s from
-    // the tick its tile simulates, which a loaded machine puts a second or more later: a dog still
-    // on its way is saved again every 2 s for up to 20 s more.
+    // The dog, sent 20 m along the dock, arrives: its walk ends as its body comes within 3 m of
+    // the target, so its saved place stops a little past 3 m at most (a clean-clone run saw it
+    // settle 3.02-3.06 m away). It walks about 1 m/s from the tick its tile simulates, which a
+    // loaded machine puts a second or more later: a dog still on its way is saved again every 2 s
+    // for up to 20 s more, until it has arrived (after which it may wander again).
+    constexpr double arrived = 4.0;
     std::string dog = crew_record(scene, crew_value(data, "creature"));
     ASSERT_FALSE(dog.empty());
     const auto dog_distance = [&dog]
@@ -201,7 +204,7 @@ TEST_F(ServerAddonCrew, TheScriptStagesItsCrewAndThePlayerAndTheSaveShowIt)
         return std::hypot(server_test::attribute_after(dog, 0, "transform", "30") - 278.0,
                           server_test::attribute_after(dog, 0, "transform", "32") - 30.0);
     };
-    for (int later = 0; later < 10 && !(dog_distance() < 3.0); ++later)
+    for (int later = 0; later < 10 && !(dog_distance() < arrived); ++later)
     {
         ASSERT_TRUE(pump_server_ticks(admin, 120));
         ASSERT_TRUE(save(admin));
@@ -210,7 +213,7 @@ TEST_F(ServerAddonCrew, TheScriptStagesItsCrewAndThePlayerAndTheSaveShowIt)
         std::cout << "[ figures  ] the dog " << dog_distance() << " m from its target " << 2 * (later + 1)
                   << " s after the first save\n";
     }
-    EXPECT_LT(dog_distance(), 3.0) << dog;
+    EXPECT_LT(dog_distance(), arrived) << dog;
     // The helm (the raft's component 64) holds character 2: the seat's own reading, the character's
     // vehicle and the saved seat output.
     EXPECT_EQ(crew_value(data, "helm_seated_id"), second);
