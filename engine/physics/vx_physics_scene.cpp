@@ -4,6 +4,7 @@
 #include "engine/physics/vx_physics_convert.h"
 #include "engine/physics/vx_physics_read_back.h"
 #include "engine/physics/vx_physics_step_task.h"
+#include "engine/physics/vx_physics_threads.h"
 #include "engine/physics/vx_physics_world.h"
 
 #include <algorithm>
@@ -74,6 +75,13 @@ void vx_physics_scene::tick_synchronous(vx_worker_thread* worker, std::uint32_t 
         step(rate, 1, authority);
     }
     read_back();
+}
+
+vx_worker_pool* vx_physics_scene::idle_threads()
+{
+    if (!m_simulation.has_world() || m_simulation.step_pending())
+        return nullptr;
+    return m_simulation.world().threads().pool();
 }
 
 void vx_physics_scene::read_back()

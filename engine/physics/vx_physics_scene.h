@@ -25,6 +25,8 @@
 #include <cstdint>
 #include <utility>
 
+class vx_worker_pool;
+
 class btConvexShape;
 class vx_worker_thread;
 
@@ -183,6 +185,9 @@ public:
     [[nodiscard]] bool step_running() const { return m_simulation.step_running(); }
     void assert_no_step() { m_simulation.assert_no_step(); }
     [[nodiscard]] int last_substeps() const { return m_simulation.last_substeps(); }
+    // The physics threads, lent to the logic thread's own side-by-side work while no step is
+    // posted; null while one is, before init_world, or when the machine has too few threads.
+    [[nodiscard]] vx_worker_pool* idle_threads();
 
     // Overlapped mode, start of the tick: ends a posted step, runs the commands queued while it
     // ran, and reads back.

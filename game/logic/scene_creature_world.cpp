@@ -6,6 +6,7 @@
 #include "vehicle/bodies/c_vehicle_body_fires.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 #include "world/characters/creatures/c_scene_object_creature.h"
+#include "world/characters/creatures/creature_sea_samples.h"
 #include "world/characters/object/character_physics_binding.h"
 #include "world/objects/c_object_record.h"
 #include "world/objects/c_scene_object_movable.h"
@@ -77,6 +78,7 @@ std::uint32_t scene_creature_world::creature_count()
         if (fire)
             m_fires.push_back({fire->position, fire->radius, fire->intensity, fire->armed});
     }
+    m_sea_pass = m_scene.creature_sea.take(m_creatures, m_scene.ocean, m_scene.physics.idle_threads());
     return static_cast<std::uint32_t>(m_creatures.size());
 }
 
@@ -117,7 +119,9 @@ creature_heard_sound scene_creature_world::heard_sound_at(std::uint32_t index)
 void scene_creature_world::sample(const c_scene_object_creature& creature, bool with_fires,
                                   creature_environment& environment)
 {
-    environment.water_surface = m_scene.ocean.surface_height_at(creature.transform.translation());
+    environment.water_surface =
+        creature_sea_samples::read(creature, m_sea_pass, &m_scene.ocean, creature.transform.translation())
+            .wave_height;
     environment.radiation = m_scene.layers.radiation_at(creature.transform.translation());
     environment.forest_fire_exposure =
         with_fires

@@ -8,6 +8,7 @@
 #include "game/logic/character_vitals.h"
 #include "game/logic/creature_tick.h"
 
+#include <cstdint>
 #include <vector>
 
 class c_scene;
@@ -42,4 +43,6 @@ private:
     c_scene& m_scene;
     std::vector<c_scene_object_creature*> m_creatures;
     std::vector<vital_fire> m_fires;
+    // The pass of the sea samples taken with the list (creature_sea_samples).
+    std::uint64_t m_sea_pass = 0;
 };

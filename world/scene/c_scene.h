@@ -42,6 +42,7 @@
 #include "vehicle/geometry/ladder_segment.h"
 #include "vehicle/microcontroller/library/c_microprocessor_library.h"
 #include "world/characters/character_sound_names.h"
+#include "world/characters/creatures/creature_sea_samples.h"
 #include "world/environment/c_clouds.h"
 #include "world/environment/c_flare_smoke.h"
 #include "world/environment/c_lightning_effect.h"
@@ -406,6 +407,8 @@ public:
     c_vehicle_local_container vehicles;
     // The vehicles near a point for the objects' water steps; rebuilt by the object upkeep.
     vehicle_water_index vehicle_water;
+    // The sea under the creatures, read side by side ahead of the passes over them.
+    creature_sea_samples creature_sea;
     // The tiles' fires reach these vehicles through it.
     c_vehicle_tile_fires tile_fire_vehicles{vehicles};
     c_particle_manager particles;

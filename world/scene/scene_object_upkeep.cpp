@@ -3,6 +3,7 @@
 
 #include "effects_audio/effects/flare_effect_store.h"
 #include "net/messages/server_to_client_events.h"
+#include "world/characters/creatures/c_scene_object_creature.h"
 #include "world/objects/c_scene_object_movable.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
@@ -176,15 +177,23 @@ void scene_object_upkeep(c_scene& scene, c_scene_peer_session* session, bool aut
     const vx_ring_array<c_object_record*>& live = scene.objects.live_records();
     // The logic thread's scratch list; it keeps its storage.
     static thread_local std::vector<const c_scene_object_character*> players;
+    static thread_local std::vector<c_scene_object_creature*> live_creatures;
     players.clear();
+    live_creatures.clear();
     for (std::uint32_t i = 0; i < count; ++i)
     {
         c_scene_object* object = live.at(i)->live_object.get();
-        const c_scene_object_character* character = object != nullptr ? object->as_character() : nullptr;
+        if (object == nullptr)
+            continue;
+        const c_scene_object_character* character = object->as_character();
         if (character != nullptr && character->char_type == 0)
             players.push_back(character);
+        c_scene_object_creature* creature = object->as_creature();
+        if (creature != nullptr && creature->record == live.at(i))
+            live_creatures.push_back(creature);
     }
     services.players = players;
+    creatures.sea_pass = scene.creature_sea.take(live_creatures, scene.ocean, scene.physics.idle_threads());
     for (std::uint32_t i = 0; i < count && i < live.size(); ++i)
     {
         if (i + record_lookahead < live.size())

@@ -14,6 +14,7 @@
 #include "world/characters/c_ragdoll.h"
 #include "world/characters/creature_animation_set.h"
 #include "world/characters/creatures/creature_definition_values.h"
+#include "world/characters/creatures/creature_sea_sample.h"
 #include "world/objects/c_scene_object.h"
 
 #include <array>
@@ -239,6 +240,8 @@ public:
     std::int32_t sound_cooldown = 0;
     float submersion = 0.0f;
     float surface_height = 0.0f;
+    // The sea under it, taken ahead of a pass over many creatures (creature_sea_samples).
+    creature_sea_sample sea_sample;
     std::uint32_t ticks_dry = 0;
     std::uint32_t ticks_wet = 0;
     // The current splash of the scene's water effects (not owned); released by the tick.

@@ -17,6 +17,7 @@
 #include "vehicle/geometry/vehicle_ocean.h"
 #include "world/characters/creature_definitions.h"
 #include "world/characters/creatures/creature_events.h"
+#include "world/characters/creatures/creature_sea_samples.h"
 #include "world/characters/creatures/creature_tick_context.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
@@ -773,7 +774,7 @@ void sample_water(c_scene_object_creature& c, const creature_tick_context& conte
         water = finite3(hit.velocity) ? hit.velocity : vx_vec3();
         return;
     }
-    const ocean_surface_sample sea = ocean_get_surface(context.ocean, at);
+    const ocean_surface_sample sea = creature_sea_samples::read(c, context.sea_pass, context.ocean, at);
     surface = std::isfinite(sea.point.y) ? sea.point.y : 0.0;
     water = finite3(sea.water_velocity) ? sea.water_velocity : vx_vec3();
 }

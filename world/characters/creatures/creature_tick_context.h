@@ -44,4 +44,6 @@ struct creature_tick_context
     const creature_vehicle_water* vehicles = nullptr;
     // Null: no peer hears anything.
     creature_peer_events* events = nullptr;
+    // The pass whose sea samples the creatures may read (creature_sea_samples); 0: none.
+    std::uint64_t sea_pass = 0;
 };

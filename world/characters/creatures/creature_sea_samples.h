@@ -1,0 +1,43 @@
+#pragma once
+// creature_sea_samples: the sea under many creatures read side by side before a pass over them.
+//
+// The sea is a function of the position (and of the field, which no pass changes), so the sample
+// taken ahead is the one the pass would read. A pass reads a taken sample only when it is its own
+// (each `take` opens a new pass) and the creature stands exactly where it was taken; otherwise,
+// and with fewer creatures than `side_by_side_from` or no pool, it reads the sea on the spot.
+
+#include "engine/core/math/vx_vec_types.h"
+#include "engine/core/vx_pool_split.h"
+#include "vehicle/geometry/vehicle_ocean.h"
+
+#include <cstdint>
+#include <span>
+
+class c_scene_object_creature;
+class vx_worker_pool;
+
+class creature_sea_samples
+{
+public:
+    // Below this many creatures the samples are read on the spot: the threads' wake-up would
+    // cost more than they save.
+    static constexpr std::uint32_t default_side_by_side_from = 256;
+
+    // Takes the sea under each creature on `pool`'s threads and the caller's; gives the pass that
+    // may read them, or 0 when none were taken.
+    std::uint64_t take(std::span<c_scene_object_creature* const> creatures, const vehicle_ocean& ocean,
+                       vx_worker_pool* pool);
+    // The sea under `at` for `creature` in `pass`.
+    [[nodiscard]] static ocean_surface_sample read(const c_scene_object_creature& creature,
+                                                   std::uint64_t pass, const vehicle_ocean* ocean,
+                                                   const vx_vec3d& at);
+
+    // The creatures whose sea the last `take` read ahead.
+    [[nodiscard]] std::uint32_t last_taken() const { return m_last_taken; }
+
+    std::uint32_t side_by_side_from = default_side_by_side_from;
+
+private:
+    std::uint32_t m_last_taken = 0;
+    vx_pool_split m_split;
+};

@@ -1,0 +1,119 @@
+// Many creatures on a real ocean through whole world ticks and the physics step, their sea read
+// ahead side by side against each reading its own in the upkeep: after the run every creature's
+// surface, submersion and body are the same to the bit.
+
+#include "engine/physics/vx_physics_scene_object.h"
+#include "net/messages/network_roles.h"
+#include "world/characters/creatures/c_scene_object_creature.h"
+#include "world/objects/c_object_record.h"
+#include "world/scene/c_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr std::uint32_t sea_creatures = 300;
+constexpr int sea_ticks = 120;
+
+struct sea_outcome
+{
+    std::vector<float> surfaces;
+    std::vector<float> submersions;
+    std::vector<std::string> bodies;
+    // Creatures whose sea was read ahead in the last tick.
+    std::uint32_t taken = 0;
+    bool pool = false;
+};
+
+std::string sea_body_bytes(const vx_physics_scene_object& body)
+{
+    std::string bytes(sizeof(body.transform) + sizeof(body.linear_velocity), '\0');
+    std::memcpy(bytes.data(), &body.transform, sizeof(body.transform));
+    std::memcpy(bytes.data() + sizeof(body.transform), &body.linear_velocity, sizeof(body.linear_velocity));
+    return bytes;
+}
+
+sea_outcome run_creatures(std::uint32_t side_by_side_from)
+{
+    sea_outcome outcome;
+    auto scene = std::make_unique<c_scene>();
+    scene->physics.init_world();
+    scene->ocean.start(4242, &scene->tiles.island_mask);
+    scene->creature_sea.side_by_side_from = side_by_side_from;
+    outcome.pool = scene->physics.idle_threads() != nullptr;
+    std::vector<c_scene_object_creature*> creatures;
+    for (std::uint32_t i = 0; i < sea_creatures; ++i)
+    {
+        // A grid over the open sea, from a metre under it to two above.
+        vx_mat4d at;
+        at.set_translation({40.0 + (i % 20) * 6.0, -1.0 + (i % 4), (i / 20) * 6.0});
+        c_object_record* record =
+            scene->objects.create_creature_record(at, static_cast<std::int32_t>(i % 20), 1.0f);
+        auto live = vx_make_owned<c_scene_object_creature>(
+            record, at, static_cast<c_scene_object_creature::e_creature_type>(i % 20), 1.0f, record->id);
+        creatures.push_back(live.get());
+        record->live_object = std::move(live);
+        creatures.back()->create_body(scene->physics, network_is_authority());
+        scene->objects.add_live(*record);
+    }
+    scene->physics.execute_events();
+    c_scene_tick_arguments arguments;
+    for (int t = 0; t < sea_ticks; ++t)
+    {
+        arguments.network_tick = static_cast<std::uint64_t>(t + 1);
+        scene->tick(arguments);
+        scene->physics.tick_synchronous(nullptr, 60, true);
+        scene->apply_physics_results();
+    }
+    outcome.taken = scene->creature_sea.last_taken();
+    for (c_scene_object_creature* creature : creatures)
+    {
+        outcome.surfaces.push_back(creature->surface_height);
+        outcome.submersions.push_back(creature->submersion);
+        outcome.bodies.push_back(creature->body != nullptr ? sea_body_bytes(*creature->body) : std::string());
+    }
+    return outcome;
+}
+
+class SceneCreatureSea : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        network_roles_reset_for_tests();
+        set_network_roles(true, true);
+    }
+    void TearDown() override { network_roles_reset_for_tests(); }
+};
+
+TEST_F(SceneCreatureSea, SeaReadAheadSideBySideGivesEveryCreatureWhatItsOwnReadGives)
+{
+    const sea_outcome ahead = run_creatures(1);
+    const sea_outcome own = run_creatures(std::numeric_limits<std::uint32_t>::max());
+    if (ahead.pool)
+        EXPECT_EQ(ahead.taken, sea_creatures);
+    EXPECT_EQ(own.taken, 0u);
+    ASSERT_EQ(ahead.surfaces.size(), sea_creatures);
+    ASSERT_EQ(own.surfaces.size(), sea_creatures);
+    std::uint32_t wet = 0;
+    for (std::uint32_t i = 0; i < sea_creatures; ++i)
+    {
+        EXPECT_EQ(std::memcmp(&ahead.surfaces[i], &own.surfaces[i], sizeof(float)), 0) << "creature " << i;
+        EXPECT_EQ(std::memcmp(&ahead.submersions[i], &own.submersions[i], sizeof(float)), 0)
+            << "creature " << i;
+        EXPECT_TRUE(ahead.bodies[i] == own.bodies[i]) << "creature " << i;
+        if (own.submersions[i] > 0.0f)
+            ++wet;
+    }
+    // The sea moves them: a run where nothing floats shows nothing.
+    EXPECT_GT(wet, sea_creatures / 4);
+}
+
+} // namespace
