@@ -24,10 +24,11 @@ mv_label_suites(tsan engine_physics *)
 mv_label_suites(tsan vehicle_bodies BodyFloating)
 mv_label_suites(tsan vehicle_scene RomVehiclesFloating)
 mv_label_suites(tsan world_environment OilMap OceanWaveThread SceneOceanDeferral)
+mv_label_suites(tsan world_characters_creatures CreatureSeaSamples)
 mv_label_suites(tsan world_scene SceneVehicleFloating SceneVehicleComponents SceneForceEmitters
                 SceneCompartmentPorts SceneElectricParts SceneMicrocontroller SceneTetheredPair SceneLogicPanel
                 SceneLayersStreamedTiles SceneProjectileHull SceneMotorLaunch SceneModularLaunch SceneDamageQueues
-                SceneFleetThreads SceneVehicleChunkThreads)
+                SceneFleetThreads SceneVehicleChunkThreads SceneCreatureSea)
 mv_label_suites(tsan game_logic WorldAppliersOnTheWorldContainer)
 mv_label_suites(tsan game_application ApplicationInputThreads)
 mv_label_suites(tsan game_states_running SimulationFrame)

@@ -4,6 +4,7 @@
 #include "engine/physics/vx_physics_compound_mesh_algorithm.h"
 #include "engine/physics/vx_physics_dispatcher.h"
 #include "engine/physics/vx_physics_log.h"
+#include "engine/physics/vx_physics_pair_filter.h"
 #include "engine/physics/vx_physics_step_task.h"
 #include "engine/physics/vx_physics_world.h"
 
@@ -85,7 +86,7 @@ private:
 // Bullet's group and mask test, no pair with a query-only object, and no new pair of two moving
 // bodies when either already has its share of pairs: bodies crowded on one spot keep the pair
 // cache, and the contact manifolds behind it, in proportion to their count.
-class pair_filter final : public btOverlapFilterCallback
+class pair_filter final : public vx_physics_pair_filter
 {
 public:
     pair_filter(const counting_ghost_pair_callback& counts, btOverlappingPairCache& cache)
@@ -95,20 +96,7 @@ public:
 
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override
     {
-        if ((proxy0->m_collisionFilterGroup & proxy1->m_collisionFilterMask) == 0 ||
-            (proxy1->m_collisionFilterGroup & proxy0->m_collisionFilterMask) == 0)
-        {
-            return false;
-        }
-        for (const btBroadphaseProxy* proxy : {proxy0, proxy1})
-        {
-            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (object != nullptr && object->getUserIndex2() == vx_physics_no_pairs_mark)
-            {
-                return false;
-            }
-        }
-        return !over_share(proxy0, proxy1);
+        return !refused_outright(proxy0, proxy1) && !over_share(proxy0, proxy1);
     }
 
     // New pairs refused since the last call.

@@ -3,6 +3,7 @@
 // target transform by velocity before every substep.
 
 #include "engine/core/vx_pool_split.h"
+#include "engine/physics/vx_broadphase_updates.h"
 #include "engine/physics/vx_bullet.h"
 #include "engine/physics/vx_physics_dispatcher.h"
 #include "engine/physics/vx_physics_scene_object.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class vx_physics_threads;
 class vx_world_batch_solve;
@@ -82,6 +84,8 @@ public:
     [[nodiscard]] vx_physics_threads& threads() { return *m_threads; }
     // The batch solve of the last substep (its counts of batches side by side and kinematic).
     [[nodiscard]] const vx_world_batch_solve& batch_solve() const { return *m_batch_solve; }
+    // The broadphase updates of the last substep (its counts of searches served and made).
+    [[nodiscard]] const vx_broadphase_updates& broadphase_updates() const { return m_broadphase_updates; }
 
     // A step of a world at rest keeps Bullet's clock and calls the substep callbacks, as a full
     // step would, without running the collision and solver passes, which would move nothing
@@ -116,6 +120,9 @@ private:
     [[nodiscard]] bool shares_bodies(bool swept);
     [[nodiscard]] bool shares_objects(std::uint32_t count);
     [[nodiscard]] bool any_swept_body() const;
+    // The bounds in m_bounds set on the broadphase, the searches served side by side; false,
+    // with nothing set, when they cannot be.
+    bool update_broadphase_side_by_side(std::uint32_t count);
     // An object's broadphase bounds, as Bullet's updateSingleAabb makes them.
     void object_bounds(const btCollisionObject& object, btVector3& min, btVector3& max) const;
 
@@ -135,5 +142,7 @@ private:
         bool wanted = false;
     };
     btAlignedObjectArray<object_bounds_entry> m_bounds;
+    std::vector<vx_broadphase_mover> m_movers;
+    vx_broadphase_updates m_broadphase_updates;
     bool m_skip_steps_at_rest = true;
 };

@@ -2,6 +2,7 @@
 // loop in order gives it, and what must stay in order (the broadphase, sweeps for fast motion)
 // does.
 
+#include "engine/physics/vx_broadphase_updates.h"
 #include "engine/physics/vx_physics_threads.h"
 #include "engine/physics/vx_physics_world.h"
 
@@ -121,6 +122,8 @@ void vx_physics_world::updateAabbs()
         }
     };
     m_body_split.run(m_threads->pool(), count, body_chunk, bound);
+    if (update_broadphase_side_by_side(count))
+        return;
     for (std::uint32_t i = 0; i < count; ++i)
     {
         if (!m_bounds[i].wanted)
@@ -132,6 +135,26 @@ void vx_physics_world::updateAabbs()
         else
             updateSingleAabb(object); // Bullet's own handling of a body out of bounds
     }
+}
+
+bool vx_physics_world::update_broadphase_side_by_side(std::uint32_t count)
+{
+    auto* broadphase = dynamic_cast<btDbvtBroadphase*>(getBroadphase());
+    if (broadphase == nullptr)
+        return false;
+    m_movers.clear();
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        if (!m_bounds[i].wanted)
+            continue;
+        btCollisionObject* object = m_collisionObjects[static_cast<int>(i)];
+        const object_bounds_entry& each = m_bounds[i];
+        // A body out of bounds takes Bullet's own handling, in its place in the loop.
+        if (!object->isStaticObject() && !((each.max - each.min).length2() < btScalar(1e12)))
+            return false;
+        m_movers.push_back({object, each.min, each.max});
+    }
+    return m_broadphase_updates.apply(*broadphase, m_movers, m_dispatcher1, m_threads->pool());
 }
 
 void vx_physics_world::object_bounds(const btCollisionObject& object, btVector3& min, btVector3& max) const

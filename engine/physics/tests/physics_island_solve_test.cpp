@@ -127,6 +127,10 @@ struct island_solve_world
             if ((index + static_cast<int>(i) * 7) % 90 == 0)
                 scene.set_linear_velocity(compounds[i], {0.5f, 6.0f, 0.0f});
         }
+        // Now and then the last one is flung through the crowd, farther in a substep than the
+        // bodies around it move.
+        if (index % 40 == 20 && compounds.size() > 1)
+            scene.set_linear_velocity(compounds.back(), {index % 80 == 20 ? -30.0f : 30.0f, 4.0f, 0.0f});
         // From here a body sweeps for fast motion: integration keeps its order.
         if (index == 200 && !compounds.empty())
             scene.set_ccd(compounds.front(), 0.4f);
@@ -159,6 +163,22 @@ island_body_bytes(const vx_physics_scene_object& object)
 
 // The dispatcher's manifolds in order, each as its two bodies (by their index in `bodies`, the
 // floor and the block as -1 and -2, the rope's nodes never make one) and its points' bytes.
+// The broadphase's pairs in the cache's order, by their proxies' ids, and its count of pairs made.
+std::vector<int> island_pairs(island_solve_world& world)
+{
+    btBroadphaseInterface& broadphase = *world.scene.simulation().world().getBroadphase();
+    btOverlappingPairCache& cache = *broadphase.getOverlappingPairCache();
+    std::vector<int> pairs;
+    for (int i = 0; i < cache.getNumOverlappingPairs(); ++i)
+    {
+        const btBroadphasePair& pair = cache.getOverlappingPairArray()[i];
+        pairs.push_back(pair.m_pProxy0->getUid());
+        pairs.push_back(pair.m_pProxy1->getUid());
+    }
+    pairs.push_back(static_cast<btDbvtBroadphase&>(broadphase).m_newpairs);
+    return pairs;
+}
+
 std::vector<std::string> island_manifolds(island_solve_world& world)
 {
     std::map<const btCollisionObject*, int> index;
@@ -240,6 +260,10 @@ TEST(PhysicsPairPass, PairsAndMotionSharedOutMakeTheSameManifoldsInTheSameOrderA
     int ticks_bodies_shared = 0;
     int compound_manifolds_changed = 0;
     int last_compound_manifolds = -1;
+    // The moved proxies' overlap searches served by the candidates found side by side, and made.
+    std::uint64_t searches_served = 0;
+    std::uint64_t searches_made = 0;
+    std::uint64_t far_movers = 0;
     for (int tick = 0; tick < 300; ++tick)
     {
         shared->tick(tick);
@@ -253,6 +277,11 @@ TEST(PhysicsPairPass, PairsAndMotionSharedOutMakeTheSameManifoldsInTheSameOrderA
                   0u);
         const std::vector<std::string> manifolds = island_manifolds(*shared);
         ASSERT_EQ(manifolds, island_manifolds(*in_order)) << "at tick " << tick;
+        ASSERT_EQ(island_pairs(*shared), island_pairs(*in_order)) << "at tick " << tick;
+        const vx_broadphase_updates& updates = shared->scene.simulation().world().broadphase_updates();
+        searches_served += updates.last_served();
+        searches_made += updates.last_searched();
+        far_movers += updates.last_far_movers();
         for (std::size_t i = 0; i < shared->bodies.size(); ++i)
         {
             ASSERT_EQ(island_body_bytes(*shared->bodies[i]), island_body_bytes(*in_order->bodies[i]))
@@ -271,6 +300,9 @@ TEST(PhysicsPairPass, PairsAndMotionSharedOutMakeTheSameManifoldsInTheSameOrderA
     {
         EXPECT_GT(most_pairs, 200u);
         EXPECT_EQ(ticks_bodies_shared, 200);
+        EXPECT_GT(searches_served, 1000u);
+        EXPECT_GT(searches_made, 10u);
+        EXPECT_GT(far_movers, 0u) << "no mover reached past the near reach";
     }
     EXPECT_GT(compound_manifolds_changed, 10);
     EXPECT_EQ(shared->scene.simulation().world().getSoftBodyArray().size(), 1);

@@ -98,7 +98,9 @@ TEST_F(SceneCreatureSea, SeaReadAheadSideBySideGivesEveryCreatureWhatItsOwnReadG
     const sea_outcome ahead = run_creatures(1);
     const sea_outcome own = run_creatures(std::numeric_limits<std::uint32_t>::max());
     if (ahead.pool)
+    {
         EXPECT_EQ(ahead.taken, sea_creatures);
+    }
     EXPECT_EQ(own.taken, 0u);
     ASSERT_EQ(ahead.surfaces.size(), sea_creatures);
     ASSERT_EQ(own.surfaces.size(), sea_creatures);

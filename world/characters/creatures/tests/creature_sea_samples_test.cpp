@@ -92,10 +92,8 @@ TEST_F(CreatureSeaSamples, APassReadsItsOwnSampleOnlyWhereItWasTaken)
         const ocean_surface_sample got = creature_sea_samples::read(creature, c.pass, &sea, at);
         const ocean_surface_sample fresh = sea.get_surface(at);
         EXPECT_EQ(sea.reads.load() - before, c.taken ? 1 : 2) << c.what;
-        if (c.taken)
-            EXPECT_EQ(got.point.y, fresh.point.y - 100.0) << c.what;
-        else
-            EXPECT_EQ(got.point.y, fresh.point.y) << c.what;
+        const double expected = c.taken ? fresh.point.y - 100.0 : fresh.point.y;
+        EXPECT_EQ(got.point.y, expected) << c.what;
         EXPECT_EQ(got.wave_height == fresh.wave_height, !c.taken) << c.what;
     }
 

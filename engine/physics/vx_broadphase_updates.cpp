@@ -1,0 +1,260 @@
+#include "engine/physics/vx_broadphase_updates.h"
+
+#include "engine/physics/vx_physics_pair_filter.h"
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+constexpr std::uint32_t mover_chunk = 64;
+constexpr std::uint32_t search_chunk = 16;
+// A mover without a broadphase proxy: nothing can be set side by side.
+constexpr std::uint8_t no_proxy = 2;
+// Movers ahead whose proxies are fetched while the loop sets one.
+constexpr std::uint32_t prefetch_ahead = 8;
+// Added to the farthest reach, so that rounding in the grown volumes never leaves a leaf out.
+constexpr double reach_slack = 1e-3;
+
+// Bullet's tree collider of a moved proxy's search: each leaf its volume touches makes a pair.
+struct search_collider final : btDbvt::ICollide
+{
+    explicit search_collider(btDbvtBroadphase& b) : broadphase(b) {}
+    void Process(const btDbvtNode* a, const btDbvtNode* b) override
+    {
+        if (a == b)
+            return;
+        broadphase.m_paircache->addOverlappingPair(static_cast<btDbvtProxy*>(a->data),
+                                                   static_cast<btDbvtProxy*>(b->data));
+        ++broadphase.m_newpairs;
+    }
+    btDbvtBroadphase& broadphase;
+};
+
+// The very same volume, to the bit; a volume that is not finite never counts as unchanged.
+bool same_volume(const btDbvtVolume& a, const btDbvtVolume& b)
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (!std::isfinite(a.Mins()[axis]) || !std::isfinite(a.Maxs()[axis]))
+            return false;
+    }
+    return std::memcmp(&a.Mins(), &b.Mins(), sizeof(btVector3)) == 0 &&
+           std::memcmp(&a.Maxs(), &b.Maxs(), sizeof(btVector3)) == 0;
+}
+
+btDbvtProxy* proxy_of(const vx_broadphase_mover& mover)
+{
+    return static_cast<btDbvtProxy*>(mover.object->getBroadphaseHandle());
+}
+
+// Calls `found` with every leaf under `root` whose volume touches `volume`.
+template <typename found_type>
+void leaves_touching(const btDbvtNode* root, const btDbvtVolume& volume,
+                     std::vector<const btDbvtNode*>& stack, found_type&& found)
+{
+    if (root == nullptr)
+        return;
+    stack.clear();
+    stack.push_back(root);
+    while (!stack.empty())
+    {
+        const btDbvtNode* node = stack.back();
+        stack.pop_back();
+        if (!Intersect(node->volume, volume))
+            continue;
+        if (node->isinternal())
+        {
+            stack.push_back(node->childs[0]);
+            stack.push_back(node->childs[1]);
+        }
+        else
+        {
+            found(node);
+        }
+    }
+}
+
+} // namespace
+
+bool vx_broadphase_updates::apply(btDbvtBroadphase& broadphase, std::span<const vx_broadphase_mover> movers,
+                                  btDispatcher* dispatcher, vx_worker_pool* pool)
+{
+    m_last_served = 0;
+    m_last_searched = 0;
+    m_far.clear();
+    // The candidates bound the new volumes only without velocity prediction, and only this
+    // filter's outright refusals are known to count nothing.
+    if (pool == nullptr || movers.empty() || broadphase.m_prediction != btScalar(0) ||
+        broadphase.m_deferedcollide || broadphase.m_paircache == nullptr ||
+        dynamic_cast<const vx_physics_pair_filter*>(broadphase.m_paircache->getOverlapFilterCallback()) ==
+            nullptr)
+        return false;
+    const double reach = near_movers_reach(movers, pool);
+    if (!(reach >= 0.0) || m_far.size() > most_far_movers)
+        return false;
+    find_candidates(broadphase, movers, reach + reach_slack, pool);
+    move_in_order(broadphase, movers, dispatcher);
+    return true;
+}
+
+double vx_broadphase_updates::near_movers_reach(std::span<const vx_broadphase_mover> movers,
+                                                vx_worker_pool* pool)
+{
+    // Which movers Bullet will move and search (those coming from the fixed tree or leaving their
+    // leaf: nothing else in the loop changes a proxy's own leaf), and how far each one's new
+    // volume (its bounds grown by the margin, as Bullet grows a moved leaf) reaches past its leaf.
+    m_reach.resize(movers.size());
+    m_searches.resize(movers.size());
+    auto reach = [&](std::uint32_t begin, std::uint32_t end)
+    {
+        const btVector3 margin(gDbvtMargin, gDbvtMargin, gDbvtMargin);
+        for (std::uint32_t i = begin; i < end; ++i)
+        {
+            const btDbvtProxy* proxy = proxy_of(movers[i]);
+            if (proxy == nullptr || proxy->leaf == nullptr)
+            {
+                m_searches[i] = no_proxy;
+                continue;
+            }
+            const btDbvtVolume& leaf = proxy->leaf->volume;
+            m_searches[i] = proxy->stage == btDbvtBroadphase::STAGECOUNT ||
+                            !leaf.Contain(btDbvtVolume::FromMM(movers[i].min, movers[i].max));
+            if (m_searches[i] == 0)
+                continue;
+            const btVector3 low = leaf.Mins() - (movers[i].min - margin);
+            const btVector3 high = (movers[i].max + margin) - leaf.Maxs();
+            double most = 0.0;
+            for (int axis = 0; axis < 3; ++axis)
+                most = std::max({most, static_cast<double>(low[axis]), static_cast<double>(high[axis])});
+            // Not finite: far.
+            m_reach[i] = std::isfinite(most) ? most : near_reach * 2.0;
+        }
+    };
+    m_split.run(pool, static_cast<std::uint32_t>(movers.size()), mover_chunk, reach);
+    m_far.clear();
+    m_searching.clear();
+    double farthest = 0.0;
+    for (std::uint32_t i = 0; i < movers.size(); ++i)
+    {
+        if (m_searches[i] == no_proxy)
+            return -1.0;
+        if (m_searches[i] == 0)
+            continue;
+        m_searching.push_back(i);
+        if (m_reach[i] <= near_reach)
+            farthest = std::max(farthest, m_reach[i]);
+        else
+            m_far.push_back(i);
+    }
+    return farthest;
+}
+
+void vx_broadphase_updates::find_candidates(const btDbvtBroadphase& broadphase,
+                                            std::span<const vx_broadphase_mover> movers, double reach,
+                                            vx_worker_pool* pool)
+{
+    // Every leaf a mover's volume can touch in the loop: a leaf as it is now touches the mover's
+    // new volume, a near mover's leaf after its move touches it grown by the near movers' reach,
+    // and a far mover's new volume is tried as it is.
+    if (m_candidates.size() < movers.size())
+        m_candidates.resize(movers.size());
+    btOverlappingPairCache& cache = *broadphase.m_paircache;
+    auto find = [&](std::uint32_t first, std::uint32_t past)
+    {
+        thread_local std::vector<const btDbvtNode*> stack;
+        const btScalar grow = gDbvtMargin + static_cast<btScalar>(reach);
+        const btVector3 grown(grow, grow, grow);
+        const btVector3 margin(gDbvtMargin, gDbvtMargin, gDbvtMargin);
+        const btVector3 slack(reach_slack, reach_slack, reach_slack);
+        for (std::uint32_t k = first; k < past; ++k)
+        {
+            const std::uint32_t i = m_searching[k];
+            btDbvtProxy* self = proxy_of(movers[i]);
+            std::vector<candidate>& found = m_candidates[i];
+            found.clear();
+            const btDbvtVolume volume = btDbvtVolume::FromMM(movers[i].min - grown, movers[i].max + grown);
+            const auto take = [&](const btDbvtNode* leaf)
+            {
+                auto* other = static_cast<btDbvtProxy*>(leaf->data);
+                if (other == self)
+                    return;
+                const bool quiet = vx_physics_pair_filter::refused_outright(self, other) ||
+                                   cache.findPair(self, other) != nullptr;
+                found.push_back({other, quiet});
+            };
+            leaves_touching(broadphase.m_sets[btDbvtBroadphase::FIXED_SET].m_root, volume, stack, take);
+            leaves_touching(broadphase.m_sets[btDbvtBroadphase::DYNAMIC_SET].m_root, volume, stack, take);
+            // A far mover's new volume may touch this one's where its leaf does not.
+            const btDbvtVolume own = btDbvtVolume::FromMM(movers[i].min - margin, movers[i].max + margin);
+            for (const std::uint32_t j : m_far)
+            {
+                btDbvtProxy* other = proxy_of(movers[j]);
+                const btDbvtVolume far =
+                    btDbvtVolume::FromMM(movers[j].min - margin - slack, movers[j].max + margin + slack);
+                if (other == self || !Intersect(far, own) ||
+                    std::any_of(found.begin(), found.end(),
+                                [&](const candidate& c) { return c.proxy == other; }))
+                    continue;
+                const bool quiet = vx_physics_pair_filter::refused_outright(self, other) ||
+                                   cache.findPair(self, other) != nullptr;
+                found.push_back({other, quiet});
+            }
+        }
+    };
+    m_split.run(pool, static_cast<std::uint32_t>(m_searching.size()), search_chunk, find);
+}
+
+void vx_broadphase_updates::move_in_order(btDbvtBroadphase& broadphase,
+                                          std::span<const vx_broadphase_mover> movers,
+                                          btDispatcher* dispatcher)
+{
+    search_collider collider(broadphase);
+    // Bullet's setAabb moves the proxy and, with the search held back, marks the cleanup due.
+    broadphase.m_deferedcollide = true;
+    for (std::uint32_t i = 0; i < movers.size(); ++i)
+    {
+        if (i + prefetch_ahead < movers.size())
+            __builtin_prefetch(proxy_of(movers[i + prefetch_ahead]));
+        btDbvtProxy* proxy = proxy_of(movers[i]);
+        // Bullet keeps the leaf of a proxy that stays within it and searches nothing.
+        if (m_searches[i] == 0)
+        {
+            broadphase.setAabb(proxy, movers[i].min, movers[i].max, dispatcher);
+            continue;
+        }
+        const bool was_fixed = proxy->stage == btDbvtBroadphase::STAGECOUNT;
+        const btDbvtVolume before = proxy->leaf->volume;
+        broadphase.setAabb(proxy, movers[i].min, movers[i].max, dispatcher);
+        // Bullet searches after a move from the fixed tree or a change of the leaf.
+        if (!was_fixed && same_volume(before, proxy->leaf->volume))
+            continue;
+        const btDbvtVolume& now = proxy->leaf->volume;
+        int touched = 0;
+        bool quiet = true;
+        for (std::size_t k = 0; quiet && k < m_candidates[i].size(); ++k)
+        {
+            const candidate& other = m_candidates[i][k];
+            if (!Intersect(other.proxy->leaf->volume, now))
+                continue;
+            ++touched;
+            quiet = other.quiet;
+        }
+        if (quiet)
+        {
+            broadphase.m_newpairs += touched;
+            ++m_last_served;
+            continue;
+        }
+        broadphase.m_sets[btDbvtBroadphase::FIXED_SET].collideTTpersistentStack(
+            broadphase.m_sets[btDbvtBroadphase::FIXED_SET].m_root, proxy->leaf, collider);
+        broadphase.m_sets[btDbvtBroadphase::DYNAMIC_SET].collideTTpersistentStack(
+            broadphase.m_sets[btDbvtBroadphase::DYNAMIC_SET].m_root, proxy->leaf, collider);
+        ++m_last_searched;
+    }
+    broadphase.m_deferedcollide = false;
+}
