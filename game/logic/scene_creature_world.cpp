@@ -78,7 +78,7 @@ std::uint32_t scene_creature_world::creature_count()
         if (fire)
             m_fires.push_back({fire->position, fire->radius, fire->intensity, fire->armed});
     }
-    m_sea_pass = m_scene.creature_sea.take(m_creatures, m_scene.ocean, m_scene.physics.idle_threads());
+    m_sea_pass = m_scene.creature_sea.take(m_creatures, m_scene.ocean, m_scene.physics);
     return static_cast<std::uint32_t>(m_creatures.size());
 }
 

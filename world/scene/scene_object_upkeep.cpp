@@ -193,7 +193,7 @@ void scene_object_upkeep(c_scene& scene, c_scene_peer_session* session, bool aut
             live_creatures.push_back(creature);
     }
     services.players = players;
-    creatures.sea_pass = scene.creature_sea.take(live_creatures, scene.ocean, scene.physics.idle_threads());
+    creatures.sea_pass = scene.creature_sea.take(live_creatures, scene.ocean, scene.physics);
     for (std::uint32_t i = 0; i < count && i < live.size(); ++i)
     {
         if (i + record_lookahead < live.size())

@@ -1,5 +1,6 @@
 #include "world/characters/creatures/creature_sea_samples.h"
 
+#include "engine/physics/vx_physics_scene.h"
 #include "world/characters/creatures/c_scene_object_creature.h"
 
 #include <atomic>
@@ -43,6 +44,17 @@ std::uint64_t creature_sea_samples::take(std::span<c_scene_object_creature* cons
     m_last_taken = static_cast<std::uint32_t>(creatures.size());
     m_split.run(pool, m_last_taken, chunk, sample);
     return pass;
+}
+
+std::uint64_t creature_sea_samples::take(std::span<c_scene_object_creature* const> creatures,
+                                         const vehicle_ocean& ocean, vx_physics_scene& physics)
+{
+    if (creatures.size() < side_by_side_from)
+    {
+        m_last_taken = 0;
+        return 0;
+    }
+    return take(creatures, ocean, physics.idle_threads());
 }
 
 ocean_surface_sample creature_sea_samples::read(const c_scene_object_creature& creature, std::uint64_t pass,

@@ -14,6 +14,7 @@
 #include <span>
 
 class c_scene_object_creature;
+class vx_physics_scene;
 class vx_worker_pool;
 
 class creature_sea_samples
@@ -27,6 +28,10 @@ public:
     // may read them, or 0 when none were taken.
     std::uint64_t take(std::span<c_scene_object_creature* const> creatures, const vehicle_ocean& ocean,
                        vx_worker_pool* pool);
+    // As above on the physics threads while no step is posted; they are asked for (and made) only
+    // when there are enough creatures.
+    std::uint64_t take(std::span<c_scene_object_creature* const> creatures, const vehicle_ocean& ocean,
+                       vx_physics_scene& physics);
     // The sea under `at` for `creature` in `pass`.
     [[nodiscard]] static ocean_surface_sample read(const c_scene_object_creature& creature,
                                                    std::uint64_t pass, const vehicle_ocean* ocean,
