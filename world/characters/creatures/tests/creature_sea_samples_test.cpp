@@ -32,13 +32,6 @@ public:
     float bias = 0.0f;
 };
 
-vx_mat4d placed_at(const vx_vec3d& position)
-{
-    vx_mat4d at;
-    at.set_translation(position);
-    return at;
-}
-
 class CreatureSeaSamples : public ::testing::Test
 {
 protected:
@@ -46,9 +39,10 @@ protected:
     {
         for (std::uint32_t i = 0; i < count; ++i)
         {
+            vx_mat4d at;
+            at.set_translation({static_cast<double>(i), -1.0, static_cast<double>(i % 7)});
             owned.push_back(std::make_unique<c_scene_object_creature>(
-                nullptr, placed_at({static_cast<double>(i), -1.0, static_cast<double>(i % 7)}),
-                static_cast<c_scene_object_creature::e_creature_type>(0), 1.0f, i + 1));
+                nullptr, at, static_cast<c_scene_object_creature::e_creature_type>(0), 1.0f, i + 1));
             creatures.push_back(owned.back().get());
         }
     }
