@@ -178,14 +178,17 @@ void vx_broadphase_updates::find_candidates(const btDbvtBroadphase& broadphase,
             std::vector<candidate>& found = m_candidates[i];
             found.clear();
             const btDbvtVolume volume = btDbvtVolume::FromMM(movers[i].min - grown, movers[i].max + grown);
-            const auto take = [&](const btDbvtNode* leaf)
+            const auto add = [&](btDbvtProxy* other)
             {
-                auto* other = static_cast<btDbvtProxy*>(leaf->data);
-                if (other == self)
-                    return;
                 const bool quiet = vx_physics_pair_filter::refused_outright(self, other) ||
                                    cache.findPair(self, other) != nullptr;
                 found.push_back({other, quiet});
+            };
+            const auto take = [&](const btDbvtNode* leaf)
+            {
+                auto* other = static_cast<btDbvtProxy*>(leaf->data);
+                if (other != self)
+                    add(other);
             };
             leaves_touching(broadphase.m_sets[btDbvtBroadphase::FIXED_SET].m_root, volume, stack, take);
             leaves_touching(broadphase.m_sets[btDbvtBroadphase::DYNAMIC_SET].m_root, volume, stack, take);
@@ -200,9 +203,7 @@ void vx_broadphase_updates::find_candidates(const btDbvtBroadphase& broadphase,
                     std::any_of(found.begin(), found.end(),
                                 [&](const candidate& c) { return c.proxy == other; }))
                     continue;
-                const bool quiet = vx_physics_pair_filter::refused_outright(self, other) ||
-                                   cache.findPair(self, other) != nullptr;
-                found.push_back({other, quiet});
+                add(other);
             }
         }
     };

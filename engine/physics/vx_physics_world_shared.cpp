@@ -14,6 +14,13 @@ namespace
 // Bodies taken at a time by a thread when their motion is shared out.
 constexpr std::uint32_t body_chunk = 64;
 
+// Whether the broadphase takes the object's bounds as they are; a body out of bounds takes
+// Bullet's own handling.
+bool fits_broadphase(const btCollisionObject& object, const btVector3& min, const btVector3& max)
+{
+    return object.isStaticObject() || (max - min).length2() < btScalar(1e12);
+}
+
 } // namespace
 
 bool vx_physics_world::shares_bodies(bool swept)
@@ -130,10 +137,10 @@ void vx_physics_world::updateAabbs()
             continue;
         btCollisionObject* object = m_collisionObjects[static_cast<int>(i)];
         const object_bounds_entry& each = m_bounds[i];
-        if (object->isStaticObject() || (each.max - each.min).length2() < btScalar(1e12))
+        if (fits_broadphase(*object, each.min, each.max))
             getBroadphase()->setAabb(object->getBroadphaseHandle(), each.min, each.max, m_dispatcher1);
         else
-            updateSingleAabb(object); // Bullet's own handling of a body out of bounds
+            updateSingleAabb(object);
     }
 }
 
@@ -149,8 +156,8 @@ bool vx_physics_world::update_broadphase_side_by_side(std::uint32_t count)
             continue;
         btCollisionObject* object = m_collisionObjects[static_cast<int>(i)];
         const object_bounds_entry& each = m_bounds[i];
-        // A body out of bounds takes Bullet's own handling, in its place in the loop.
-        if (!object->isStaticObject() && !((each.max - each.min).length2() < btScalar(1e12)))
+        // Bullet's handling of a body out of bounds has its place in the loop.
+        if (!fits_broadphase(*object, each.min, each.max))
             return false;
         m_movers.push_back({object, each.min, each.max});
     }
