@@ -15,8 +15,9 @@ constexpr std::uint32_t mover_chunk = 64;
 constexpr std::uint32_t search_chunk = 16;
 // A mover without a broadphase proxy: nothing can be set side by side.
 constexpr std::uint8_t no_proxy = 2;
-// Movers ahead whose proxies are fetched while the loop sets one.
-constexpr std::uint32_t prefetch_ahead = 8;
+// Movers ahead whose proxies, and half as far ahead whose leaves, are fetched while the loop sets
+// one.
+constexpr std::uint32_t prefetch_ahead = 16;
 // Added to the farthest reach, so that rounding in the grown volumes never leaves a leaf out.
 constexpr double reach_slack = 1e-3;
 
@@ -110,12 +111,14 @@ double vx_broadphase_updates::near_movers_reach(std::span<const vx_broadphase_mo
     // volume (its bounds grown by the margin, as Bullet grows a moved leaf) reaches past its leaf.
     m_reach.resize(movers.size());
     m_searches.resize(movers.size());
+    m_proxies.resize(movers.size());
     auto reach = [&](std::uint32_t begin, std::uint32_t end)
     {
         const btVector3 margin(gDbvtMargin, gDbvtMargin, gDbvtMargin);
         for (std::uint32_t i = begin; i < end; ++i)
         {
-            const btDbvtProxy* proxy = proxy_of(movers[i]);
+            btDbvtProxy* proxy = proxy_of(movers[i]);
+            m_proxies[i] = proxy;
             if (proxy == nullptr || proxy->leaf == nullptr)
             {
                 m_searches[i] = no_proxy;
@@ -138,6 +141,7 @@ double vx_broadphase_updates::near_movers_reach(std::span<const vx_broadphase_mo
     m_split.run(pool, static_cast<std::uint32_t>(movers.size()), mover_chunk, reach);
     m_far.clear();
     m_searching.clear();
+    m_searching_proxies.clear();
     double farthest = 0.0;
     for (std::uint32_t i = 0; i < movers.size(); ++i)
     {
@@ -146,11 +150,13 @@ double vx_broadphase_updates::near_movers_reach(std::span<const vx_broadphase_mo
         if (m_searches[i] == 0)
             continue;
         m_searching.push_back(i);
+        m_searching_proxies.push_back(m_proxies[i]);
         if (m_reach[i] <= near_reach)
             farthest = std::max(farthest, m_reach[i]);
         else
             m_far.push_back(i);
     }
+    std::sort(m_searching_proxies.begin(), m_searching_proxies.end());
     return farthest;
 }
 
@@ -174,7 +180,7 @@ void vx_broadphase_updates::find_candidates(const btDbvtBroadphase& broadphase,
         for (std::uint32_t k = first; k < past; ++k)
         {
             const std::uint32_t i = m_searching[k];
-            btDbvtProxy* self = proxy_of(movers[i]);
+            btDbvtProxy* self = m_proxies[i];
             std::vector<candidate>& found = m_candidates[i];
             found.clear();
             const btDbvtVolume volume = btDbvtVolume::FromMM(movers[i].min - grown, movers[i].max + grown);
@@ -182,7 +188,7 @@ void vx_broadphase_updates::find_candidates(const btDbvtBroadphase& broadphase,
             {
                 const bool quiet = vx_physics_pair_filter::refused_outright(self, other) ||
                                    cache.findPair(self, other) != nullptr;
-                found.push_back({other, quiet});
+                found.push_back({other, other->leaf->volume, quiet, moves_in_loop(other)});
             };
             const auto take = [&](const btDbvtNode* leaf)
             {
@@ -196,7 +202,7 @@ void vx_broadphase_updates::find_candidates(const btDbvtBroadphase& broadphase,
             const btDbvtVolume own = btDbvtVolume::FromMM(movers[i].min - margin, movers[i].max + margin);
             for (const std::uint32_t j : m_far)
             {
-                btDbvtProxy* other = proxy_of(movers[j]);
+                btDbvtProxy* other = m_proxies[j];
                 const btDbvtVolume far =
                     btDbvtVolume::FromMM(movers[j].min - margin - slack, movers[j].max + margin + slack);
                 if (other == self || !Intersect(far, own) ||
@@ -210,6 +216,11 @@ void vx_broadphase_updates::find_candidates(const btDbvtBroadphase& broadphase,
     m_split.run(pool, static_cast<std::uint32_t>(m_searching.size()), search_chunk, find);
 }
 
+bool vx_broadphase_updates::moves_in_loop(const btDbvtProxy* proxy) const
+{
+    return std::binary_search(m_searching_proxies.begin(), m_searching_proxies.end(), proxy);
+}
+
 void vx_broadphase_updates::move_in_order(btDbvtBroadphase& broadphase,
                                           std::span<const vx_broadphase_mover> movers,
                                           btDispatcher* dispatcher)
@@ -217,11 +228,14 @@ void vx_broadphase_updates::move_in_order(btDbvtBroadphase& broadphase,
     search_collider collider(broadphase);
     // Bullet's setAabb moves the proxy and, with the search held back, marks the cleanup due.
     broadphase.m_deferedcollide = true;
-    for (std::uint32_t i = 0; i < movers.size(); ++i)
+    const auto count = static_cast<std::uint32_t>(movers.size());
+    for (std::uint32_t i = 0; i < count; ++i)
     {
-        if (i + prefetch_ahead < movers.size())
-            __builtin_prefetch(proxy_of(movers[i + prefetch_ahead]));
-        btDbvtProxy* proxy = proxy_of(movers[i]);
+        if (i + prefetch_ahead < count)
+            __builtin_prefetch(m_proxies[i + prefetch_ahead]);
+        if (i + prefetch_ahead / 2 < count)
+            __builtin_prefetch(m_proxies[i + prefetch_ahead / 2]->leaf);
+        btDbvtProxy* proxy = m_proxies[i];
         // Bullet keeps the leaf of a proxy that stays within it and searches nothing.
         if (m_searches[i] == 0)
         {
@@ -240,7 +254,7 @@ void vx_broadphase_updates::move_in_order(btDbvtBroadphase& broadphase,
         for (std::size_t k = 0; quiet && k < m_candidates[i].size(); ++k)
         {
             const candidate& other = m_candidates[i][k];
-            if (!Intersect(other.proxy->leaf->volume, now))
+            if (!Intersect(other.moves ? other.proxy->leaf->volume : other.volume, now))
                 continue;
             ++touched;
             quiet = other.quiet;

@@ -57,8 +57,12 @@ private:
     struct candidate
     {
         btDbvtProxy* proxy = nullptr;
+        // Its leaf's volume when found; kept for the loop unless `moves`.
+        btDbvtVolume volume;
         // The filter refuses the pair outright or the cache holds it.
         bool quiet = false;
+        // A mover whose leaf the loop changes: its volume is read from its leaf there.
+        bool moves = false;
     };
 
     // The farthest reach of the near movers, the far ones listed in m_far; below 0 when a mover
@@ -68,6 +72,8 @@ private:
                          double reach, vx_worker_pool* pool);
     void move_in_order(btDbvtBroadphase& broadphase, std::span<const vx_broadphase_mover> movers,
                        btDispatcher* dispatcher);
+    // Whether the loop changes the leaf of `proxy`: it is one of the movers that search.
+    [[nodiscard]] bool moves_in_loop(const btDbvtProxy* proxy) const;
 
     vx_pool_split m_split;
     std::vector<double> m_reach;
@@ -75,6 +81,9 @@ private:
     // Per mover, 1 when Bullet will move its leaf and search; those movers in order.
     std::vector<std::uint8_t> m_searches;
     std::vector<std::uint32_t> m_searching;
+    // The movers' proxies in order, and those of the movers that search, sorted.
+    std::vector<btDbvtProxy*> m_proxies;
+    std::vector<const btDbvtProxy*> m_searching_proxies;
     std::vector<std::vector<candidate>> m_candidates;
     std::uint32_t m_last_served = 0;
     std::uint32_t m_last_searched = 0;

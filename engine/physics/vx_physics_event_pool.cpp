@@ -94,6 +94,10 @@ void* vx_physics_event_pool::allocate(std::size_t size)
             VX_EVENT_POOL_UNPOISON(block, event_pool_class_bytes(index));
             event_pool.heads[index] = block->next;
             --event_pool.counts[index];
+            // A tick queues its commands in a burst, and a free block has gone cold since its
+            // command ran: the next one is fetched while this one is filled.
+            if (block->next != nullptr)
+                __builtin_prefetch(block->next, 1);
             return block;
         }
     }
