@@ -13,6 +13,8 @@
 //   cores              the process's CPU seconds over the window's wall seconds
 //   main_thread_cores  the same for the program's main (tick) thread alone
 //   main_us_per_boat_tick  the main thread's CPU time per update received, per boat loaded
+//   main_ms_a_tick, physics_ms_a_tick  the CPU time of the main thread, and of the thread that
+//                      steps the physics, per update received
 //   rss_mb             the program's resident memory at the end of the window
 //   loaded             the vehicles (boats) announced to the first player before the window
 //
@@ -66,6 +68,21 @@ double thread_cpu_seconds(pid_t pid, pid_t tid)
             ticks += std::stoull(field);
     }
     return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The first thread of the process with this name, or 0.
+pid_t thread_named(pid_t pid, const std::string& name)
+{
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error))
+    {
+        std::string comm;
+        std::getline(std::ifstream(task.path() / "comm"), comm);
+        if (comm == name)
+            return static_cast<pid_t>(std::atoi(task.path().filename().c_str()));
+    }
+    return 0;
 }
 
 double resident_mb(pid_t pid)
@@ -182,6 +199,8 @@ void ServerFleet(benchmark::State& state, const std::string& mode)
         const pid_t pid = server.pid();
         const double cpu_before = process_cpu_seconds(pid);
         const double main_before = thread_cpu_seconds(pid, pid);
+        const pid_t physics = thread_named(pid, "physics");
+        const double physics_before = physics != 0 ? thread_cpu_seconds(pid, physics) : 0.0;
         const auto start = server_test::clock_type::now();
         std::size_t fewest = SIZE_MAX;
         std::size_t total = 0;
@@ -197,6 +216,13 @@ void ServerFleet(benchmark::State& state, const std::string& mode)
         state.counters["cores"] = (process_cpu_seconds(pid) - cpu_before) / wall;
         const double main_seconds = thread_cpu_seconds(pid, pid) - main_before;
         state.counters["main_thread_cores"] = main_seconds / wall;
+        if (total > 0)
+        {
+            state.counters["main_ms_a_tick"] = main_seconds * 1e3 / static_cast<double>(total);
+            if (physics != 0)
+                state.counters["physics_ms_a_tick"] =
+                    (thread_cpu_seconds(pid, physics) - physics_before) * 1e3 / static_cast<double>(total);
+        }
         // One update a tick: the main thread's time per tick, per vehicle of the fleet.
         if (mode == "boats" && total > 0 && loaded > 0)
             state.counters["main_us_per_boat_tick"] =

@@ -3,6 +3,7 @@
 // 1,000. The time counted is every creature's tick plus its sync_from_body after the step (the step
 // itself is not counted), as a share of the 16.7 ms tick, with the heap allocations per tick once
 // running. The peers' event list only counts the events (making them is the session's cost).
+// step_ms is the mean wall time of the physics step between, not part of the share.
 
 #include "bench_allocation_counter.h"
 #include "engine/physics/vx_physics_scene.h"
@@ -135,6 +136,7 @@ void creature_tick(benchmark::State& state)
 
     std::uint64_t allocations = 0;
     std::uint64_t ticks = 0;
+    std::chrono::nanoseconds stepping{0};
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
@@ -149,6 +151,7 @@ void creature_tick(benchmark::State& state)
         const auto ticked = std::chrono::steady_clock::now();
         physics.tick_synchronous(nullptr, 60, true);
         const auto synced_from = std::chrono::steady_clock::now();
+        stepping += synced_from - ticked;
         const std::uint64_t before_sync = bench_allocation_count();
         for (auto& c : creatures)
             c->sync_from_body(physics, true);
@@ -163,6 +166,8 @@ void creature_tick(benchmark::State& state)
     state.counters["tick_share"] =
         benchmark::Counter(static_cast<double>(state.iterations()) / 60.0,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["step_ms"] =
+        std::chrono::duration<double, std::milli>(stepping).count() / static_cast<double>(ticks ? ticks : 1);
     state.counters["allocations_per_tick"] =
         static_cast<double>(allocations) / static_cast<double>(ticks ? ticks : 1);
     state.counters["events_per_tick"] =
