@@ -53,6 +53,27 @@ btDbvtProxy* proxy_of(const vx_broadphase_mover& mover)
     return static_cast<btDbvtProxy*>(mover.object->getBroadphaseHandle());
 }
 
+// The leaf Bullet's setAabb gives a proxy that leaves its leaf or the fixed tree: one of the new
+// bounds from the fixed tree or for a teleport (bounds that miss the leaf); for a move, the bounds
+// grown by the margin and pushed along the predicted motion.
+btDbvtVolume foreseen_leaf(const btDbvtProxy& proxy, const vx_broadphase_mover& mover,
+                           const btDbvtBroadphase& broadphase)
+{
+    btDbvtVolume leaf = btDbvtVolume::FromMM(mover.min, mover.max);
+    if (proxy.stage == btDbvtBroadphase::STAGECOUNT || !Intersect(proxy.leaf->volume, leaf))
+        return leaf;
+    const btVector3 delta = mover.min - proxy.m_aabbMin;
+    btVector3 velocity(((proxy.m_aabbMax - proxy.m_aabbMin) / 2) * broadphase.m_prediction);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (delta[axis] < 0)
+            velocity[axis] = -velocity[axis];
+    }
+    leaf.Expand(btVector3(gDbvtMargin, gDbvtMargin, gDbvtMargin));
+    leaf.SignedExpand(velocity);
+    return leaf;
+}
+
 // Calls `found` with every leaf under `root` whose volume touches `volume`.
 template <typename found_type>
 void leaves_touching(const btDbvtNode* root, const btDbvtVolume& volume,
@@ -87,6 +108,7 @@ bool vx_broadphase_updates::apply(btDbvtBroadphase& broadphase, std::span<const 
 {
     m_last_served = 0;
     m_last_searched = 0;
+    m_last_unforeseen = 0;
     m_far.clear();
     // The candidates bound the new volumes only without velocity prediction, and only this
     // filter's outright refusals are known to count nothing.
@@ -99,6 +121,7 @@ bool vx_broadphase_updates::apply(btDbvtBroadphase& broadphase, std::span<const 
     if (!(reach >= 0.0) || m_far.size() > most_far_movers)
         return false;
     find_candidates(broadphase, movers, reach + reach_slack, pool);
+    plan_searches(broadphase, movers, pool);
     move_in_order(broadphase, movers, dispatcher);
     return true;
 }
@@ -150,7 +173,7 @@ double vx_broadphase_updates::near_movers_reach(std::span<const vx_broadphase_mo
         if (m_searches[i] == 0)
             continue;
         m_searching.push_back(i);
-        m_searching_proxies.push_back(m_proxies[i]);
+        m_searching_proxies.emplace_back(m_proxies[i], i);
         if (m_reach[i] <= near_reach)
             farthest = std::max(farthest, m_reach[i]);
         else
@@ -188,7 +211,7 @@ void vx_broadphase_updates::find_candidates(const btDbvtBroadphase& broadphase,
             {
                 const bool quiet = vx_physics_pair_filter::refused_outright(self, other) ||
                                    cache.findPair(self, other) != nullptr;
-                found.push_back({other, other->leaf->volume, quiet, moves_in_loop(other)});
+                found.push_back({other, other->leaf->volume, quiet, moving_mover(other)});
             };
             const auto take = [&](const btDbvtNode* leaf)
             {
@@ -216,9 +239,67 @@ void vx_broadphase_updates::find_candidates(const btDbvtBroadphase& broadphase,
     m_split.run(pool, static_cast<std::uint32_t>(m_searching.size()), search_chunk, find);
 }
 
-bool vx_broadphase_updates::moves_in_loop(const btDbvtProxy* proxy) const
+void vx_broadphase_updates::plan_searches(const btDbvtBroadphase& broadphase,
+                                          std::span<const vx_broadphase_mover> movers, vx_worker_pool* pool)
 {
-    return std::binary_search(m_searching_proxies.begin(), m_searching_proxies.end(), proxy);
+    m_plans.resize(movers.size());
+    m_plans_broken = false;
+    const auto count = static_cast<std::uint32_t>(m_searching.size());
+    auto foresee = [&](std::uint32_t first, std::uint32_t past)
+    {
+        for (std::uint32_t k = first; k < past; ++k)
+        {
+            const std::uint32_t i = m_searching[k];
+            m_plans[i].leaf = foreseen_leaf(*m_proxies[i], movers[i], broadphase);
+        }
+    };
+    m_split.run(pool, count, search_chunk, foresee);
+    // A candidate moved before the mover has its foreseen leaf when the loop reaches the mover.
+    auto judge = [&](std::uint32_t first, std::uint32_t past)
+    {
+        for (std::uint32_t k = first; k < past; ++k)
+        {
+            const std::uint32_t i = m_searching[k];
+            search_plan& plan = m_plans[i];
+            plan.touched = 0;
+            plan.quiet = true;
+            for (const candidate& c : m_candidates[i])
+            {
+                const bool moved = c.mover != not_moving && c.mover < i;
+                if (!Intersect(moved ? m_plans[c.mover].leaf : c.volume, plan.leaf))
+                    continue;
+                ++plan.touched;
+                plan.quiet = plan.quiet && c.quiet;
+            }
+        }
+    };
+    m_split.run(pool, count, search_chunk, judge);
+}
+
+bool vx_broadphase_updates::search_served(std::uint32_t i, const btDbvtVolume& now, int& touched) const
+{
+    if (!m_plans_broken)
+    {
+        touched = static_cast<int>(m_plans[i].touched);
+        return m_plans[i].quiet;
+    }
+    touched = 0;
+    for (const candidate& other : m_candidates[i])
+    {
+        if (!Intersect(other.mover != not_moving ? other.proxy->leaf->volume : other.volume, now))
+            continue;
+        ++touched;
+        if (!other.quiet)
+            return false;
+    }
+    return true;
+}
+
+std::uint32_t vx_broadphase_updates::moving_mover(const btDbvtProxy* proxy) const
+{
+    const auto found = std::lower_bound(m_searching_proxies.begin(), m_searching_proxies.end(),
+                                        std::pair<const btDbvtProxy*, std::uint32_t>(proxy, 0u));
+    return found != m_searching_proxies.end() && found->first == proxy ? found->second : not_moving;
 }
 
 void vx_broadphase_updates::move_in_order(btDbvtBroadphase& broadphase,
@@ -245,21 +326,16 @@ void vx_broadphase_updates::move_in_order(btDbvtBroadphase& broadphase,
         const bool was_fixed = proxy->stage == btDbvtBroadphase::STAGECOUNT;
         const btDbvtVolume before = proxy->leaf->volume;
         broadphase.setAabb(proxy, movers[i].min, movers[i].max, dispatcher);
+        if (!same_volume(m_plans[i].leaf, proxy->leaf->volume))
+        {
+            m_plans_broken = true;
+            ++m_last_unforeseen;
+        }
         // Bullet searches after a move from the fixed tree or a change of the leaf.
         if (!was_fixed && same_volume(before, proxy->leaf->volume))
             continue;
-        const btDbvtVolume& now = proxy->leaf->volume;
         int touched = 0;
-        bool quiet = true;
-        for (std::size_t k = 0; quiet && k < m_candidates[i].size(); ++k)
-        {
-            const candidate& other = m_candidates[i][k];
-            if (!Intersect(other.moves ? other.proxy->leaf->volume : other.volume, now))
-                continue;
-            ++touched;
-            quiet = other.quiet;
-        }
-        if (quiet)
+        if (search_served(i, proxy->leaf->volume, touched))
         {
             broadphase.m_newpairs += touched;
             ++m_last_served;

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 struct btDbvtBroadphase;
@@ -50,19 +51,34 @@ public:
     // those that searched the trees.
     [[nodiscard]] std::uint32_t last_served() const { return m_last_served; }
     [[nodiscard]] std::uint32_t last_searched() const { return m_last_searched; }
+    // Of the last apply's moved proxies, those whose new leaf was not the one foreseen (from the
+    // first of them on, the loop reads every candidate's leaf as it is).
+    [[nodiscard]] std::uint32_t last_unforeseen() const { return m_last_unforeseen; }
     // Of the last apply's movers, those that reached far.
     [[nodiscard]] std::uint32_t last_far_movers() const { return static_cast<std::uint32_t>(m_far.size()); }
 
 private:
+    static constexpr std::uint32_t not_moving = 0xffffffffu;
+
     struct candidate
     {
         btDbvtProxy* proxy = nullptr;
-        // Its leaf's volume when found; kept for the loop unless `moves`.
+        // Its leaf's volume when found.
         btDbvtVolume volume;
         // The filter refuses the pair outright or the cache holds it.
         bool quiet = false;
-        // A mover whose leaf the loop changes: its volume is read from its leaf there.
-        bool moves = false;
+        // The mover it is when the loop changes its leaf, or not_moving.
+        std::uint32_t mover = not_moving;
+    };
+
+    // A searching mover's leaf as Bullet will set it, and what its candidates say of that leaf as
+    // the loop reaches it (those moved before it by their foreseen leaves): how many it touches
+    // and whether all of those are quiet.
+    struct search_plan
+    {
+        btDbvtVolume leaf;
+        std::uint32_t touched = 0;
+        bool quiet = true;
     };
 
     // The farthest reach of the near movers, the far ones listed in m_far; below 0 when a mover
@@ -70,10 +86,17 @@ private:
     [[nodiscard]] double near_movers_reach(std::span<const vx_broadphase_mover> movers, vx_worker_pool* pool);
     void find_candidates(const btDbvtBroadphase& broadphase, std::span<const vx_broadphase_mover> movers,
                          double reach, vx_worker_pool* pool);
+    // Foresees every searching mover's leaf, then what its candidates say of it.
+    void plan_searches(const btDbvtBroadphase& broadphase, std::span<const vx_broadphase_mover> movers,
+                       vx_worker_pool* pool);
     void move_in_order(btDbvtBroadphase& broadphase, std::span<const vx_broadphase_mover> movers,
                        btDispatcher* dispatcher);
-    // Whether the loop changes the leaf of `proxy`: it is one of the movers that search.
-    [[nodiscard]] bool moves_in_loop(const btDbvtProxy* proxy) const;
+    // Whether the candidates of mover i all allow its search to be skipped, and how many of them
+    // its moved leaf `now` touches: from its plan while every leaf so far was foreseen, otherwise
+    // from the leaves as they are.
+    [[nodiscard]] bool search_served(std::uint32_t i, const btDbvtVolume& now, int& touched) const;
+    // The mover whose proxy is `proxy` when the loop changes its leaf, or not_moving.
+    [[nodiscard]] std::uint32_t moving_mover(const btDbvtProxy* proxy) const;
 
     vx_pool_split m_split;
     std::vector<double> m_reach;
@@ -81,10 +104,15 @@ private:
     // Per mover, 1 when Bullet will move its leaf and search; those movers in order.
     std::vector<std::uint8_t> m_searches;
     std::vector<std::uint32_t> m_searching;
-    // The movers' proxies in order, and those of the movers that search, sorted.
+    // The movers' proxies in order, and those of the movers that search, by proxy, with their
+    // movers.
     std::vector<btDbvtProxy*> m_proxies;
-    std::vector<const btDbvtProxy*> m_searching_proxies;
+    std::vector<std::pair<const btDbvtProxy*, std::uint32_t>> m_searching_proxies;
     std::vector<std::vector<candidate>> m_candidates;
+    std::vector<search_plan> m_plans;
     std::uint32_t m_last_served = 0;
     std::uint32_t m_last_searched = 0;
+    std::uint32_t m_last_unforeseen = 0;
+    // A moved leaf of this loop was not the one foreseen: the plans no longer hold.
+    bool m_plans_broken = false;
 };

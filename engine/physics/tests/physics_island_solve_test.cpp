@@ -264,6 +264,7 @@ TEST(PhysicsPairPass, PairsAndMotionSharedOutMakeTheSameManifoldsInTheSameOrderA
     std::uint64_t searches_served = 0;
     std::uint64_t searches_made = 0;
     std::uint64_t far_movers = 0;
+    std::uint64_t unforeseen_leaves = 0;
     for (int tick = 0; tick < 300; ++tick)
     {
         shared->tick(tick);
@@ -282,6 +283,7 @@ TEST(PhysicsPairPass, PairsAndMotionSharedOutMakeTheSameManifoldsInTheSameOrderA
         searches_served += updates.last_served();
         searches_made += updates.last_searched();
         far_movers += updates.last_far_movers();
+        unforeseen_leaves += updates.last_unforeseen();
         for (std::size_t i = 0; i < shared->bodies.size(); ++i)
         {
             ASSERT_EQ(island_body_bytes(*shared->bodies[i]), island_body_bytes(*in_order->bodies[i]))
@@ -303,6 +305,8 @@ TEST(PhysicsPairPass, PairsAndMotionSharedOutMakeTheSameManifoldsInTheSameOrderA
         EXPECT_GT(searches_served, 1000u);
         EXPECT_GT(searches_made, 10u);
         EXPECT_GT(far_movers, 0u) << "no mover reached past the near reach";
+        // Every moved leaf was foreseen, so the loop read only the candidates that move.
+        EXPECT_EQ(unforeseen_leaves, 0u);
     }
     EXPECT_GT(compound_manifolds_changed, 10);
     EXPECT_EQ(shared->scene.simulation().world().getSoftBodyArray().size(), 1);
