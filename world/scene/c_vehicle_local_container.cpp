@@ -287,12 +287,24 @@ c_vehicle_local_container::~c_vehicle_local_container()
 
 std::optional<std::uint32_t> c_vehicle_local_container::index_of(std::uint32_t id) const
 {
+    if (const auto known = m_index_by_id.find(id); known != m_index_by_id.end())
+    {
+        if (known->second < entries.size() && entries.at(known->second)->vehicle_id == id)
+            return known->second;
+    }
     for (std::uint32_t i = 0; i < entries.size(); ++i)
     {
         if (entries.at(i)->vehicle_id == id)
             return i;
     }
     return std::nullopt;
+}
+
+void c_vehicle_local_container::index_entries()
+{
+    m_index_by_id.clear();
+    for (std::uint32_t i = 0; i < entries.size(); ++i)
+        m_index_by_id.try_emplace(entries.at(i)->vehicle_id, i);
 }
 
 vehicle_local_entry* c_vehicle_local_container::get_entry(std::uint32_t id) const
@@ -372,6 +384,7 @@ vehicle_local_entry* c_vehicle_local_container::add_vehicle(const vehicle_add_ar
     entry->custom_tooltip = arguments.custom_tooltip;
     vehicle_local_entry* added = entry.get();
     const std::unique_lock guard(entries_guard);
+    m_index_by_id.try_emplace(added->vehicle_id, entries.size());
     entries.push_back(std::move(entry));
     return added;
 }
@@ -498,6 +511,7 @@ bool c_vehicle_local_container::remove_vehicle(std::uint32_t id, vx_physics_scen
     entries.erase_at(*index);
     if (entries.empty())
         entries.destroy();
+    index_entries();
     return true;
 }
 

@@ -478,6 +478,12 @@ private:
                    std::uint8_t is_player_created);
     // The first entry with the id, with its index.
     [[nodiscard]] std::optional<std::uint32_t> index_of(std::uint32_t id) const;
+    // Makes the id index again from the entries, the first entry of an id winning.
+    void index_entries();
+
+    // Entry index by vehicle id, kept by adding and removing entries; a lookup trusts it only where
+    // the entry it names has the id, and otherwise walks the entries.
+    std::unordered_map<std::uint32_t, std::uint32_t> m_index_by_id;
     // Reads full state bytes into the vehicle (flags 4).
     static bool read_state(vehicle_local_entry& entry);
 };

@@ -1,6 +1,7 @@
 #include "world/scene/scene_characters.h"
 
 #include "engine/core/math/vx_vec.h"
+#include "vehicle/components/physics_owner_record.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/vehicle_water_index.h"
 
@@ -53,6 +54,22 @@ bool scene_character_surroundings::vehicle_water_at(const vx_vec3d& eye, const v
 bool scene_character_surroundings::ground_owner(const vx_physics_scene_object& object,
                                                 character_ground_ids& out) const
 {
+    // A body's object names its vehicle and body; only one body holds an object, so the one it
+    // names, when it does hold it, is the one the walk finds.
+    const void* owner = object.user_data.load();
+    if (owner != nullptr &&
+        *static_cast<const std::int32_t*>(owner) == physics_owner_record::kind_vehicle_body)
+    {
+        const auto& record = *static_cast<const physics_owner_record*>(owner);
+        const vehicle_local_entry* entry = m_scene.vehicles.get_entry(record.vehicle_id);
+        if (entry != nullptr && entry->is_ready_with_bodies() &&
+            record.body_index < entry->vehicle->body_count() &&
+            entry->vehicle->bodies.at(record.body_index)->physics_object == &object)
+        {
+            out = {entry->vehicle_id, record.body_index};
+            return true;
+        }
+    }
     for (const vx_owned_ptr<vehicle_local_entry>& entry : m_scene.vehicles.entries)
     {
         if (!entry->is_ready_with_bodies())

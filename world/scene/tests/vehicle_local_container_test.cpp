@@ -155,6 +155,46 @@ TEST(VehicleLocalContainer, ADuplicateIdAddsNothing)
     EXPECT_EQ(vehicles.get_entry(9)->name.view(), "first");
 }
 
+TEST(VehicleLocalContainer, EntriesAreFoundByIdAsTheyAreAddedRemovedOrChangedFromOutside)
+{
+    vx_physics_scene physics;
+    physics.init_world();
+    c_vehicle_local_container vehicles(false);
+    for (const std::uint32_t id : {5u, 6u, 7u, 8u})
+        ASSERT_NE(vehicles.add_vehicle(arguments_of(id)), nullptr);
+    const auto found_at = [&](std::uint32_t id) -> int
+    {
+        const vehicle_local_entry* entry = vehicles.get_entry(id);
+        for (std::uint32_t i = 0; i < vehicles.entries.size(); ++i)
+        {
+            if (vehicles.entries.at(i).get() == entry)
+                return static_cast<int>(i);
+        }
+        return entry == nullptr ? -1 : -2;
+    };
+    // The later entries move down when one goes.
+    ASSERT_TRUE(vehicles.remove_vehicle(6, physics));
+    EXPECT_EQ(found_at(5), 0);
+    EXPECT_EQ(found_at(6), -1);
+    EXPECT_EQ(found_at(7), 1);
+    EXPECT_EQ(found_at(8), 2);
+    ASSERT_NE(vehicles.add_vehicle(arguments_of(6)), nullptr);
+    EXPECT_EQ(found_at(6), 3);
+    // Entries put in or taken out past the container are found as they stand.
+    vehicles.entries.push_back(vx_make_owned<vehicle_local_entry>());
+    vehicles.entries.back()->vehicle_id = 42;
+    EXPECT_EQ(found_at(42), 4);
+    vehicles.entries.erase_at(0);
+    EXPECT_EQ(found_at(5), -1);
+    EXPECT_EQ(found_at(7), 0);
+    EXPECT_EQ(found_at(42), 3);
+    vehicles.entries.at(0)->vehicle_id = 70;
+    EXPECT_EQ(found_at(7), -1);
+    EXPECT_EQ(found_at(70), 0);
+    vehicles.entries.destroy();
+    EXPECT_EQ(found_at(8), -1);
+}
+
 struct client_case
 {
     const char* name;
