@@ -117,16 +117,16 @@ bool vx_broadphase_updates::apply(btDbvtBroadphase& broadphase, std::span<const 
         dynamic_cast<const vx_physics_pair_filter*>(broadphase.m_paircache->getOverlapFilterCallback()) ==
             nullptr)
         return false;
-    const double reach = near_movers_reach(movers, pool);
+    const double reach = near_movers_reach(broadphase, movers, pool);
     if (!(reach >= 0.0) || m_far.size() > most_far_movers)
         return false;
     find_candidates(broadphase, movers, reach + reach_slack, pool);
-    plan_searches(broadphase, movers, pool);
     move_in_order(broadphase, movers, dispatcher);
     return true;
 }
 
-double vx_broadphase_updates::near_movers_reach(std::span<const vx_broadphase_mover> movers,
+double vx_broadphase_updates::near_movers_reach(const btDbvtBroadphase& broadphase,
+                                                std::span<const vx_broadphase_mover> movers,
                                                 vx_worker_pool* pool)
 {
     // Which movers Bullet will move and search (those coming from the fixed tree or leaving their
@@ -135,6 +135,8 @@ double vx_broadphase_updates::near_movers_reach(std::span<const vx_broadphase_mo
     m_reach.resize(movers.size());
     m_searches.resize(movers.size());
     m_proxies.resize(movers.size());
+    m_plans.resize(movers.size());
+    m_plans_broken = false;
     auto reach = [&](std::uint32_t begin, std::uint32_t end)
     {
         const btVector3 margin(gDbvtMargin, gDbvtMargin, gDbvtMargin);
@@ -152,6 +154,7 @@ double vx_broadphase_updates::near_movers_reach(std::span<const vx_broadphase_mo
                             !leaf.Contain(btDbvtVolume::FromMM(movers[i].min, movers[i].max));
             if (m_searches[i] == 0)
                 continue;
+            m_plans[i].leaf = foreseen_leaf(*proxy, movers[i], broadphase);
             const btVector3 low = leaf.Mins() - (movers[i].min - margin);
             const btVector3 high = (movers[i].max + margin) - leaf.Maxs();
             double most = 0.0;
@@ -234,46 +237,26 @@ void vx_broadphase_updates::find_candidates(const btDbvtBroadphase& broadphase,
                     continue;
                 add(other);
             }
+            judge_candidates(i);
         }
     };
     m_split.run(pool, static_cast<std::uint32_t>(m_searching.size()), search_chunk, find);
 }
 
-void vx_broadphase_updates::plan_searches(const btDbvtBroadphase& broadphase,
-                                          std::span<const vx_broadphase_mover> movers, vx_worker_pool* pool)
+void vx_broadphase_updates::judge_candidates(std::uint32_t i)
 {
-    m_plans.resize(movers.size());
-    m_plans_broken = false;
-    const auto count = static_cast<std::uint32_t>(m_searching.size());
-    auto foresee = [&](std::uint32_t first, std::uint32_t past)
-    {
-        for (std::uint32_t k = first; k < past; ++k)
-        {
-            const std::uint32_t i = m_searching[k];
-            m_plans[i].leaf = foreseen_leaf(*m_proxies[i], movers[i], broadphase);
-        }
-    };
-    m_split.run(pool, count, search_chunk, foresee);
     // A candidate moved before the mover has its foreseen leaf when the loop reaches the mover.
-    auto judge = [&](std::uint32_t first, std::uint32_t past)
+    search_plan& plan = m_plans[i];
+    plan.touched = 0;
+    plan.quiet = true;
+    for (const candidate& c : m_candidates[i])
     {
-        for (std::uint32_t k = first; k < past; ++k)
-        {
-            const std::uint32_t i = m_searching[k];
-            search_plan& plan = m_plans[i];
-            plan.touched = 0;
-            plan.quiet = true;
-            for (const candidate& c : m_candidates[i])
-            {
-                const bool moved = c.mover != not_moving && c.mover < i;
-                if (!Intersect(moved ? m_plans[c.mover].leaf : c.volume, plan.leaf))
-                    continue;
-                ++plan.touched;
-                plan.quiet = plan.quiet && c.quiet;
-            }
-        }
-    };
-    m_split.run(pool, count, search_chunk, judge);
+        const bool moved = c.mover != not_moving && c.mover < i;
+        if (!Intersect(moved ? m_plans[c.mover].leaf : c.volume, plan.leaf))
+            continue;
+        ++plan.touched;
+        plan.quiet = plan.quiet && c.quiet;
+    }
 }
 
 bool vx_broadphase_updates::search_served(std::uint32_t i, const btDbvtVolume& now, int& touched) const

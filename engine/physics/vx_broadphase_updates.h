@@ -81,14 +81,14 @@ private:
         bool quiet = true;
     };
 
-    // The farthest reach of the near movers, the far ones listed in m_far; below 0 when a mover
-    // has no proxy.
-    [[nodiscard]] double near_movers_reach(std::span<const vx_broadphase_mover> movers, vx_worker_pool* pool);
+    // The farthest reach of the near movers, the far ones listed in m_far, and the searching
+    // movers' foreseen leaves; below 0 when a mover has no proxy.
+    [[nodiscard]] double near_movers_reach(const btDbvtBroadphase& broadphase,
+                                           std::span<const vx_broadphase_mover> movers, vx_worker_pool* pool);
     void find_candidates(const btDbvtBroadphase& broadphase, std::span<const vx_broadphase_mover> movers,
                          double reach, vx_worker_pool* pool);
-    // Foresees every searching mover's leaf, then what its candidates say of it.
-    void plan_searches(const btDbvtBroadphase& broadphase, std::span<const vx_broadphase_mover> movers,
-                       vx_worker_pool* pool);
+    // What mover i's candidates say of its foreseen leaf.
+    void judge_candidates(std::uint32_t i);
     void move_in_order(btDbvtBroadphase& broadphase, std::span<const vx_broadphase_mover> movers,
                        btDispatcher* dispatcher);
     // Whether the candidates of mover i all allow its search to be skipped, and how many of them
