@@ -22,6 +22,7 @@
 #include "engine/core/vx_string.h"
 #include "engine/platform/gpu/c_resource_object.h"
 #include "world/environment/c_tree_manager_base.h"
+#include "world/environment/tree_box_grid.h"
 #include "world/environment/tree_fire_buckets.h"
 
 #include <array>
@@ -516,6 +517,7 @@ private:
     std::uint32_t m_contact_hit_count = 0;
     // Scratch of the activation near vehicles, kept from tick to tick.
     vx_ring_array<vx_aabbd> m_boxes;
+    tree_box_grid m_box_grid;
     vx_ring_array<tree_group*> m_query;
     // Scratch of the fire operations, kept from tick to tick.
     vx_ring_array<tree_group*> m_fire_query;

@@ -122,7 +122,7 @@ namespace
 class box_collector final : public tree_body_visitor
 {
 public:
-    explicit box_collector(vx_ring_array<vx_aabbd>& boxes) : m_boxes(boxes) {}
+    box_collector(vx_ring_array<vx_aabbd>& boxes, tree_box_grid& grid) : m_boxes(boxes), m_grid(grid) {}
 
     void body_box(const vx_aabbd& world_box) override
     {
@@ -130,22 +130,24 @@ public:
             return;
         const vx_vec3d grow{10.0, 10.0, 10.0};
         const vx_aabbd grown{world_box.min - grow, world_box.max + grow};
-        for (vx_aabbd& box : m_boxes)
+        const std::uint32_t first = m_grid.first_touching(m_boxes, world_box);
+        if (first != tree_box_grid::none)
         {
-            if (boxes_overlap(box.min, box.max, world_box.min, world_box.max))
-            {
-                box.min = {std::min(box.min.x, grown.min.x), std::min(box.min.y, grown.min.y),
-                           std::min(box.min.z, grown.min.z)};
-                box.max = {std::max(box.max.x, grown.max.x), std::max(box.max.y, grown.max.y),
-                           std::max(box.max.z, grown.max.z)};
-                return;
-            }
+            vx_aabbd& box = m_boxes.at(first);
+            box.min = {std::min(box.min.x, grown.min.x), std::min(box.min.y, grown.min.y),
+                       std::min(box.min.z, grown.min.z)};
+            box.max = {std::max(box.max.x, grown.max.x), std::max(box.max.y, grown.max.y),
+                       std::max(box.max.z, grown.max.z)};
+            m_grid.add(first, box);
+            return;
         }
+        m_grid.add(m_boxes.size(), grown);
         m_boxes.push_back(grown);
     }
 
 private:
     vx_ring_array<vx_aabbd>& m_boxes;
+    tree_box_grid& m_grid;
 };
 
 } // namespace
@@ -154,7 +156,8 @@ void c_tree_manager::activate_physics_near_vehicles(vx_physics_scene& physics,
                                                     const tree_vehicle_bodies& vehicles)
 {
     m_boxes.clear_keeping_storage();
-    box_collector collector(m_boxes);
+    m_box_grid.clear();
+    box_collector collector(m_boxes, m_box_grid);
     vehicles.visit_simulating_bodies(collector);
     for (const vx_aabbd& box : m_boxes)
         activate_box(box, physics);
