@@ -1,6 +1,7 @@
 // The fish species grid, the wildlife manager, the fish population with fixture peers and tiles,
 // the fish records, and the fish behaviour on the real physics scene.
 
+#include "engine/core/random.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
@@ -613,6 +614,9 @@ TEST_F(FishBehaviour, AFishInAFloodedCompartmentMovesWithTheVehicle)
 
 TEST_F(FishBehaviour, AStrandedFishJumpsOnlyOverADeck)
 {
+    // The jump's strength is drawn from the thread's generator: it starts as a new thread's, so
+    // that what other suites drew before does not decide the jump.
+    random_seed(1);
     behaviour_world world(physics);
     // Over the default box (top at 0.5) and high in the air.
     c_fish* deck = world.manager.spawn_fish(9, {0.0, 0.8, 0.0}, {0.0f, 0.0f, 1.0f}, 1.0f);
