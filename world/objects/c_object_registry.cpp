@@ -356,7 +356,10 @@ void c_object_registry::destroy_record(c_object_record& record, vx_physics_scene
     unindex_record(record);
     const std::uint32_t at = lower_bound(record.id);
     if (at < m_records_by_id.size() && m_records_by_id.at(at) == &record)
+    {
         (void)m_records_by_id.erase_at(at);
+        ++m_records_revision;
+    }
     for (std::uint32_t i = 0; i < m_records.size(); ++i)
     {
         if (m_records.at(i).get() == &record)
@@ -559,6 +562,7 @@ c_object_record* c_object_registry::adopt(vx_owned_ptr<c_object_record> owned)
     m_records_by_id.push_back(&record);
     for (std::uint32_t i = m_records_by_id.size() - 1; i > at; --i)
         std::swap(m_records_by_id.at(i), m_records_by_id.at(i - 1));
+    ++m_records_revision;
     return &record;
 }
 
@@ -598,5 +602,6 @@ void c_object_registry::destroy_records()
     m_waiting_bombs.destroy();
     m_indexed_records.destroy();
     m_records_by_id.destroy();
+    ++m_records_revision;
     m_records.destroy();
 }

@@ -168,6 +168,8 @@ public:
 
     [[nodiscard]] const vx_ring_array<vx_owned_ptr<c_object_record>>& records() const { return m_records; }
     [[nodiscard]] const vx_ring_array<c_object_record*>& records_by_id() const { return m_records_by_id; }
+    // Counts the changes of the id-sorted list: a record added or taken out, the list emptied.
+    [[nodiscard]] std::uint64_t records_revision() const { return m_records_revision; }
     [[nodiscard]] const vx_ring_array<c_object_record*>& indexed_records() const { return m_indexed_records; }
     // The last id given out; the next record takes this plus one.
     [[nodiscard]] std::uint32_t object_counter() const { return m_object_counter; }
@@ -198,6 +200,7 @@ private:
     std::uint32_t m_object_counter = 0;
     vx_ring_array<vx_owned_ptr<c_object_record>> m_records;
     vx_ring_array<c_object_record*> m_records_by_id;
+    std::uint64_t m_records_revision = 0;
     vx_ring_array<c_object_record*> m_indexed_records;
     vx_ring_array<c_object_record*> m_live_records;
     std::unique_ptr<rate_limited_log> m_live_lines;
