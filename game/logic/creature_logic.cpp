@@ -212,6 +212,196 @@ void hear_nearest_sound(creature_world& world, const vx_vec3d& position, creatur
     }
 }
 
+// One perception scan: what it reads of its creature, at a clock total, and what it found so far.
+struct creature_scan
+{
+    creature_scan(c_scene_object_creature& creature_, std::int32_t clock, bool is_authority, bool sharks)
+        : creature(creature_), self(*creature_.record), position(creature_.transform.translation()),
+          facing(creature_facing_of(creature_)),
+          mouth(vx_mat4d::transformed_point(creature_.transform,
+                                            vx_vec3d_from_vec3(creature_.jaw_matrix.translation()))),
+          flags(creature_.definition->flags)
+    {
+        adopt_due = is_authority && (flags & creature_flag_approaches_players) != 0 &&
+                    ((static_cast<std::uint32_t>(clock) ^ creature.object_id) & creature_adopt_mask) == 0 &&
+                    (creature.state == 0 || creature.state == 1);
+        flees = is_authority && (flags & (creature_flag_flees_near | creature_flag_flees_far)) != 0;
+        flee_range =
+            (flags & creature_flag_flees_far) != 0 ? creature_flee_far_squared : creature_flee_near_squared;
+        hunts = is_authority && sharks && (flags & creature_predator_groups) != 0;
+        fetches = (flags & creature_flag_fetches) != 0 && creature.state != creature_state_fetch &&
+                  creature.dragged_object == nullptr;
+    }
+
+    c_scene_object_creature& creature;
+    const c_object_record& self;
+    const vx_vec3d position;
+    const vx_vec3d facing;
+    const vx_vec3d mouth;
+    const std::uint32_t flags;
+    bool adopt_due = false;
+    bool flees = false;
+    double flee_range = 0.0;
+    bool hunts = false;
+    bool fetches = false;
+    std::uint32_t rays = 0;
+    creature_scan_result found;
+};
+
+// The largest squared distance at which a record counts in the scan; farther ones change nothing.
+double creature_scan_reach_squared(const creature_scan& scan)
+{
+    double reach = creature_look_range_squared;
+    if (scan.adopt_due)
+        reach = std::max(reach, creature_adopt_far_squared);
+    if (scan.flees)
+        reach = std::max(reach, scan.flee_range);
+    if (scan.hunts)
+        reach = std::max(reach, creature_hunt_range_squared);
+    if (scan.fetches)
+        reach = std::max(reach, creature_fetch_range_squared);
+    return reach;
+}
+
+// A hunting scan's look at a record within its range: a ray, when the record is of a group it hunts.
+void creature_scan_hunt(creature_world& world, creature_scan& scan, c_object_record& other, double d2)
+{
+    const bool is_character = other.type == dynamic_object_type_character;
+    const c_creature_definition* other_kind =
+        is_character ? nullptr : creature_definition_find(other.creature_type);
+    const bool other_group_ok =
+        is_character || creature_may_hunt(scan.flags, other_kind != nullptr ? other_kind->flags : 0u);
+    if (!other_group_ok)
+        return;
+    scan.creature.ray_toggle = !scan.creature.ray_toggle;
+    const vx_vec3d aim =
+        is_character && scan.creature.ray_toggle ? creature_eyes_or_position(other) : other.position();
+    ++scan.rays;
+    if (world.ray_reaches(scan.mouth, aim, other))
+    {
+        scan.found.prey = &other;
+        scan.found.prey_d2 = d2;
+    }
+}
+
+// One record of the registry in the scan.
+void scan_record(creature_world& world, creature_scan& scan, c_object_record* other)
+{
+    const c_scene_object_creature& creature = scan.creature;
+    creature_scan_result& found = scan.found;
+    if (other == nullptr || other == &scan.self || other->is_removed_or_transient())
+        return;
+    if (creature.dragged_object != nullptr && creature.fetch_id >= 0 &&
+        other->id == static_cast<std::uint32_t>(creature.fetch_id))
+        return;
+    const vx_vec3d offset = other->position() - scan.position;
+    const double d2 = offset.length_squared();
+    if (!std::isfinite(d2))
+        return;
+    const double front = offset.dot(scan.facing);
+
+    if (d2 < creature_look_range_squared && front > creature_look_front &&
+        creature_scan_nearer(found.look, found.look_d2, d2))
+    {
+        found.look = other;
+        found.look_d2 = d2;
+    }
+    const bool is_character = other->type == dynamic_object_type_character;
+    if (scan.adopt_due && is_character && other->char_type == 1 && !other->survivor_discovered &&
+        d2 > creature_adopt_near_squared && d2 < creature_adopt_far_squared &&
+        creature_scan_nearer(found.survivor, found.survivor_d2, d2))
+    {
+        found.survivor = other;
+        found.survivor_d2 = d2;
+    }
+    if (scan.flees && is_character && d2 < scan.flee_range &&
+        creature_scan_nearer(found.flee_from, found.flee_d2, d2))
+    {
+        found.flee_from = other;
+        found.flee_d2 = d2;
+    }
+    if (scan.hunts && (is_character || other->type == dynamic_object_type_creature) && other->live_object &&
+        d2 < creature_hunt_range_squared && front > 0.0 && creature_prey_alive(*other) &&
+        creature_scan_nearer(found.prey, found.prey_d2, d2) && scan.rays < creature_hunt_ray_limit)
+        creature_scan_hunt(world, scan, *other, d2);
+    if (scan.fetches && d2 < creature_fetch_range_squared &&
+        creature_scan_nearer(found.fetch, found.fetch_d2, d2) && creature_is_fetchable(*other))
+    {
+        found.fetch = other;
+        found.fetch_d2 = d2;
+    }
+}
+
+// A predator's agitation and target after its scan (the authority's only).
+void apply_creature_hunt(c_scene_object_creature& creature, const creature_scan_result& found)
+{
+    if (found.prey != nullptr)
+    {
+        if (creature.agitation < std::numeric_limits<std::int32_t>::max())
+            ++creature.agitation;
+        creature.target_id = static_cast<std::int32_t>(found.prey->id);
+        creature.move_target = found.prey->position();
+    }
+    else if (found.has_sound)
+    {
+        if (creature.agitation <= 1)
+            ++creature.agitation;
+        creature.target_id = -1;
+        creature.move_target = found.sound_position;
+    }
+    else
+    {
+        if (creature.agitation > std::numeric_limits<std::int32_t>::min())
+            --creature.agitation;
+        creature.target_id = -1;
+    }
+}
+
+// What the scan found sets the creature's owner, targets and state.
+void apply_creature_scan(const creature_scan& scan, bool is_authority)
+{
+    c_scene_object_creature& creature = scan.creature;
+    const creature_scan_result& found = scan.found;
+    const vx_vec3d& position = scan.position;
+    if (found.survivor != nullptr)
+    {
+        creature.target_id = static_cast<std::int32_t>(found.survivor->id);
+        if (creature.state != creature_state_greet)
+            creature.reset_state(creature_state_greet);
+    }
+    if (found.flee_from != nullptr)
+    {
+        if (creature.state != creature_state_flee)
+            creature.reset_state(creature_state_flee);
+        creature.move_target =
+            position + (position - found.flee_from->position()) * creature_flee_target_factor;
+    }
+    if (found.fetch != nullptr)
+    {
+        creature.fetch_id = static_cast<std::int32_t>(found.fetch->id);
+        if (is_authority && creature.state != creature_state_fetch)
+            creature.reset_state(creature_state_fetch);
+    }
+    if (found.look != nullptr)
+        creature.look_id = static_cast<std::int32_t>(found.look->id);
+    if (is_authority && (scan.flags & creature_predator_groups) != 0)
+        apply_creature_hunt(creature, found);
+}
+
+// How many of the world's first `count` creatures scan at its clock total.
+std::uint32_t creature_scans_due(creature_world& world, std::uint32_t count)
+{
+    const std::int32_t clock = world.clock_ticks();
+    std::uint32_t scans = 0;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const c_scene_object_creature& creature = world.creature_at(i);
+        if (creature.record != nullptr && creature_scan_due(clock, creature.object_id))
+            ++scans;
+    }
+    return scans;
+}
+
 } // namespace
 
 void creature_logic::tick_creatures(c_logic_peer_session& session, character_vital_reports& reports)
@@ -220,6 +410,7 @@ void creature_logic::tick_creatures(c_logic_peer_session& session, character_vit
     if (world == nullptr)
         return;
     const std::uint32_t count = world->creature_count();
+    const creature_scan_index::pass scans(m_scan_index, creature_scans_due(*world, count));
     for (std::uint32_t i = 0; i < count; ++i)
         tick_creature(*world, session, reports, &world->creature_at(i));
 }
@@ -233,30 +424,45 @@ void creature_logic::sync_creature_attachments(creature_world& world, c_scene_ob
     // A held character is the character's own record's business (its animal link), not this one's.
     if (!state.carrying_object.is_attached && creature.dragged_object != nullptr &&
         creature.dragged_object->as_movable() != nullptr)
+    {
         world.release_movable(creature);
+        m_scan_index.invalidate();
+    }
     if (!state.vehicle_seat.is_attached && creature.seat != nullptr)
+    {
         world.leave_seat(creature);
+        m_scan_index.invalidate();
+    }
     if (state.carrying_object.is_attached && creature.dragged_object == nullptr)
     {
         c_object_record* target = world.registry().find_record(state.carrying_object.scene_object_id);
         if (target != nullptr && target != record && target->live_object &&
             target->live_object->as_movable() != nullptr)
-            world.pick_up_movable(creature, *target->live_object);
-    }
-    if (state.vehicle_seat.is_attached && creature.seat == nullptr)
-    {
-        const c_vehicle_attachment place = state.vehicle_seat;
-        c_scene_vehicle_component_base* component =
-            m_world.find_vehicle_component(place.vehicle_id, place.body_index, place.voxel_position);
-        c_scene_vehicle_component_seat* seat = component != nullptr ? component->as_seat() : nullptr;
-        if (seat != nullptr && world.enter_seat(creature, *seat, place))
         {
-            if (c_addon_notifications* addons = m_world.addons())
-                addons->playlists_on_creature_sit(static_cast<std::int32_t>(creature.object_id),
-                                                  static_cast<std::int32_t>(place.vehicle_id),
-                                                  seat->get_display_name());
+            world.pick_up_movable(creature, *target->live_object);
+            m_scan_index.invalidate();
         }
     }
+    if (state.vehicle_seat.is_attached && creature.seat == nullptr)
+        take_record_seat(world, creature, state.vehicle_seat);
+}
+
+void creature_logic::take_record_seat(creature_world& world, c_scene_object_creature& creature,
+                                      c_vehicle_attachment place)
+{
+    c_scene_vehicle_component_base* component =
+        m_world.find_vehicle_component(place.vehicle_id, place.body_index, place.voxel_position);
+    c_scene_vehicle_component_seat* seat = component != nullptr ? component->as_seat() : nullptr;
+    if (seat == nullptr)
+        return;
+    const bool is_seated = world.enter_seat(creature, *seat, place);
+    m_scan_index.invalidate();
+    if (!is_seated)
+        return;
+    if (c_addon_notifications* addons = m_world.addons())
+        addons->playlists_on_creature_sit(static_cast<std::int32_t>(creature.object_id),
+                                          static_cast<std::int32_t>(place.vehicle_id),
+                                          seat->get_display_name());
 }
 
 // The creature step's perception scan (its scan ticks only): what the creature sees, hears and
@@ -319,143 +525,29 @@ void creature_logic::follow_owner_trail(c_scene_object_creature& creature)
 void creature_logic::scan_creature_surroundings(creature_world& world, c_logic_peer_session& session,
                                                 c_scene_object_creature& creature)
 {
-    c_object_record& record = *creature.record;
-    c_object_registry& registry = world.registry();
     const bool is_authority = m_role.is_authority;
-    const std::uint32_t flags = creature.definition->flags;
     const bool sharks = game_settings_get().difficulty.sharks;
-    const vx_vec3d position = creature.transform.translation();
-    const std::int32_t clock = world.clock_ticks();
-    const vx_vec3d facing = creature_facing_of(creature);
-    const bool adopt_due =
-        is_authority && (flags & creature_flag_approaches_players) != 0 &&
-        ((static_cast<std::uint32_t>(clock) ^ creature.object_id) & creature_adopt_mask) == 0 &&
-        (creature.state == 0 || creature.state == 1);
-    const bool flees = is_authority && (flags & (creature_flag_flees_near | creature_flag_flees_far)) != 0;
-    const double flee_range =
-        (flags & creature_flag_flees_far) != 0 ? creature_flee_far_squared : creature_flee_near_squared;
-    const bool hunts = is_authority && sharks && (flags & creature_predator_groups) != 0;
-    const bool fetches = (flags & creature_flag_fetches) != 0 && creature.state != creature_state_fetch &&
-                         creature.dragged_object == nullptr;
-    const vx_vec3d mouth = vx_mat4d::transformed_point(creature.transform,
-                                                       vx_vec3d_from_vec3(creature.jaw_matrix.translation()));
-    std::uint32_t rays = 0;
-    creature_scan_result found;
+    creature_scan scan(creature, world.clock_ticks(), is_authority, sharks);
 
+    // In the list's order either way: the nearest-first ties and the rays depend on it.
+    c_object_registry& registry = world.registry();
     const vx_ring_array<c_object_record*>& records = registry.records_by_id();
-    for (std::uint32_t i = 0; i < records.size(); ++i)
+    if (m_scan_index.gather(registry, scan.position, creature_scan_reach_squared(scan)))
     {
-        c_object_record* other = records.at(i);
-        if (other == nullptr || other == &record || other->is_removed_or_transient())
-            continue;
-        if (creature.dragged_object != nullptr && creature.fetch_id >= 0 &&
-            other->id == static_cast<std::uint32_t>(creature.fetch_id))
-            continue;
-        const vx_vec3d offset = other->position() - position;
-        const double d2 = offset.length_squared();
-        if (!std::isfinite(d2))
-            continue;
-        const double front = offset.dot(facing);
+        for (const std::uint32_t i : m_scan_index.candidates())
+            scan_record(world, scan, records.at(i));
+    }
+    else
+    {
+        for (std::uint32_t i = 0; i < records.size(); ++i)
+            scan_record(world, scan, records.at(i));
+    }
+    if (sharks && (scan.flags & creature_predator_groups) != 0 && creature.agitation < 1)
+        hear_nearest_sound(world, scan.position, scan.found);
 
-        if (d2 < creature_look_range_squared && front > creature_look_front &&
-            creature_scan_nearer(found.look, found.look_d2, d2))
-        {
-            found.look = other;
-            found.look_d2 = d2;
-        }
-        const bool is_character = other->type == dynamic_object_type_character;
-        if (adopt_due && is_character && other->char_type == 1 && !other->survivor_discovered &&
-            d2 > creature_adopt_near_squared && d2 < creature_adopt_far_squared &&
-            creature_scan_nearer(found.survivor, found.survivor_d2, d2))
-        {
-            found.survivor = other;
-            found.survivor_d2 = d2;
-        }
-        if (flees && is_character && d2 < flee_range &&
-            creature_scan_nearer(found.flee_from, found.flee_d2, d2))
-        {
-            found.flee_from = other;
-            found.flee_d2 = d2;
-        }
-        if (hunts && (is_character || other->type == dynamic_object_type_creature) && other->live_object &&
-            d2 < creature_hunt_range_squared && front > 0.0 && creature_prey_alive(*other) &&
-            creature_scan_nearer(found.prey, found.prey_d2, d2) && rays < creature_hunt_ray_limit)
-        {
-            const c_creature_definition* other_kind =
-                is_character ? nullptr : creature_definition_find(other->creature_type);
-            const bool other_group_ok =
-                is_character || creature_may_hunt(flags, other_kind != nullptr ? other_kind->flags : 0u);
-            if (other_group_ok)
-            {
-                creature.ray_toggle = !creature.ray_toggle;
-                const vx_vec3d aim = is_character && creature.ray_toggle ? creature_eyes_or_position(*other)
-                                                                         : other->position();
-                ++rays;
-                if (world.ray_reaches(mouth, aim, *other))
-                {
-                    found.prey = other;
-                    found.prey_d2 = d2;
-                }
-            }
-        }
-        if (fetches && d2 < creature_fetch_range_squared &&
-            creature_scan_nearer(found.fetch, found.fetch_d2, d2) && creature_is_fetchable(*other))
-        {
-            found.fetch = other;
-            found.fetch_d2 = d2;
-        }
-    }
-    if (sharks && (flags & creature_predator_groups) != 0 && creature.agitation < 1)
-        hear_nearest_sound(world, position, found);
-
-    if (found.survivor != nullptr)
-    {
-        creature.target_id = static_cast<std::int32_t>(found.survivor->id);
-        if (creature.state != creature_state_greet)
-            creature.reset_state(creature_state_greet);
-    }
-    if (found.flee_from != nullptr)
-    {
-        if (creature.state != creature_state_flee)
-            creature.reset_state(creature_state_flee);
-        creature.move_target =
-            position + (position - found.flee_from->position()) * creature_flee_target_factor;
-    }
-    if (found.fetch != nullptr)
-    {
-        creature.fetch_id = static_cast<std::int32_t>(found.fetch->id);
-        if (is_authority && creature.state != creature_state_fetch)
-            creature.reset_state(creature_state_fetch);
-    }
-    if (found.look != nullptr)
-        creature.look_id = static_cast<std::int32_t>(found.look->id);
+    apply_creature_scan(scan, is_authority);
     if (is_authority)
-    {
-        if ((flags & creature_predator_groups) != 0)
-        {
-            if (found.prey != nullptr)
-            {
-                if (creature.agitation < std::numeric_limits<std::int32_t>::max())
-                    ++creature.agitation;
-                creature.target_id = static_cast<std::int32_t>(found.prey->id);
-                creature.move_target = found.prey->position();
-            }
-            else if (found.has_sound)
-            {
-                if (creature.agitation <= 1)
-                    ++creature.agitation;
-                creature.target_id = -1;
-                creature.move_target = found.sound_position;
-            }
-            else
-            {
-                if (creature.agitation > std::numeric_limits<std::int32_t>::min())
-                    --creature.agitation;
-                creature.target_id = -1;
-            }
-        }
         send_creature_state(session, creature);
-    }
 }
 
 void creature_logic::tick_creature(creature_world& world, c_logic_peer_session& session,
@@ -559,7 +651,10 @@ void creature_logic::tick_creature(creature_world& world, c_logic_peer_session& 
     // A dead creature lying free lets go of what it holds.
     if (creature.carrier == nullptr && creature.seat == nullptr && creature.alive == 0 &&
         creature.dragged_object != nullptr)
+    {
         world.detach_all(creature);
+        m_scan_index.invalidate();
+    }
 }
 
 void creature_logic::run_creature_vitals(creature_world& world, c_logic_peer_session& session,
@@ -656,6 +751,7 @@ void creature_logic::run_creature_vitals(creature_world& world, c_logic_peer_ses
     if (previous_health > 0.0f && health <= 0.0f)
     {
         world.detach_all(creature);
+        m_scan_index.invalidate();
         if ((flags & creature_flag_undead) != 0)
             record.pseudo_incapacitated_ticks = 0;
     }

@@ -5,6 +5,7 @@
 // world it reaches (creature_world), are in creature_tick.h. c_game_logic owns it and runs it in
 // its character pass.
 
+#include "game/logic/creature_scan_index.h"
 #include "game/logic/logic_role.h"
 
 #include <cstdint>
@@ -13,6 +14,7 @@ class c_logic_peer_session;
 class c_logic_world;
 class c_object_record;
 class c_scene_object_creature;
+struct c_vehicle_attachment;
 class character_vital_reports;
 class creature_world;
 
@@ -41,7 +43,8 @@ public:
     // Every live creature of the world's creature list takes its step; the authority's events go
     // to the session's peers and its health syncs to the reports.
     void tick_creatures(c_logic_peer_session& session, character_vital_reports& reports);
-    // One creature's step; nothing for a null creature.
+    // One creature's step; nothing for a null creature. Outside tick_creatures its scan walks every
+    // record.
     void tick_creature(creature_world& world, c_logic_peer_session& session, character_vital_reports& reports,
                        c_scene_object_creature* creature);
 
@@ -53,6 +56,9 @@ private:
                                     c_scene_object_creature& creature);
     // The creature's attachments follow its record: what it holds and its seat.
     void sync_creature_attachments(creature_world& world, c_scene_object_creature& creature);
+    // The seat the record names, when it is there and free; the add-ons hear of it.
+    void take_record_seat(creature_world& world, c_scene_object_creature& creature,
+                          c_vehicle_attachment place);
     // The authority's vital step of one creature; `scan_due` adds the fire damage, `timer_before`
     // is the bleed-out timer at the start of its tick.
     void run_creature_vitals(creature_world& world, c_logic_peer_session& session,
@@ -62,4 +68,7 @@ private:
     c_logic_world& m_world;
     const logic_role& m_role;
     creature_pass_links m_pass;
+    // The records by place for the scans of one tick_creatures; every call into the world that may
+    // move records invalidates it.
+    creature_scan_index m_scan_index;
 };

@@ -80,7 +80,9 @@ struct creature_environment
     std::span<const vital_fire> fires;
 };
 
-// What the creature step reaches of the world.
+// What the creature step reaches of the world. Within a pass of the creature step only the
+// attachment calls (and what the add-ons do on a creature's sitting) may move records: the scans'
+// index of records by place (creature_scan_index) is built again after them.
 class creature_world
 {
 public:
