@@ -29,12 +29,6 @@ vx_vec3d axis_y(const vx_mat4d& m)
     return m.column3(1);
 }
 
-bool boxes_overlap(const vx_vec3d& a_min, const vx_vec3d& a_max, const vx_vec3d& b_min, const vx_vec3d& b_max)
-{
-    return a_min.x <= b_max.x && a_max.x >= b_min.x && a_min.y <= b_max.y && a_max.y >= b_min.y &&
-           a_min.z <= b_max.z && a_max.z >= b_min.z;
-}
-
 bool box_finite(const vx_aabbd& box)
 {
     return std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.min.z) &&
@@ -99,7 +93,7 @@ void c_tree_manager::activate_box(const vx_aabbd& box, vx_physics_scene& physics
     query_groups(box.min.x, box.min.z, box.max.x, box.max.z, m_query);
     for (tree_group* group : m_query)
     {
-        if (!boxes_overlap(group->bounds_min, group->bounds_max, box.min, box.max))
+        if (!tree_boxes_touch(group->bounds_min, group->bounds_max, box.min, box.max))
             continue;
         if (group->physics_active == 0)
             group->create_capsules(physics, m_not_authority == 0);

@@ -9,12 +9,6 @@ namespace
 // Cells past this on either side hold everything farther out.
 constexpr double cell_reach = 1048576.0;
 
-bool boxes_touch(const vx_aabbd& a, const vx_aabbd& b)
-{
-    return a.min.x <= b.max.x && a.max.x >= b.min.x && a.min.y <= b.max.y && a.max.y >= b.min.y &&
-           a.min.z <= b.max.z && a.max.z >= b.min.z;
-}
-
 std::int64_t cell_at(double x)
 {
     return static_cast<std::int64_t>(
@@ -74,7 +68,7 @@ std::uint32_t tree_box_grid::first_touching(const vx_ring_array<vx_aabbd>& boxes
     std::uint32_t first = none;
     const auto consider = [&](std::uint32_t index)
     {
-        if (index < first && boxes_touch(boxes.at(index), box))
+        if (index < first && tree_boxes_touch(boxes.at(index).min, boxes.at(index).max, box.min, box.max))
             first = index;
     };
     for (const std::uint32_t index : m_wide)

@@ -13,6 +13,14 @@
 #include <unordered_map>
 #include <vector>
 
+// Whether two boxes touch (shared faces count), by their corners.
+[[nodiscard]] inline bool tree_boxes_touch(const vx_vec3d& a_min, const vx_vec3d& a_max,
+                                           const vx_vec3d& b_min, const vx_vec3d& b_max)
+{
+    return a_min.x <= b_max.x && a_max.x >= b_min.x && a_min.y <= b_max.y && a_max.y >= b_min.y &&
+           a_min.z <= b_max.z && a_max.z >= b_min.z;
+}
+
 class tree_box_grid
 {
 public:
