@@ -198,7 +198,7 @@ void ocean_lookup_grid::take_field(std::span<const ocean_vertex, ocean_vertex_co
     vertices.reserve(ocean_vertex_count);
     for (std::uint32_t i = 0; i < ocean_vertex_count; ++i)
         vertices.push_back({field[i].position, {0.0f, 1.0f, 0.0f}, moving ? field[i].velocity : vx_vec3{}});
-    m_prepared = false;
+    m_prepared.store(false, std::memory_order_relaxed);
     for (std::uint32_t i = 0; i < ocean_grid_cell_count; ++i)
     {
         m_cells[i].used = 0;
@@ -265,16 +265,25 @@ void ocean_lookup_grid::prepare_cells() const
         m_quad_rows[i] = to_cells(vertex_rows[i], vertex_rows[i + 1]);
         m_quad_columns[i] = to_cells(vertex_columns[i], vertex_columns[i + 1]);
     }
-    m_prepared = true;
+}
+
+void ocean_lookup_grid::ensure_prepared() const
+{
+    if (m_prepared.load(std::memory_order_acquire))
+        return;
+    const std::lock_guard lock(m_prepare_mutex);
+    if (m_prepared.load(std::memory_order_relaxed))
+        return;
+    prepare_cells();
+    m_prepared.store(true, std::memory_order_release);
 }
 
 void ocean_lookup_grid::fill_cell(std::uint32_t index) const
 {
-    const std::lock_guard lock(m_fill_mutex);
+    const std::lock_guard lock(m_fill_locks[index % fill_lock_count]);
     if (m_filled[index].load(std::memory_order_relaxed) != 0)
         return;
-    if (!m_prepared)
-        prepare_cells();
+    ensure_prepared();
     ocean_grid_cell& cell = m_cells[index];
     const std::int64_t side = ocean_grid_side;
     const std::int64_t cell_column = index / ocean_grid_side;

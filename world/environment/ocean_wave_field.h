@@ -213,17 +213,20 @@ private:
 
     // The quads' spans, from the vertices (the first fill of a field).
     void prepare_cells() const;
+    void ensure_prepared() const;
     void fill_cell(std::uint32_t index) const;
 
     mutable std::vector<ocean_grid_cell> m_cells;
     // Per cell: 1 once its triangles are in (or no field waits).
     std::unique_ptr<std::atomic<std::uint8_t>[]> m_filled;
-    // Made by the first fill after a field came, under the fill mutex.
-    mutable bool m_prepared = false;
+    // Made by the first fill after a field came, under the prepare mutex.
+    mutable std::atomic<bool> m_prepared = false;
     mutable std::array<cell_span, ocean_fft_side> m_quad_rows{};
     mutable std::array<cell_span, ocean_fft_side> m_quad_columns{};
-    // Serialises the filling of cells.
-    mutable std::mutex m_fill_mutex;
+    mutable std::mutex m_prepare_mutex;
+    // A cell is filled under the lock of its stripe; cells of other stripes fill side by side.
+    static constexpr std::uint32_t fill_lock_count = 64;
+    mutable std::array<std::mutex, fill_lock_count> m_fill_locks;
 };
 
 // sqrt(P(k) / 2) for the directional wind-wave spectrum P of the ocean's amplitude, wind and

@@ -70,6 +70,20 @@ bool scene_character_surroundings::ground_owner(const vx_physics_scene_object& o
             return true;
         }
     }
+    // The object's record is missing or wrong (the ground, or a body not yet placed): the owners
+    // as a walk over every vehicle, in container order, finds them.
+    if (!m_body_owners)
+        gather_body_owners();
+    const auto found = m_body_owners->find(&object);
+    if (found == m_body_owners->end())
+        return false;
+    out = found->second;
+    return true;
+}
+
+void scene_character_surroundings::gather_body_owners() const
+{
+    m_body_owners.emplace();
     for (const vx_owned_ptr<vehicle_local_entry>& entry : m_scene.vehicles.entries)
     {
         if (!entry->is_ready_with_bodies())
@@ -77,14 +91,10 @@ bool scene_character_surroundings::ground_owner(const vx_physics_scene_object& o
         const c_scene_vehicle& vehicle = *entry->vehicle;
         for (std::uint32_t b = 0; b < vehicle.body_count(); ++b)
         {
-            if (vehicle.bodies.at(b)->physics_object == &object)
-            {
-                out = {entry->vehicle_id, b};
-                return true;
-            }
+            if (const vx_physics_scene_object* body_object = vehicle.bodies.at(b)->physics_object)
+                m_body_owners->try_emplace(body_object, character_ground_ids{entry->vehicle_id, b});
         }
     }
-    return false;
 }
 
 void scene_character_surroundings::add_noise(const vx_vec3d& position, float radius)

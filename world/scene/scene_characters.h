@@ -6,11 +6,16 @@
 
 #include "world/characters/object/c_scene_object_character.h"
 
+#include <optional>
+#include <unordered_map>
+
 class c_scene;
 class vehicle_water_index;
 
 // With a water index (rebuilt this tick before the characters' step) the water test tries only
 // the vehicles near the eye, in container order, as the walk over every vehicle would find them.
+// One value lives for one pass over the characters, in which no vehicle or body comes or goes:
+// the owners of the bodies' objects are gathered at the first object its record does not place.
 class scene_character_surroundings final : public character_surroundings
 {
 public:
@@ -27,8 +32,12 @@ public:
     void add_noise(const vx_vec3d& position, float radius) override;
 
 private:
+    void gather_body_owners() const;
+
     c_scene& m_scene;
     const vehicle_water_index* m_water;
+    mutable std::optional<std::unordered_map<const vx_physics_scene_object*, character_ground_ids>>
+        m_body_owners;
 };
 
 // Every live character's simulate, in live-list order.

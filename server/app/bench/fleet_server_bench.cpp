@@ -5,8 +5,9 @@
 // players join beside the first and keep their movement inputs changing every pump.
 //
 // MV_FLEET_SIZE sets the fleet (default 1000), MV_FLEET_PLAYERS the joined players (default 1),
-// MV_FLEET_SECONDS the window (default 10). MV_FLEET_KEEP keeps the server's folder, with what
-// the server printed in "server_output.txt".
+// MV_FLEET_SECONDS the window (default 10), MV_FLEET_SETTLE_SECONDS the time between the fleet's
+// placing and the window (default 5; the physics rate adapts after a minute). MV_FLEET_KEEP keeps the
+// server's folder, with what the server printed in "server_output.txt".
 //
 // Figures:
 //   updates_a_second, fewest_updates_a_second  what the first player receives over the window
@@ -164,6 +165,7 @@ void ServerFleet(benchmark::State& state, const std::string& mode)
     const int size = environment_count("MV_FLEET_SIZE", 1000, 1);
     const int players = environment_count("MV_FLEET_PLAYERS", 1, 1);
     const int seconds = environment_count("MV_FLEET_SECONDS", 10, 3);
+    const int settle = environment_count("MV_FLEET_SETTLE_SECONDS", 5, 1);
     for (auto _ : state)
     {
         server_bench::server_folder folder("mv_fleet_", "MV_FLEET_KEEP");
@@ -194,7 +196,7 @@ void ServerFleet(benchmark::State& state, const std::string& mode)
         { return mode != "boats" || loaded + got.added_vehicles >= static_cast<std::size_t>(size); };
         loaded += pump_fleet(clients, server, std::chrono::seconds(180), all_loaded).added_vehicles;
         const auto never = [](const pumped&) { return false; };
-        (void)pump_fleet(clients, server, std::chrono::seconds(5), never);
+        (void)pump_fleet(clients, server, std::chrono::seconds(settle), never);
 
         const pid_t pid = server.pid();
         const double cpu_before = process_cpu_seconds(pid);
