@@ -3,6 +3,7 @@
 #include "engine/core/vx_log_output.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/serialise/vx_archive.h"
+#include "world/environment/ocean_surface_memo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -430,12 +431,12 @@ ocean_surface_view c_scene_ocean::map_view() const
 
 ocean_surface_sample c_scene_ocean::get_surface(const vx_vec3d& position) const
 {
-    return ocean_surface_at(surface_view(), position);
+    return ocean_surface_at_memo(surface_view(), position);
 }
 
 double c_scene_ocean::surface_height_at(const vx_vec3d& position) const
 {
-    return ocean_surface_at(surface_view(), position).wave_height;
+    return ocean_surface_at_memo(surface_view(), position).wave_height;
 }
 
 float c_scene_ocean::wave_scale_at(const vx_vec3d& position) const

@@ -107,6 +107,7 @@ bool ocean_grid_cell::append(const ocean_triangle& triangle)
     std::vector<ocean_triangle_vertex>& vertices = m_grid->vertices;
     if (used >= capacity || vertices.size() + 3 > ocean_lookup_grid::max_vertices)
         return false;
+    m_grid->mark_changed();
     ocean_cell_entry* slot = append_slot();
     for (std::uint32_t corner = 0; corner < 3; ++corner)
     {
@@ -144,9 +145,23 @@ ocean_triangle ocean_grid_cell::triangle(std::uint32_t index) const
     return out;
 }
 
+namespace
+{
+
+std::atomic<std::uint64_t> next_grid_generation = 1;
+
+} // namespace
+
+void ocean_lookup_grid::mark_changed()
+{
+    m_generation.store(next_grid_generation.fetch_add(1, std::memory_order_relaxed),
+                       std::memory_order_release);
+}
+
 ocean_lookup_grid::ocean_lookup_grid()
     : m_filled(std::make_unique<std::atomic<std::uint8_t>[]>(ocean_grid_cell_count))
 {
+    mark_changed();
     m_cells.reserve(ocean_grid_cell_count);
     for (std::uint32_t i = 0; i < ocean_grid_cell_count; ++i)
     {
@@ -157,6 +172,7 @@ ocean_lookup_grid::ocean_lookup_grid()
 
 void ocean_lookup_grid::clear()
 {
+    mark_changed();
     for (std::uint32_t i = 0; i < ocean_grid_cell_count; ++i)
     {
         m_cells[i].used = 0;
@@ -193,6 +209,7 @@ const std::vector<ocean_grid_cell>& ocean_lookup_grid::filled_cells() const
 
 void ocean_lookup_grid::take_field(std::span<const ocean_vertex, ocean_vertex_count> field, bool moving)
 {
+    mark_changed();
     // Written once each rather than made empty and overwritten (the list keeps its room).
     vertices.clear();
     vertices.reserve(ocean_vertex_count);

@@ -197,6 +197,11 @@ public:
     // The corners the cells name, unshifted.
     std::vector<ocean_triangle_vertex> vertices;
 
+    // Changes with every change of the triangles (a new field, a clear, an appended triangle);
+    // no two grids of the process share a value.
+    [[nodiscard]] std::uint64_t generation() const { return m_generation.load(std::memory_order_acquire); }
+    void mark_changed();
+
 private:
     // A corner's cell, unwrapped.
     struct vertex_cell
@@ -227,6 +232,7 @@ private:
     // A cell is filled under the lock of its stripe; cells of other stripes fill side by side.
     static constexpr std::uint32_t fill_lock_count = 64;
     mutable std::array<std::mutex, fill_lock_count> m_fill_locks;
+    std::atomic<std::uint64_t> m_generation = 0;
 };
 
 // sqrt(P(k) / 2) for the directional wind-wave spectrum P of the ocean's amplitude, wind and
