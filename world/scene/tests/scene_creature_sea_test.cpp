@@ -5,6 +5,8 @@
 #include "engine/physics/vx_physics_scene_object.h"
 #include "net/messages/network_roles.h"
 #include "world/characters/creatures/c_scene_object_creature.h"
+#include "world/environment/ocean_event.h"
+#include "world/environment/ocean_surface.h"
 #include "world/objects/c_object_record.h"
 #include "world/scene/c_scene.h"
 
@@ -116,6 +118,76 @@ TEST_F(SceneCreatureSea, SeaReadAheadSideBySideGivesEveryCreatureWhatItsOwnReadG
     }
     // The sea moves them: a run where nothing floats shows nothing.
     EXPECT_GT(wet, sea_creatures / 4);
+}
+
+TEST_F(SceneCreatureSea, ASecondTakeKeepsOnlyTheSamplesOfCreaturesThatStayedOnTheSameSea)
+{
+    auto scene = std::make_unique<c_scene>();
+    scene->physics.init_world();
+    scene->ocean.start(4242, &scene->tiles.island_mask);
+    scene->creature_sea.side_by_side_from = 1;
+    if (scene->physics.idle_threads() == nullptr)
+        GTEST_SKIP() << "no threads to read the sea ahead on";
+    std::vector<c_scene_object_creature*> creatures;
+    for (std::uint32_t i = 0; i < sea_creatures; ++i)
+    {
+        vx_mat4d at;
+        at.set_translation({40.0 + (i % 20) * 6.0, -1.0 + (i % 4), (i / 20) * 6.0});
+        c_object_record* record =
+            scene->objects.create_creature_record(at, static_cast<std::int32_t>(i % 20), 1.0f);
+        auto live = vx_make_owned<c_scene_object_creature>(
+            record, at, static_cast<c_scene_object_creature::e_creature_type>(i % 20), 1.0f, record->id);
+        creatures.push_back(live.get());
+        record->live_object = std::move(live);
+        creatures.back()->create_body(scene->physics, network_is_authority());
+        scene->objects.add_live(*record);
+    }
+    scene->physics.execute_events();
+    c_scene_tick_arguments arguments;
+    std::uint32_t kept_ticks = 0;
+    for (int t = 0; t < 40; ++t)
+    {
+        arguments.network_tick = static_cast<std::uint64_t>(t + 1);
+        scene->tick(arguments);
+        // Between the tick's take and a second one: every seventh creature moves a millimetre, and
+        // on every fifth tick a rogue wave starts or grows.
+        for (std::uint32_t i = static_cast<std::uint32_t>(t) % 7; i < sea_creatures; i += 7)
+        {
+            vx_vec3d at = creatures[i]->transform.translation();
+            at.x += 0.001;
+            creatures[i]->transform.set_translation(at);
+        }
+        const bool sea_changed = t % 5 == 4;
+        if (sea_changed)
+            start_event(scene->ocean.event, {100.0f, 60.0f}, e_ocean_event_type::rogue_wave, 1.0f,
+                        0.2f + 0.02f * static_cast<float>(t), scene->ocean.ocean_time - 60);
+        const std::uint64_t pass = scene->creature_sea.take(creatures, scene->ocean, scene->physics);
+        ASSERT_NE(pass, 0u);
+        const std::uint32_t kept = scene->creature_sea.last_kept();
+        if (sea_changed)
+            EXPECT_EQ(kept, 0u) << "tick " << t;
+        else
+            EXPECT_LE(kept, sea_creatures - sea_creatures / 7) << "tick " << t;
+        if (kept != 0)
+            ++kept_ticks;
+        for (std::uint32_t i = 0; i < sea_creatures; ++i)
+        {
+            const vx_vec3d at = creatures[i]->transform.translation();
+            const ocean_surface_sample got =
+                creature_sea_samples::read(*creatures[i], pass, &scene->ocean, at);
+            const ocean_surface_sample want = ocean_surface_at(scene->ocean.surface_view(), at);
+            ASSERT_EQ(std::memcmp(&got.point, &want.point, sizeof(want.point)), 0)
+                << "tick " << t << " creature " << i;
+            ASSERT_EQ(std::memcmp(&got.wave_height, &want.wave_height, sizeof(float)), 0)
+                << "tick " << t << " creature " << i;
+            ASSERT_EQ(std::memcmp(&got.water_velocity, &want.water_velocity, sizeof(want.water_velocity)), 0)
+                << "tick " << t << " creature " << i;
+        }
+        scene->physics.tick_synchronous(nullptr, 60, true);
+        scene->apply_physics_results();
+    }
+    // The second take of most ticks found the sea of the first.
+    EXPECT_GT(kept_ticks, 20u);
 }
 
 } // namespace
