@@ -6,6 +6,7 @@
 #include "world/environment/ocean_surface.h"
 #include "world/environment/ocean_surface_memo.h"
 #include "world/environment/ocean_wave_field.h"
+#include "world/environment/tests/flat_ocean_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -18,26 +19,9 @@
 namespace
 {
 
-// Every cell of the grid: the two triangles of its square at `height`.
 void fill_flat(ocean_lookup_grid& grid, double height)
 {
-    grid.clear();
-    for (std::uint32_t column = 0; column < ocean_grid_side; ++column)
-    {
-        for (std::uint32_t row = 0; row < ocean_grid_side; ++row)
-        {
-            const double x0 = -ocean_half_patch + column * ocean_grid_cell_size;
-            const double z0 = -ocean_half_patch + row * ocean_grid_cell_size;
-            const double x1 = x0 + ocean_grid_cell_size;
-            const double z1 = z0 + ocean_grid_cell_size;
-            const auto corner = [height](double x, double z) {
-                return ocean_triangle_vertex{{x, height, z}, {0.0f, 1.0f, 0.0f}, {0.5f, 0.0f, 0.25f}};
-            };
-            ocean_grid_cell& cell = grid.cell(column, row);
-            (void)cell.append({{corner(x0, z0), corner(x1, z1), corner(x0, z1)}});
-            (void)cell.append({{corner(x0, z0), corner(x1, z0), corner(x1, z1)}});
-        }
-    }
+    fill_flat_ocean_grid(grid, height, {0.5f, 0.0f, 0.25f});
 }
 
 bool same_bits(const ocean_surface_sample& a, const ocean_surface_sample& b)

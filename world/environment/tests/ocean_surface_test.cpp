@@ -6,6 +6,7 @@
 #include "world/environment/ocean_event.h"
 #include "world/environment/ocean_surface.h"
 #include "world/environment/ocean_wave_field.h"
+#include "world/environment/tests/flat_ocean_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -19,31 +20,14 @@ namespace
 constexpr float fixture_height = 2.0f;
 const vx_vec3 fixture_velocity{1.0f, 0.5f, -1.0f};
 
-// Every cell holds the two triangles of its square at the fixture height, wound as the field's.
+// Every cell holds the two triangles of its square at the fixture height.
 class OceanSurface : public ::testing::Test
 {
 protected:
     OceanSurface()
     {
         ocean_build_profile_table(profile);
-        for (std::uint32_t column = 0; column < ocean_grid_side; ++column)
-        {
-            for (std::uint32_t row = 0; row < ocean_grid_side; ++row)
-            {
-                const double x0 = -ocean_half_patch + column * ocean_grid_cell_size;
-                const double z0 = -ocean_half_patch + row * ocean_grid_cell_size;
-                const double x1 = x0 + ocean_grid_cell_size;
-                const double z1 = z0 + ocean_grid_cell_size;
-                const auto corner = [](double x, double z) {
-                    return ocean_triangle_vertex{
-                        {x, fixture_height, z}, {0.0f, 1.0f, 0.0f}, fixture_velocity};
-                };
-                // a = (x0, z0), b = (x1, z0), c = (x0, z1), d = (x1, z1): (a, d, c) and (a, b, d).
-                ocean_grid_cell& cell = grid->cell(column, row);
-                (void)cell.append({{corner(x0, z0), corner(x1, z1), corner(x0, z1)}});
-                (void)cell.append({{corner(x0, z0), corner(x1, z0), corner(x1, z1)}});
-            }
-        }
+        fill_flat_ocean_grid(*grid, fixture_height, fixture_velocity);
         view.grid = grid.get();
         view.profile = &profile;
         view.event = &event;

@@ -42,6 +42,26 @@ std::string sea_body_bytes(const vx_physics_scene_object& body)
     return bytes;
 }
 
+// A grid of creatures over the open sea, from a metre under it to two above.
+std::vector<c_scene_object_creature*> add_sea_creatures(c_scene& scene)
+{
+    std::vector<c_scene_object_creature*> creatures;
+    for (std::uint32_t i = 0; i < sea_creatures; ++i)
+    {
+        vx_mat4d at;
+        at.set_translation({40.0 + (i % 20) * 6.0, -1.0 + (i % 4), (i / 20) * 6.0});
+        c_object_record* record =
+            scene.objects.create_creature_record(at, static_cast<std::int32_t>(i % 20), 1.0f);
+        auto live = vx_make_owned<c_scene_object_creature>(
+            record, at, static_cast<c_scene_object_creature::e_creature_type>(i % 20), 1.0f, record->id);
+        creatures.push_back(live.get());
+        record->live_object = std::move(live);
+        creatures.back()->create_body(scene.physics, network_is_authority());
+        scene.objects.add_live(*record);
+    }
+    return creatures;
+}
+
 sea_outcome run_creatures(std::uint32_t side_by_side_from)
 {
     sea_outcome outcome;
@@ -50,21 +70,7 @@ sea_outcome run_creatures(std::uint32_t side_by_side_from)
     scene->ocean.start(4242, &scene->tiles.island_mask);
     scene->creature_sea.side_by_side_from = side_by_side_from;
     outcome.pool = scene->physics.idle_threads() != nullptr;
-    std::vector<c_scene_object_creature*> creatures;
-    for (std::uint32_t i = 0; i < sea_creatures; ++i)
-    {
-        // A grid over the open sea, from a metre under it to two above.
-        vx_mat4d at;
-        at.set_translation({40.0 + (i % 20) * 6.0, -1.0 + (i % 4), (i / 20) * 6.0});
-        c_object_record* record =
-            scene->objects.create_creature_record(at, static_cast<std::int32_t>(i % 20), 1.0f);
-        auto live = vx_make_owned<c_scene_object_creature>(
-            record, at, static_cast<c_scene_object_creature::e_creature_type>(i % 20), 1.0f, record->id);
-        creatures.push_back(live.get());
-        record->live_object = std::move(live);
-        creatures.back()->create_body(scene->physics, network_is_authority());
-        scene->objects.add_live(*record);
-    }
+    const std::vector<c_scene_object_creature*> creatures = add_sea_creatures(*scene);
     scene->physics.execute_events();
     c_scene_tick_arguments arguments;
     for (int t = 0; t < sea_ticks; ++t)
@@ -128,20 +134,7 @@ TEST_F(SceneCreatureSea, ASecondTakeKeepsOnlyTheSamplesOfCreaturesThatStayedOnTh
     scene->creature_sea.side_by_side_from = 1;
     if (scene->physics.idle_threads() == nullptr)
         GTEST_SKIP() << "no threads to read the sea ahead on";
-    std::vector<c_scene_object_creature*> creatures;
-    for (std::uint32_t i = 0; i < sea_creatures; ++i)
-    {
-        vx_mat4d at;
-        at.set_translation({40.0 + (i % 20) * 6.0, -1.0 + (i % 4), (i / 20) * 6.0});
-        c_object_record* record =
-            scene->objects.create_creature_record(at, static_cast<std::int32_t>(i % 20), 1.0f);
-        auto live = vx_make_owned<c_scene_object_creature>(
-            record, at, static_cast<c_scene_object_creature::e_creature_type>(i % 20), 1.0f, record->id);
-        creatures.push_back(live.get());
-        record->live_object = std::move(live);
-        creatures.back()->create_body(scene->physics, network_is_authority());
-        scene->objects.add_live(*record);
-    }
+    const std::vector<c_scene_object_creature*> creatures = add_sea_creatures(*scene);
     scene->physics.execute_events();
     c_scene_tick_arguments arguments;
     std::uint32_t kept_ticks = 0;
