@@ -228,7 +228,7 @@ private:
 [[nodiscard]] inline ocean_surface_sample ocean_get_surface(const c_scene_ocean& ocean,
                                                             const vx_vec3d& position)
 {
-    return ocean_surface_at(ocean.surface_view(), position);
+    return ocean.get_surface(position);
 }
 [[nodiscard]] inline float ocean_get_wave_scale(const c_scene_ocean& ocean, const vx_vec3d& position)
 {
