@@ -7,22 +7,11 @@
 namespace
 {
 
-struct ocean_query_key
-{
-    ocean_sea_key sea;
-    vx_vec3d position;
-};
-
-// The very same position, to the bit (a zero's sign too).
-bool same_position(const vx_vec3d& a, const vx_vec3d& b)
-{
-    return std::memcmp(&a, &b, sizeof(vx_vec3d)) == 0;
-}
-
 struct ocean_last_query
 {
     bool valid = false;
-    ocean_query_key key;
+    ocean_sea_key sea;
+    vx_vec3d position;
     ocean_surface_sample sample;
 };
 
@@ -45,6 +34,11 @@ ocean_sea_key ocean_sea_key_of(const ocean_surface_view& view)
     return key;
 }
 
+bool same_query_position(const vx_vec3d& a, const vx_vec3d& b)
+{
+    return std::memcmp(&a, &b, sizeof(vx_vec3d)) == 0;
+}
+
 // A zero's sign or a NaN's payload is another event, another scale.
 bool same_sea(const ocean_sea_key& a, const ocean_sea_key& b)
 {
@@ -56,12 +50,13 @@ bool same_sea(const ocean_sea_key& a, const ocean_sea_key& b)
 
 ocean_surface_sample ocean_surface_at_memo(const ocean_surface_view& view, const vx_vec3d& position)
 {
-    const ocean_query_key key{ocean_sea_key_of(view), position};
-    if (last_query.valid && same_position(last_query.key.position, position) &&
-        same_sea(last_query.key.sea, key.sea))
+    const ocean_sea_key sea = ocean_sea_key_of(view);
+    if (last_query.valid && same_query_position(last_query.position, position) &&
+        same_sea(last_query.sea, sea))
         return last_query.sample;
     last_query.sample = ocean_surface_at(view, position);
-    last_query.key = key;
+    last_query.sea = sea;
+    last_query.position = position;
     last_query.valid = true;
     return last_query.sample;
 }

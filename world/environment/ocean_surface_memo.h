@@ -25,6 +25,9 @@ struct ocean_sea_key
     ocean_event event;
 };
 
+// The very same position, to the bit (a zero's sign too).
+[[nodiscard]] bool same_query_position(const vx_vec3d& a, const vx_vec3d& b);
+
 [[nodiscard]] ocean_sea_key ocean_sea_key_of(const ocean_surface_view& view);
 // Bit for bit: seas of equal keys answer every position alike.
 [[nodiscard]] bool same_sea(const ocean_sea_key& a, const ocean_sea_key& b);

@@ -5,21 +5,12 @@
 #include "world/environment/c_scene_ocean.h"
 
 #include <atomic>
-#include <bit>
 
 namespace
 {
 
 // Passes are numbered across every sample set, so no set's pass is taken for another's.
 std::atomic<std::uint64_t> sea_passes{0};
-
-// The very same position, to the bit (a zero's sign too).
-bool same_position(const vx_vec3d& a, const vx_vec3d& b)
-{
-    return std::bit_cast<std::uint64_t>(a.x) == std::bit_cast<std::uint64_t>(b.x) &&
-           std::bit_cast<std::uint64_t>(a.y) == std::bit_cast<std::uint64_t>(b.y) &&
-           std::bit_cast<std::uint64_t>(a.z) == std::bit_cast<std::uint64_t>(b.z);
-}
 
 } // namespace
 
@@ -45,7 +36,7 @@ std::uint64_t creature_sea_samples::take(std::span<c_scene_object_creature* cons
             c_scene_object_creature& creature = *creatures[i];
             creature_sea_sample& slot = creature.sea_sample;
             const vx_vec3d at = creature.transform.translation();
-            if (same && slot.pass == previous && same_position(slot.at, at))
+            if (same && slot.pass == previous && same_query_position(slot.at, at))
             {
                 slot.pass = pass;
                 ++kept;
@@ -88,7 +79,7 @@ ocean_surface_sample creature_sea_samples::read(const c_scene_object_creature& c
                                                 const vehicle_ocean* ocean, const vx_vec3d& at)
 {
     const creature_sea_sample& slot = creature.sea_sample;
-    if (pass != 0 && slot.pass == pass && same_position(slot.at, at))
+    if (pass != 0 && slot.pass == pass && same_query_position(slot.at, at))
         return slot.sample;
     return ocean_get_surface(ocean, at);
 }
