@@ -220,9 +220,14 @@ ocean_surface_sample ocean_surface_at(const ocean_surface_view& view, const vx_v
             surface_index(std::clamp((pz + half) / cell_size, 0.0f, cells), ocean_grid_side + 1) & 31u;
         const vx_vec3d origin{px, ray_start_height, pz};
         const vx_vec3d down{0.0, -1.0, 0.0};
-        for (const ocean_triangle& triangle : view.grid->cell(column, row).triangles())
+        // In the cell's order, leaving out the triangles that cannot reach the ray's quarter.
+        const ocean_grid_cell& cell = view.grid->cell(column, row);
+        const std::uint64_t quarter = cell.quarter_of(origin.x, origin.z);
+        for (std::uint32_t i = 0; i < cell.used; ++i)
         {
-            if (ray_triangle_intersect_interp(triangle, origin, down, field_point, field_velocity))
+            if (quarter != 0 && (cell.reach(i) & quarter) == 0)
+                continue;
+            if (ray_triangle_intersect_interp(cell.triangle(i), origin, down, field_point, field_velocity))
                 break;
         }
     }

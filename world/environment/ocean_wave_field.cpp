@@ -100,7 +100,86 @@ const ocean_lookup_index_list& standard_lookup_indices()
 
 // ---- records
 
-ocean_grid_cell::ocean_grid_cell(ocean_lookup_grid& grid) : m_grid(&grid) {}
+ocean_grid_cell::ocean_grid_cell(ocean_lookup_grid& grid, std::uint32_t column, std::uint32_t row)
+    : m_grid(&grid), m_column(column), m_row(row)
+{
+}
+
+namespace
+{
+
+constexpr std::uint32_t quarters_a_side = 8;
+constexpr double quarter_size = ocean_grid_cell_size / quarters_a_side;
+constexpr double quarters_a_metre = 1.0 / quarter_size;
+// Far wider than any rounding of the ray test or of the quarter's bounds.
+constexpr double reach_margin = 0.001;
+
+// The parts [low, high] reaches along one side of a cell starting at `origin`, a bit each.
+std::uint64_t quarters_reached(double low, double high, double origin)
+{
+    std::uint64_t bits = 0;
+    for (std::uint32_t q = 0; q < quarters_a_side; ++q)
+    {
+        const double from = origin + static_cast<double>(q) * quarter_size - reach_margin;
+        const double to = origin + static_cast<double>(q + 1) * quarter_size + reach_margin;
+        if (low - reach_margin <= to && high + reach_margin >= from)
+            bits |= std::uint64_t{1} << q;
+    }
+    return bits;
+}
+
+double cell_origin(std::uint32_t index)
+{
+    return static_cast<double>(index) * ocean_grid_cell_size - ocean_half_patch;
+}
+
+} // namespace
+
+void ocean_grid_cell::measure_reach(ocean_cell_entry& entry) const
+{
+    const double shift_x = static_cast<double>(entry.patch_x) * patch_span;
+    const double shift_z = static_cast<double>(entry.patch_z) * patch_span;
+    double low_x = 0.0;
+    double high_x = 0.0;
+    double low_z = 0.0;
+    double high_z = 0.0;
+    for (std::uint32_t corner = 0; corner < 3; ++corner)
+    {
+        const vx_vec3d& p = m_grid->vertices[entry.corners[corner]].position;
+        const double x = p.x + shift_x;
+        const double z = p.z + shift_z;
+        if (!std::isfinite(x) || !std::isfinite(z))
+        {
+            entry.reach = ~std::uint64_t{0};
+            return;
+        }
+        low_x = corner == 0 ? x : std::min(low_x, x);
+        high_x = corner == 0 ? x : std::max(high_x, x);
+        low_z = corner == 0 ? z : std::min(low_z, z);
+        high_z = corner == 0 ? z : std::max(high_z, z);
+    }
+    const std::uint64_t columns = quarters_reached(low_x, high_x, cell_origin(m_column));
+    const std::uint64_t rows = quarters_reached(low_z, high_z, cell_origin(m_row));
+    std::uint64_t reach = 0;
+    for (std::uint32_t c = 0; c < quarters_a_side; ++c)
+    {
+        if ((columns & (std::uint64_t{1} << c)) != 0)
+            reach |= rows << (c * quarters_a_side);
+    }
+    entry.reach = reach;
+}
+
+std::uint64_t ocean_grid_cell::quarter_of(double x, double z) const
+{
+    const double fx = (x - cell_origin(m_column)) * quarters_a_metre;
+    const double fz = (z - cell_origin(m_row)) * quarters_a_metre;
+    constexpr auto side = static_cast<double>(quarters_a_side);
+    if (!(fx >= 0.0 && fx <= side && fz >= 0.0 && fz <= side))
+        return 0;
+    const auto column = std::min<std::uint32_t>(static_cast<std::uint32_t>(fx), quarters_a_side - 1);
+    const auto row = std::min<std::uint32_t>(static_cast<std::uint32_t>(fz), quarters_a_side - 1);
+    return std::uint64_t{1} << (column * quarters_a_side + row);
+}
 
 bool ocean_grid_cell::append(const ocean_triangle& triangle)
 {
@@ -116,6 +195,7 @@ bool ocean_grid_cell::append(const ocean_triangle& triangle)
     }
     slot->patch_x = 0;
     slot->patch_z = 0;
+    measure_reach(*slot);
     return true;
 }
 
@@ -165,7 +245,7 @@ ocean_lookup_grid::ocean_lookup_grid()
     m_cells.reserve(ocean_grid_cell_count);
     for (std::uint32_t i = 0; i < ocean_grid_cell_count; ++i)
     {
-        m_cells.emplace_back(*this);
+        m_cells.emplace_back(*this, i / ocean_grid_side, i % ocean_grid_side);
         m_filled[i].store(1, std::memory_order_relaxed);
     }
 }
@@ -361,6 +441,7 @@ void ocean_lookup_grid::fill_cell(std::uint32_t index) const
                 // The wrap moves by whole grids.
                 slot->patch_x = static_cast<std::int32_t>((cell_column - column) / side);
                 slot->patch_z = static_cast<std::int32_t>((cell_row - row) / side);
+                cell.measure_reach(*slot);
             }
         }
     }

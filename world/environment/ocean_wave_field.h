@@ -92,6 +92,9 @@ struct ocean_cell_entry
     std::array<std::uint16_t, 3> corners{};
     std::int32_t patch_x = 0;
     std::int32_t patch_z = 0;
+    // The parts of the cell (8 x 8, bit column * 8 + row) the triangle's extent reaches, widened
+    // a millimetre; all of them for a triangle that is not finite.
+    std::uint64_t reach = ~std::uint64_t{0};
 };
 
 // One cell of a lookup grid: up to 256 triangles, kept as entries in a block of its own and read
@@ -141,8 +144,8 @@ public:
         const ocean_grid_cell* m_cell;
     };
 
-    // Used count 0, no entries yet, reading the grid's vertices.
-    explicit ocean_grid_cell(ocean_lookup_grid& grid);
+    // Used count 0, no entries yet, reading the grid's vertices; the cell's place in the grid.
+    ocean_grid_cell(ocean_lookup_grid& grid, std::uint32_t column, std::uint32_t row);
 
     // Appends the triangle (its corners added to the grid's vertices) while the cell and the
     // vertex list have room; false (dropped) otherwise.
@@ -152,11 +155,20 @@ public:
     // Triangle `index` (below `used`) as it was put in.
     [[nodiscard]] ocean_triangle triangle(std::uint32_t index) const;
     [[nodiscard]] triangle_range triangles() const { return triangle_range(*this); }
+    // Triangle `index`'s quarters (ocean_cell_entry::reach).
+    [[nodiscard]] std::uint64_t reach(std::uint32_t index) const { return m_entries[index].reach; }
+    // The bit of the part holding the patch point (x, z); 0 for a point not inside the cell,
+    // which any triangle may reach. A vertical ray there meets no triangle without that bit.
+    [[nodiscard]] std::uint64_t quarter_of(double x, double z) const;
+    // Sets the entry's quarters from its corners and wrap.
+    void measure_reach(ocean_cell_entry& entry) const;
 
     std::uint32_t used = 0;
 
 private:
     ocean_lookup_grid* m_grid;
+    std::uint32_t m_column;
+    std::uint32_t m_row;
     // Grown as the cell first needs them (most cells hold a few dozen), then kept: the used
     // entries of all cells lie close together, which the walk that fills them needs far more
     // than the room.

@@ -3,6 +3,7 @@
 // triangle order) gives, whatever the field, the order of reading or the number of readers.
 
 #include "world/environment/c_scene_ocean.h"
+#include "world/environment/ocean_surface.h"
 #include "world/environment/ocean_wave_field.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -164,6 +166,87 @@ TEST_P(OceanLookupCells, HoldWhatAWalkOverEveryTriangleGives)
     // The next field replaces every cell, read in another order by several threads.
     ocean->wave_thread->compute_field(7.5f);
     expect_cells_match(*ocean, scattered(), 3);
+}
+
+// The index of the first triangle a vertical ray at (x, z) meets, walking every triangle of the
+// cell or only those reaching the point's part; -1 for none.
+std::int64_t first_hit(const ocean_grid_cell& cell, double x, double z, bool leave_out)
+{
+    const vx_vec3d origin{x, 100.0, z};
+    const std::uint64_t part = leave_out ? cell.quarter_of(x, z) : 0;
+    for (std::uint32_t i = 0; i < cell.used; ++i)
+    {
+        if (part != 0 && (cell.reach(i) & part) == 0)
+            continue;
+        vx_vec3d point;
+        vx_vec3 velocity;
+        if (ray_triangle_intersect_interp(cell.triangle(i), origin, {0.0, -1.0, 0.0}, point, velocity))
+            return i;
+    }
+    return -1;
+}
+
+// Along one side of a cell: its parts' bounds, a hair either side of them, and beyond the cell.
+std::vector<double> edge_coordinates(std::uint32_t index)
+{
+    const double origin = index * 6.5 - 104.0;
+    std::vector<double> out;
+    for (std::uint32_t k = 0; k <= 8; ++k)
+    {
+        const double at = origin + k * (6.5 / 8.0);
+        for (const double hair : {0.0, 1.0e-9, -1.0e-9, 1.0e-4, -1.0e-4, 0.4})
+            out.push_back(at + hair);
+    }
+    return out;
+}
+
+// A triangle left out of a point's part is one its ray could not have met first: the same first
+// hit as the walk over all of them, at the parts' edges, at the triangles' own corners and edge
+// middles (where rounding decides), and outside the cell. `hits` counts the rays that met one.
+void expect_walks_agree(c_scene_ocean& ocean, std::uint32_t& hits)
+{
+    const ocean_lookup_grid& grid = ocean.wave_thread->target_grid();
+    for (std::uint32_t index = 0; index < ocean_grid_cell_count; index += 5)
+    {
+        const ocean_grid_cell& cell = grid.cell(index / 32, index % 32);
+        std::vector<vx_vec3d> points;
+        const std::vector<double> xs = edge_coordinates(index / 32);
+        const std::vector<double> zs = edge_coordinates(index % 32);
+        for (std::size_t i = 0; i < xs.size(); i += 2)
+            for (std::size_t j = 0; j < zs.size(); j += 3)
+                points.push_back({xs[i], 0.0, zs[j]});
+        for (std::uint32_t t = 0; t < cell.used; ++t)
+        {
+            const ocean_triangle triangle = cell.triangle(t);
+            for (std::uint32_t corner = 0; corner < 3; ++corner)
+            {
+                const vx_vec3d& a = triangle.vertices[corner].position;
+                const vx_vec3d& b = triangle.vertices[(corner + 1) % 3].position;
+                points.push_back(a);
+                points.push_back({(a.x + b.x) * 0.5, 0.0, (a.z + b.z) * 0.5});
+            }
+        }
+        for (const vx_vec3d& p : points)
+        {
+            const std::int64_t all = first_hit(cell, p.x, p.z, false);
+            ASSERT_EQ(first_hit(cell, p.x, p.z, true), all)
+                << "cell " << index << " at " << p.x << ", " << p.z;
+            hits += all >= 0 ? 1 : 0;
+        }
+    }
+}
+
+TEST_P(OceanLookupCells, LeaveOutOnlyTrianglesARayCannotMeetFirst)
+{
+    auto ocean = std::make_unique<c_scene_ocean>();
+    ocean->start_without_thread(GetParam().seed);
+    GetParam().shape(*ocean);
+    ocean->wave_thread->compute_field(2.0f / 60.0f);
+    std::uint32_t hits = 0;
+    expect_walks_agree(*ocean, hits);
+    // Corners all in one place make no triangle a ray can meet.
+    if (std::string_view(GetParam().what) != "one_place")
+        EXPECT_GT(hits, 1000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
