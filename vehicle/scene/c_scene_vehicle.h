@@ -17,6 +17,7 @@
 #include "vehicle/file/c_vehicle_record.h"
 #include "vehicle/scene/vehicle_attach_plan.h"
 #include "vehicle/scene/vehicle_logic_limits.h"
+#include "vehicle/scene/vehicle_noise_record.h"
 #include "vehicle/scene/vehicle_scene_links.h"
 #include "vehicle/scene/vehicle_tick_account.h"
 
@@ -593,6 +594,13 @@ public:
     // Before the network steps: `emit_point` of every body's pre-tick list (bodies with a physics
     // object).
     void emit_component_points(const vehicle_body_tick_args& args);
+    // The same two starts (publish_engine_sources, then emit_component_points) into
+    // `start_points` rather than their sinks, for a vehicle that starts side by side with others;
+    // a null sink keeps nothing of its kind.
+    void record_start_points(const vehicle_engine_source_sink* engine_sources,
+                             const vehicle_body_tick_args& args);
+    // What record_start_points kept, handed on in vehicle order by the container.
+    vehicle_noise_record start_points;
     // After the network steps: `simulate_tick` of the body's simulate list.
     void simulate_components(std::uint32_t b, const vehicle_body_tick_args& args);
     // After the bodies' step: every wire, in order, pushes its first end's output into its inputs.

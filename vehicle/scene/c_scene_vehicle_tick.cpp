@@ -392,6 +392,21 @@ void c_scene_vehicle::emit_component_points(const vehicle_body_tick_args& args)
     }
 }
 
+void c_scene_vehicle::record_start_points(const vehicle_engine_source_sink* engine_sources,
+                                          const vehicle_body_tick_args& args)
+{
+    if (engine_sources != nullptr && *engine_sources)
+    {
+        const vehicle_engine_source_sink record = [this](const vx_vec3d& position, float strength)
+        { start_points.add_engine_source(position, strength); };
+        publish_engine_sources(&record);
+    }
+    vehicle_body_tick_args recorded = args;
+    if (recorded.component_context.noise_sources != nullptr)
+        recorded.component_context.noise_sources = &start_points;
+    emit_component_points(recorded);
+}
+
 void c_scene_vehicle::simulate_components(std::uint32_t b, const vehicle_body_tick_args& args)
 {
     if (b >= bodies.size())

@@ -107,19 +107,27 @@ void vehicle_network_steps::plan(std::span<c_scene_vehicle* const> vehicles, vx_
         m_apart[i] = std::binary_search(m_linked.begin(), m_linked.end(), m_vehicles[i]) ? 0 : 1;
 }
 
-void vehicle_network_steps::step_apart(vx_worker_pool* pool)
+bool vehicle_network_steps::any_apart() const
 {
-    auto step = [this](std::uint32_t begin, std::uint32_t end)
+    return std::find(m_apart.begin(), m_apart.end(), std::uint8_t{1}) != m_apart.end();
+}
+
+void vehicle_network_steps::step_apart(vx_worker_pool* pool,
+                                       const std::function<void(c_scene_vehicle&)>& before)
+{
+    auto step = [this, &before](std::uint32_t begin, std::uint32_t end)
     {
         for (std::uint32_t i = begin; i < end; ++i)
         {
             if (m_apart[i] == 0)
                 continue;
+            if (before)
+                before(*m_vehicles[i]);
             m_vehicles[i]->step_networks();
             m_vehicles[i]->finish_network_step();
         }
     };
     const auto count = static_cast<std::uint32_t>(m_vehicles.size());
-    if (std::find(m_apart.begin(), m_apart.end(), std::uint8_t{1}) != m_apart.end())
+    if (any_apart())
         m_split.run(pool, count, network_scan_chunk, step);
 }

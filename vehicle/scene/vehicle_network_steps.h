@@ -8,6 +8,7 @@
 #include "engine/core/vx_pool_split.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -30,8 +31,11 @@ public:
     {
         return index < m_apart.size() && m_apart[index] != 0;
     }
-    // Steps and finishes the networks of the vehicles that step apart.
-    void step_apart(vx_worker_pool* pool);
+    // Whether any vehicle of the plan steps apart.
+    [[nodiscard]] bool any_apart() const;
+    // Steps and finishes the networks of the vehicles that step apart, each after `before` (when
+    // set) on the same thread.
+    void step_apart(vx_worker_pool* pool, const std::function<void(c_scene_vehicle&)>& before = {});
 
     // The other vehicles `vehicle`'s networks reach (appended, repeats kept); false when a port
     // of them belongs to no known vehicle.

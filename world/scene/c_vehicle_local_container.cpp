@@ -869,23 +869,38 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
     }
     vx_worker_pool* pool = tick_worker ? &*tick_worker : nullptr;
     network_steps.plan(parts_stepping, pool);
+    // With vehicles stepping apart, each vehicle's start points (engine islands, components'
+    // noise) are kept by the vehicle and handed on in vehicle order once all have started: one
+    // stepping apart makes them on its own thread, reading only itself.
+    const bool recorded = network_steps.any_apart();
     for (std::uint32_t i = 0; i < parts_stepping.size(); ++i)
     {
         c_scene_vehicle& vehicle = *parts_stepping[i];
         ++vehicle.tick_count;
-        vehicle.publish_engine_sources(&context.engine_sources);
+        if (!recorded)
+            vehicle.publish_engine_sources(&context.engine_sources);
         for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
         {
             if (body->collision_cooldown != 0)
                 --body->collision_cooldown;
         }
-        vehicle.emit_component_points(component_args);
-        if (network_steps.apart(i))
+        if (!recorded)
+            vehicle.emit_component_points(component_args);
+        else if (network_steps.apart(i))
             continue;
+        else
+            vehicle.record_start_points(&context.engine_sources, component_args);
         vehicle.step_networks();
         vehicle.finish_network_step();
     }
-    network_steps.step_apart(pool);
+    if (recorded)
+    {
+        network_steps.step_apart(pool, [&](c_scene_vehicle& vehicle)
+                                 { vehicle.record_start_points(&context.engine_sources, component_args); });
+        for (c_scene_vehicle* vehicle : parts_stepping)
+            vehicle->start_points.replay(&context.engine_sources,
+                                         component_args.component_context.noise_sources);
+    }
     for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
     {
         if (!entry->is_ready() || !entry->vehicle->parts_step)
@@ -981,6 +996,7 @@ void c_vehicle_local_container::hand_on_rocket_wash()
 
 void c_vehicle_local_container::finish_tick(const vehicle_update_context& context)
 {
+    network_steps_ending.clear();
     for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
     {
         if (!entry->is_ready_with_bodies())
@@ -991,7 +1007,7 @@ void c_vehicle_local_container::finish_tick(const vehicle_update_context& contex
             entry->vehicle->apply_body_tick_results(*context.physics, context.authority);
         if (!entry->vehicle->parts_step)
             continue;
-        entry->vehicle->end_network_step();
+        network_steps_ending.push_back(entry->vehicle.get());
         for (std::uint32_t b = 0; b < entry->vehicle->body_count(); ++b)
         {
             const vx_ring_array<vehicle_harm_component>* components =
@@ -1002,4 +1018,22 @@ void c_vehicle_local_container::finish_tick(const vehicle_update_context& contex
                 vehicle_apply_contact_harm(component, context.authority, context.damage_creature);
         }
     }
+    end_network_steps();
+}
+
+void c_vehicle_local_container::end_network_steps()
+{
+    // Nothing above reads what the ends write (the slots' charge, the networks' stores and
+    // centres), and no two vehicles own a network or share a slot.
+    constexpr std::uint32_t vehicles_a_range = 16;
+    auto end = [this](std::uint32_t begin, std::uint32_t last)
+    {
+        for (std::uint32_t i = begin; i < last; ++i)
+            network_steps_ending[i]->end_network_step();
+    };
+    const auto count = static_cast<std::uint32_t>(network_steps_ending.size());
+    vx_worker_pool* pool =
+        tick_worker && count >= vehicle_network_steps::least_spread ? &*tick_worker : nullptr;
+    network_end_split.run(pool, count, vehicles_a_range, end);
+    network_steps_ending.clear();
 }

@@ -365,6 +365,8 @@ public:
     void update(const vehicle_update_context& context);
     // Applies the body tasks' results and ends the network step of every ready vehicle with bodies.
     void finish_tick(const vehicle_update_context& context);
+    // The network steps' ends of the vehicles listed by finish_tick, side by side on the tick pool.
+    void end_network_steps();
     // Hands each ready vehicle's rocket wash contacts to `rocket_wash`.
     void hand_on_rocket_wash();
     // The carrier search alone (the first step of update).
@@ -469,6 +471,10 @@ public:
     // The vehicles whose parts step in this update, in order, and their network steps.
     std::vector<c_scene_vehicle*> parts_stepping;
     vehicle_network_steps network_steps;
+    // The vehicles whose network steps end this update, ended side by side: each writes only its
+    // own networks and their slots, and reads stores nothing of the tick's end writes.
+    std::vector<c_scene_vehicle*> network_steps_ending;
+    vx_pool_split network_end_split;
 
 private:
     // Posts the load task of an entry in state 1 (see post_load_task).

@@ -62,6 +62,10 @@ struct fleet_outcome
     std::uint32_t most_parallel_bodies = 0;
     // False on a machine of two hardware threads or fewer: the physics shares nothing out.
     bool physics_threads = false;
+    // Each tick's point-source list as the vehicles left it ({position, strength} in list order),
+    // and the entries seen over the run.
+    std::vector<std::string> point_lists;
+    std::size_t points = 0;
 };
 
 std::string body_bytes(const vx_physics_scene_object& body)
@@ -179,6 +183,13 @@ protected:
         {
             tick_arguments.network_tick = static_cast<std::uint64_t>(t + 1);
             world->tick(tick_arguments);
+            std::string& list = outcome.point_lists.emplace_back();
+            for (const world_layer_source& source : world->layers.tick_list)
+            {
+                list.append(reinterpret_cast<const char*>(&source.position), sizeof(source.position));
+                list.append(reinterpret_cast<const char*>(&source.strength), sizeof(source.strength));
+            }
+            outcome.points += world->layers.tick_list.size();
             world->physics.tick_synchronous(nullptr, 60, true);
             world->apply_physics_results();
             outcome.most_parallel_batches =
@@ -226,6 +237,9 @@ void expect_same_outcome(const fleet_outcome& a, const fleet_outcome& b)
     ASSERT_EQ(b.creature_bodies.size(), a.creature_bodies.size());
     for (std::size_t i = 0; i < a.creature_bodies.size(); ++i)
         EXPECT_TRUE(a.creature_bodies[i] == b.creature_bodies[i]) << "creature " << i;
+    ASSERT_EQ(b.point_lists.size(), a.point_lists.size());
+    for (std::size_t t = 0; t < a.point_lists.size(); ++t)
+        ASSERT_TRUE(a.point_lists[t] == b.point_lists[t]) << "point sources of tick " << t + 1;
 }
 
 TEST_F(SceneFleetThreads, SpreadAndOneThreadSaveTheSameStates)
@@ -237,13 +251,15 @@ TEST_F(SceneFleetThreads, SpreadAndOneThreadSaveTheSameStates)
 }
 
 // The networks stepped apart on the pool's threads against all in the serial pass, in vehicle
-// order: the same states to the bit.
+// order: the same states and the same point-source lists to the bit.
 TEST_F(SceneFleetThreads, NetworksSteppedApartSaveTheSameStatesAsInTheSerialPass)
 {
     constexpr int ticks = 300;
     const fleet_outcome apart = run_fleet(4, false, ticks, true);
     const fleet_outcome serial = run_fleet(4, false, ticks, false);
     EXPECT_GT(apart.first_launch_travel, 1.0) << "the launches run under their own engines";
+    // The engines' and components' points, made on the pool for the vehicles apart, in vehicle order.
+    EXPECT_GT(apart.points, static_cast<std::size_t>(ticks) * fleet_size);
     expect_same_outcome(apart, serial);
 }
 

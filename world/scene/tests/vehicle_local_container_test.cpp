@@ -674,13 +674,14 @@ TEST(VehicleLocalContainerUpdate, StepsRunInTheirOrderForReadyVehiclesOnly)
     add_recording(vehicles, 2, "idle", log, vehicle_state_loaded);
     add_recording(vehicles, 3, "b", log, vehicle_state_ready, vehicle_two_bodies).expected_physics = &physics;
     vehicles.update({&physics, true, {}});
-    EXPECT_EQ(log, (std::vector<std::string>{"a.engines",      "a.networks", "a.finish_networks",
-                                             "b.engines",      "b.networks", "b.finish_networks",
-                                             "a.after0",       "b.after0",   "b.after1",
-                                             "a.tick",         "a.bodies",   "a.islands",
-                                             "b.tick",         "b.bodies",   "b.islands",
-                                             "a.trains",       "b.trains",   "a.finish",
-                                             "a.end_networks", "b.finish",   "b.end_networks"}));
+    // The network steps end after every vehicle's finish: nothing there reads what they write.
+    EXPECT_EQ(log, (std::vector<std::string>{"a.engines", "a.networks",     "a.finish_networks",
+                                             "b.engines", "b.networks",     "b.finish_networks",
+                                             "a.after0",  "b.after0",       "b.after1",
+                                             "a.tick",    "a.bodies",       "a.islands",
+                                             "b.tick",    "b.bodies",       "b.islands",
+                                             "a.trains",  "b.trains",       "a.finish",
+                                             "b.finish",  "a.end_networks", "b.end_networks"}));
     EXPECT_TRUE(vehicles.pending_component_fires.empty());
     EXPECT_EQ(vehicles.pending_component_fires.capacity(), 0u);
     EXPECT_TRUE(vehicles.extinguish_points.empty());

@@ -1,0 +1,54 @@
+#pragma once
+// vehicle_noise_record: what a vehicle adds to the tick's point-source list at the start of its
+// tick (its engine islands, then its components' noise points), kept in the order made. Vehicles
+// that start side by side hand their records on in vehicle order, so the list is the same as when
+// each vehicle added its points itself, one after the other.
+
+#include "engine/core/math/vx_vec_types.h"
+#include "vehicle/components/vehicle_noise_sink.h"
+
+#include <functional>
+#include <vector>
+
+class vehicle_noise_record final : public vehicle_noise_sink
+{
+public:
+    using engine_source_sink = std::function<void(const vx_vec3d&, float)>;
+
+    void add_noise(const vx_vec3d& position, float loudness) override
+    {
+        m_entries.push_back({position, loudness, false});
+    }
+    void add_engine_source(const vx_vec3d& position, float strength)
+    {
+        m_entries.push_back({position, strength, true});
+    }
+    // Every entry to its sink in the order made (engine sources to `engine_sources`, noise points
+    // to `noise`), then none kept.
+    void replay(const engine_source_sink* engine_sources, vehicle_noise_sink* noise)
+    {
+        for (const entry& e : m_entries)
+        {
+            if (e.engine)
+            {
+                if (engine_sources != nullptr && *engine_sources)
+                    (*engine_sources)(e.position, e.value);
+            }
+            else if (noise != nullptr)
+            {
+                noise->add_noise(e.position, e.value);
+            }
+        }
+        m_entries.clear();
+    }
+    [[nodiscard]] bool empty() const { return m_entries.empty(); }
+
+private:
+    struct entry
+    {
+        vx_vec3d position;
+        float value = 0.0f;
+        bool engine = false;
+    };
+    std::vector<entry> m_entries;
+};
