@@ -195,6 +195,7 @@ bool c_scene_vehicle_body::add_component(std::unique_ptr<c_scene_vehicle_compone
     if (dynamic != nullptr)
     {
         dynamic_components.push_back(dynamic);
+        ++dynamic_revision;
         ports_disturbed = true;
     }
     return true;
@@ -251,6 +252,7 @@ std::unique_ptr<c_scene_vehicle_component_base> c_scene_vehicle_body::detach_com
             if (dynamic_components.at(i) == dynamic)
             {
                 dynamic_components.erase_at(i);
+                ++dynamic_revision;
                 break;
             }
         }

@@ -342,6 +342,8 @@ public:
     vx_ring_array<vx_owned_ptr<c_scene_vehicle_component_base>> components;
     // The dynamic ones among them, in insertion order.
     vx_ring_array<c_scene_vehicle_component_dynamic_base*> dynamic_components;
+    // Changes with every change of dynamic_components by the body.
+    std::uint64_t dynamic_revision = 0;
     // Some electric port of the components may hold a disturbance counter above 0: the tick
     // lowers the counters while set and clears it once every one is 0. Set by a raise, a loaded
     // counter and an added component.

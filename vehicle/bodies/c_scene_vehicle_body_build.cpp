@@ -607,6 +607,7 @@ void c_scene_vehicle_body::clear(vehicle_body_render_seam* render)
     tick_lists.clear();
     fires.burnt_components.destroy();
     dynamic_components.destroy();
+    ++dynamic_revision;
     components.destroy();
     block_chunks.clear();
     damage_chunks.clear();

@@ -9,6 +9,7 @@
 #include "vehicle/components/vehicle_world_layers.h"
 #include "vehicle/geometry/c_vehicle_compartment.h"
 
+#include <algorithm>
 #include <cmath>
 
 void vehicle_compartment_climate_step(c_vehicle_compartment& compartment, std::uint32_t index,
@@ -33,6 +34,22 @@ bool vehicle_climate_converts(c_scene_vehicle_component_dynamic_base& component)
     c_scene_vehicle_component_water* water = component.as_water();
     return water != nullptr && water->definition != nullptr &&
            (water->definition->water_component_type == 8 || water->definition->water_component_type == 20);
+}
+
+void c_vehicle_climate_pass::find_converting(const c_scene_vehicle_body& body)
+{
+    const vx_ring_array<c_scene_vehicle_component_dynamic_base*>& components = body.dynamic_components;
+    if (m_converting_revision == body.dynamic_revision && m_converting_count == components.size())
+        return;
+    m_converting.clear();
+    for (std::uint32_t i = 0; i < components.size(); ++i)
+    {
+        c_scene_vehicle_component_dynamic_base* component = components.at(i);
+        if (component != nullptr && vehicle_climate_converts(*component))
+            m_converting.push_back(i);
+    }
+    m_converting_revision = body.dynamic_revision;
+    m_converting_count = components.size();
 }
 
 void c_vehicle_climate_pass::restart()
@@ -62,16 +79,22 @@ bool c_vehicle_climate_pass::step(c_scene_vehicle_body& body, vehicle_world_laye
         ++m_next_compartment;
         budget.spend(1);
     }
-    // Water components are dynamic ones: the body's blocks are not walked.
-    while (m_next_component < components.size())
+    // Water components are dynamic ones: the body's blocks are not walked. Each component visited
+    // costs a unit, converting or not; only the converting ones are looked at.
+    const std::uint32_t count = components.size();
+    if (m_next_component < count)
     {
         if (!budget.has_left())
             return false;
-        c_scene_vehicle_component_dynamic_base* component = components.at(m_next_component);
-        if (component != nullptr && vehicle_climate_converts(*component))
-            fluid_contents_convert_by_temperature(component->as_water()->contained_volume);
-        ++m_next_component;
-        budget.spend(1);
+        find_converting(body);
+        const std::uint32_t end = std::min(count, m_next_component + std::min(budget.left(), count));
+        for (auto at = std::lower_bound(m_converting.begin(), m_converting.end(), m_next_component);
+             at != m_converting.end() && *at < end; ++at)
+            fluid_contents_convert_by_temperature(components.at(*at)->as_water()->contained_volume);
+        budget.spend(end - m_next_component);
+        m_next_component = end;
+        if (end < count)
+            return false;
     }
     restart();
     ++m_passes;

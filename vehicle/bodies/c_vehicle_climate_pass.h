@@ -12,6 +12,7 @@
 #include "vehicle/bodies/vehicle_tick_budget.h"
 
 #include <cstdint>
+#include <vector>
 
 class c_scene_vehicle_body;
 class c_scene_vehicle_component_dynamic_base;
@@ -47,7 +48,15 @@ public:
     [[nodiscard]] std::uint64_t passes() const { return m_passes; }
 
 private:
+    // m_converting for the body's dynamic components of this revision and count.
+    void find_converting(const c_scene_vehicle_body& body);
+
     std::uint32_t m_next_compartment = 0;
     std::uint32_t m_next_component = 0;
     std::uint64_t m_passes = 0;
+    // The indices of the dynamic components the pass converts, ascending, found for the list of
+    // m_converting_revision and m_converting_count.
+    std::vector<std::uint32_t> m_converting;
+    std::uint64_t m_converting_revision = ~std::uint64_t{0};
+    std::uint32_t m_converting_count = ~std::uint32_t{0};
 };

@@ -59,6 +59,49 @@ struct climate_body
     c_scene_vehicle_component_water* tank = nullptr;
 };
 
+// The same with components the pass does not convert around the tank and a second converting
+// kind (20): [plain, tank, plain, plain, kind 20, plain].
+struct mixed_climate_body : climate_body
+{
+    mixed_climate_body() : climate_body(3)
+    {
+        for (c_component_definition* definition : {&plain_definition, &second_definition})
+        {
+            definition->type = 24;
+            c_definition_voxel voxel;
+            voxel.flags = 1;
+            definition->voxels.push_back(voxel);
+        }
+        plain_definition.water_component_type = 1;
+        second_definition.water_component_type = 20;
+        add(plain_definition, 44);
+        add(plain_definition, 46);
+        second = add(second_definition, 48);
+        second->contained_volume.temp = 420.0f;
+        second->contained_volume.vol(e_fluid_type::crude_oil) = 0.4f;
+        add(plain_definition, 50);
+        // The plain one first in the list.
+        std::swap(body.dynamic_components.at(0), body.dynamic_components.at(1));
+        ++body.dynamic_revision;
+    }
+
+    c_scene_vehicle_component_water* add(c_component_definition& definition, std::int32_t x)
+    {
+        std::unique_ptr<c_scene_vehicle_component_base> component = make_component_of_type(24);
+        component->voxel_position = {x, 0, 0};
+        component->set_definition(&definition);
+        c_scene_vehicle_component_water* water = component->as_water();
+        EXPECT_TRUE(body.add_component(component));
+        water->contained_volume.vol(e_fluid_type::crude_oil) = 0.3f;
+        water->contained_volume.temp = 390.0f;
+        return water;
+    }
+
+    c_component_definition plain_definition;
+    c_component_definition second_definition;
+    c_scene_vehicle_component_water* second = nullptr;
+};
+
 bool same_bits(float a, float b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
@@ -109,6 +152,40 @@ TEST(VehicleClimatePass, BudgetedPassesEndInTheWholeStepsState)
     // The world's temperature reached every compartment's target and the tank converted.
     EXPECT_EQ(whole.body.compartments.compartments.at(5)->temperature_blend.target, 330.0f);
     EXPECT_LT(whole.tank->contained_volume.vol(e_fluid_type::crude_oil), 0.5f);
+}
+
+TEST(VehicleClimatePass, ComponentsItDoesNotConvertCostTheirUnitsAllTheSame)
+{
+    constexpr std::uint32_t steps = 30;
+    mixed_climate_body whole;
+    ASSERT_EQ(whole.units(), 8u);
+    for (std::uint32_t tick = 0; tick < steps; ++tick)
+        whole.body.update_compartment_climate(nullptr, tick);
+    for (const std::uint32_t units : {1u, 2u, 3u, 5u, 7u, 8u, 100u})
+    {
+        SCOPED_TRACE(units);
+        mixed_climate_body spread;
+        std::uint32_t ticks = 0;
+        std::uint32_t spent = 0;
+        while (spread.body.climate_pass.passes() < steps && ticks < 10000)
+        {
+            vehicle_tick_budget budget(units);
+            (void)spread.body.step_compartment_climate(nullptr, budget);
+            spent += units - budget.left();
+            ++ticks;
+        }
+        EXPECT_EQ(ticks, steps * ((8 + units - 1) / units));
+        EXPECT_EQ(spent, steps * 8);
+        expect_same_contents(whole.tank->contained_volume, spread.tank->contained_volume);
+        expect_same_contents(whole.second->contained_volume, spread.second->contained_volume);
+        for (std::uint32_t c = 0; c < spread.body.dynamic_components.size(); ++c)
+            expect_same_contents(whole.body.dynamic_components.at(c)->as_water()->contained_volume,
+                                 spread.body.dynamic_components.at(c)->as_water()->contained_volume);
+    }
+    // Both converting kinds converted; the plain ones kept their crude.
+    EXPECT_LT(whole.second->contained_volume.vol(e_fluid_type::crude_oil), 0.4f);
+    EXPECT_EQ(whole.body.dynamic_components.at(0)->as_water()->contained_volume.vol(e_fluid_type::crude_oil),
+              0.3f);
 }
 
 TEST(VehicleClimatePass, EachTickGoesOnWhereTheLastStoppedInIndexOrder)
