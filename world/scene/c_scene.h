@@ -29,6 +29,7 @@
 #include "effects_audio/effects/particle_strip_set.h"
 #include "effects_audio/effects/underwater_sound.h"
 #include "engine/core/math/vx_vec_types.h"
+#include "engine/core/vx_pool_split.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
 #include "engine/core/vx_string.h"
@@ -409,6 +410,10 @@ public:
     vehicle_water_index vehicle_water;
     // The sea under the creatures, read side by side ahead of the passes over them.
     creature_sea_samples creature_sea;
+    // The vehicles whose body tasks go out this tick, and their posting side by side from this many.
+    static constexpr std::uint32_t vehicle_posters_side_by_side_from = 32;
+    std::vector<c_scene_vehicle*> vehicle_task_posters;
+    vx_pool_split vehicle_task_split;
     // The tiles' fires reach these vehicles through it.
     c_vehicle_tile_fires tile_fire_vehicles{vehicles};
     c_particle_manager particles;

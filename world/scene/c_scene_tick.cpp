@@ -5,6 +5,7 @@
 
 #include "engine/core/random.h"
 #include "engine/core/rate_limited_log.h"
+#include "engine/core/vx_locked_log_output.h"
 #include "engine/core/vx_log_output.h"
 #include "net/messages/network_roles.h"
 #include "net/messages/server_to_client_events.h"
@@ -172,17 +173,32 @@ void c_scene::tick_vehicle_body_tasks(c_scene_tick_state& state)
         vehicles.account_vehicles(&physics, clock.total_ticks);
     if (!vehicles.tick_worker)
         return;
-    const vehicle_tick_world world = vehicle_tick_inputs(state.authority);
+    vehicle_tick_world world = vehicle_tick_inputs(state.authority);
     // One body task each: the pool's threads are woken for a run of tasks, not for each.
     const vx_worker_pool::held_wakes wakes(*vehicles.tick_worker);
+    vehicle_task_posters.clear();
     for (const vx_owned_ptr<vehicle_local_entry>& entry : vehicles.entries)
     {
         if (entry->is_ready_with_bodies() &&
             entry->vehicle->tick_account.state() != vehicle_tick_account::e_state::asleep)
         {
-            entry->vehicle->post_body_tick_tasks(*vehicles.tick_worker, world);
+            vehicle_task_posters.push_back(entry->vehicle.get());
         }
     }
+    // Many vehicles prepare and post their bodies' tasks side by side on the physics threads while
+    // no step runs: each reads only itself and the world's inputs, and the tasks do not depend on
+    // the order they were posted in. Their one log line is the same for every vehicle.
+    const auto count = static_cast<std::uint32_t>(vehicle_task_posters.size());
+    vx_worker_pool* helpers = count >= vehicle_posters_side_by_side_from ? physics.idle_threads() : nullptr;
+    vx_locked_log_output locked_log(log_or_console(world.log));
+    if (helpers != nullptr)
+        world.log = &locked_log;
+    auto post = [&](std::uint32_t begin, std::uint32_t end)
+    {
+        for (std::uint32_t i = begin; i < end; ++i)
+            vehicle_task_posters[i]->post_body_tick_tasks(*vehicles.tick_worker, world);
+    };
+    vehicle_task_split.run(helpers, count, 16, post);
 }
 
 void c_scene::tick_vehicles(c_scene_tick_state& state)
