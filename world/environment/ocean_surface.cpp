@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace
@@ -181,6 +182,67 @@ bool ray_triangle_intersect_interp(const ocean_triangle& triangle, const vx_vec3
     return true;
 }
 
+namespace
+{
+
+// The field under a sampling point: the first triangle of its cell a vertical ray meets (the
+// point and velocity left as they are without one). Each thread's last walk is answered again for
+// the same point of the same grid at the same generation: a level and a temperature ask the same
+// column of water at two heights.
+struct field_walk
+{
+    const ocean_lookup_grid* grid = nullptr;
+    std::uint64_t generation = 0;
+    float sx = 0.0f;
+    float sz = 0.0f;
+    vx_vec3d point;
+    vx_vec3 velocity;
+};
+
+thread_local field_walk last_walk;
+
+bool same_bits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof(float)) == 0;
+}
+
+void walk_field(const ocean_lookup_grid& grid, float sx, float sz, vx_vec3d& field_point,
+                vx_vec3& field_velocity)
+{
+    const std::uint64_t generation = grid.generation();
+    if (last_walk.grid == &grid && last_walk.generation == generation && same_bits(last_walk.sx, sx) &&
+        same_bits(last_walk.sz, sz))
+    {
+        field_point = last_walk.point;
+        field_velocity = last_walk.velocity;
+        return;
+    }
+    const float px = surface_patch_coordinate(sx);
+    const float pz = surface_patch_coordinate(sz);
+    const auto cells = static_cast<float>(ocean_grid_side);
+    const auto cell_size = static_cast<float>(ocean_grid_cell_size);
+    const float half = static_cast<float>(ocean_half_patch);
+    const std::uint32_t column =
+        surface_index(std::clamp((px + half) / cell_size, 0.0f, cells), ocean_grid_side + 1) & 31u;
+    const std::uint32_t row =
+        surface_index(std::clamp((pz + half) / cell_size, 0.0f, cells), ocean_grid_side + 1) & 31u;
+    const vx_vec3d origin{px, ray_start_height, pz};
+    const vx_vec3d down{0.0, -1.0, 0.0};
+    // In the cell's order, leaving out the triangles that cannot reach the ray's part.
+    const ocean_grid_cell& cell = grid.cell(column, row);
+    const std::uint64_t part = cell.quarter_of(origin.x, origin.z);
+    for (std::uint32_t i = 0; i < cell.used; ++i)
+    {
+        if (part != 0 && (cell.reach(i) & part) == 0)
+            continue;
+        if (ray_triangle_intersect_interp(cell.triangle(i), origin, down, field_point, field_velocity))
+            break;
+    }
+    last_walk = {&grid, generation, sx, sz, field_point, field_velocity};
+}
+
+} // namespace
+
 ocean_surface_sample ocean_surface_at(const ocean_surface_view& view, const vx_vec3d& position)
 {
     if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
@@ -208,29 +270,7 @@ ocean_surface_sample ocean_surface_at(const ocean_surface_view& view, const vx_v
     vx_vec3d field_point{sx, 0.0, sz};
     vx_vec3 field_velocity{};
     if (view.grid != nullptr && std::isfinite(sx) && std::isfinite(sz))
-    {
-        const float px = surface_patch_coordinate(sx);
-        const float pz = surface_patch_coordinate(sz);
-        const auto cells = static_cast<float>(ocean_grid_side);
-        const auto cell_size = static_cast<float>(ocean_grid_cell_size);
-        const float half = static_cast<float>(ocean_half_patch);
-        const std::uint32_t column =
-            surface_index(std::clamp((px + half) / cell_size, 0.0f, cells), ocean_grid_side + 1) & 31u;
-        const std::uint32_t row =
-            surface_index(std::clamp((pz + half) / cell_size, 0.0f, cells), ocean_grid_side + 1) & 31u;
-        const vx_vec3d origin{px, ray_start_height, pz};
-        const vx_vec3d down{0.0, -1.0, 0.0};
-        // In the cell's order, leaving out the triangles that cannot reach the ray's quarter.
-        const ocean_grid_cell& cell = view.grid->cell(column, row);
-        const std::uint64_t quarter = cell.quarter_of(origin.x, origin.z);
-        for (std::uint32_t i = 0; i < cell.used; ++i)
-        {
-            if (quarter != 0 && (cell.reach(i) & quarter) == 0)
-                continue;
-            if (ray_triangle_intersect_interp(cell.triangle(i), origin, down, field_point, field_velocity))
-                break;
-        }
-    }
+        walk_field(*view.grid, sx, sz, field_point, field_velocity);
 
     const float scale = ocean_get_wave_scale(view, position);
     wave_height += static_cast<double>(scale * static_cast<float>(field_point.y));
