@@ -246,7 +246,9 @@ TEST_P(OceanLookupCells, LeaveOutOnlyTrianglesARayCannotMeetFirst)
     expect_walks_agree(*ocean, hits);
     // Corners all in one place make no triangle a ray can meet.
     if (std::string_view(GetParam().what) != "one_place")
+    {
         EXPECT_GT(hits, 1000u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
