@@ -4,6 +4,7 @@ namespace
 {
 
 thread_local std::uint32_t thread_state = 1;
+thread_local std::uint64_t thread_draws = 0;
 
 float scale(std::uint32_t value, float a, float b)
 {
@@ -30,12 +31,29 @@ std::uint32_t random_lcg_next(std::uint32_t& seed)
 
 std::uint32_t random_next()
 {
+    ++thread_draws;
     return random_lcg_next(thread_state);
 }
 
 void random_seed(std::uint32_t state)
 {
     thread_state = state;
+}
+
+std::uint32_t random_state()
+{
+    return thread_state;
+}
+
+std::uint64_t random_draws()
+{
+    return thread_draws;
+}
+
+void random_skip(std::uint64_t count)
+{
+    for (std::uint64_t i = 0; i < count; ++i)
+        random_next();
 }
 
 float random_float(float a, float b)

@@ -11,6 +11,12 @@
 std::uint32_t random_next();
 // Sets the calling thread's generator state; other threads are not affected.
 void random_seed(std::uint32_t state);
+// The calling thread's generator state, and how many values it has drawn since the thread
+// started (work run on another thread can take the state and hand back its count).
+[[nodiscard]] std::uint32_t random_state();
+[[nodiscard]] std::uint64_t random_draws();
+// Draws `count` values of the calling thread's generator and drops them.
+void random_skip(std::uint64_t count);
 
 // a + r / 32767 * (b - a) in single precision; a and b are both reachable.
 float random_float(float a, float b);

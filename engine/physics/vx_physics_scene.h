@@ -16,6 +16,7 @@
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
+#include "engine/physics/vx_physics_command_record.h"
 #include "engine/physics/vx_physics_event.h"
 #include "engine/physics/vx_physics_event_queue.h"
 #include "engine/physics/vx_physics_query.h"
@@ -145,8 +146,17 @@ public:
     // Copies the simulated state into the handles after a finished step: the body lists, the
     // ropes, the joint values, the ghosts' contacts, the contact points of the bodies that ask.
     void read_back();
-    // Appends a command at the back of the queue; the queue owns it. Never runs Bullet code.
-    void push_event(vx_owned_ptr<event> command) { m_events.push_event(std::move(command)); }
+    // Appends a command at the back of the queue; the queue owns it. Never runs Bullet code. While
+    // the calling thread has a command record bound, the command goes to the record instead.
+    void push_event(vx_owned_ptr<event> command)
+    {
+        if (vx_physics_command_record* record = vx_physics_command_record::bound())
+            record->push(std::move(command));
+        else
+            m_events.push_event(std::move(command));
+    }
+    // Appends a command at the back of the queue itself, whatever the thread has bound.
+    void push_queued(vx_owned_ptr<event> command) { m_events.push_event(std::move(command)); }
     template <typename E, typename... Args>
     void push(Args&&... args)
     {

@@ -18,6 +18,8 @@ public:
     [[nodiscard]] bool has_animated_parts() const override { return true; }
     void register_in_vehicle(c_vehicle_tick_lists& lists) override;
     void simulate_tick(c_vehicle_tick_context& context) override;
+    // Checked to read only its vehicle and the world's unchanging reads while simulating.
+    [[nodiscard]] bool simulates_apart() const override { return true; }
 
     // The definition's first number input.
     c_vehicle_logic_slot_input_f32 angle_input;

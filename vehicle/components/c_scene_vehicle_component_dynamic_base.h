@@ -84,6 +84,10 @@ public:
     // The context's noise list is null while the body allows no noise sources.
     virtual void emit_point(c_vehicle_tick_context& context);
     virtual void simulate_tick(c_vehicle_tick_context& context);
+    // Whether simulate_tick may run on another thread, beside other vehicles' parts: it reads
+    // only its own vehicle and what no part changes while vehicles simulate, and hands the world
+    // everything else through the context. Kinds not checked for it say no.
+    [[nodiscard]] virtual bool simulates_apart() const { return false; }
     virtual void post_tick(c_vehicle_tick_context& context);
     // Also winch_step: runs from the late list.
     virtual void late_tick(c_vehicle_tick_lists& lists);

@@ -108,6 +108,8 @@ public:
     void update_physics_transforms(const vx_mat4d& transform) override;
     void register_in_vehicle(c_vehicle_tick_lists& lists) override;
     void simulate_tick(c_vehicle_tick_context& context) override;
+    // Checked to read only its vehicle and the world's unchanging reads while simulating.
+    [[nodiscard]] bool simulates_apart() const override { return true; }
     void register_ports() override;
     // Also restore_default_state / apply_spawn_defaults: the run-time trims from the properties.
     void apply_loaded_state() override;

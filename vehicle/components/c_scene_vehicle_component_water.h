@@ -96,6 +96,8 @@ public:
     void serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element) override;
     void register_in_vehicle(c_vehicle_tick_lists& lists) override;
     void simulate_tick(c_vehicle_tick_context& context) override;
+    // Checked to read only its vehicle and the world's unchanging reads while simulating.
+    [[nodiscard]] bool simulates_apart() const override { return true; }
     void register_ports() override;
     void reset_runtime() override;
     void apply_loaded_state() override;

@@ -1,5 +1,7 @@
 #include "vehicle/components/c_vehicle_tick_lists.h"
 
+#include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
+
 void c_vehicle_tick_lists::clear()
 {
     for (list_type* list :
@@ -7,6 +9,24 @@ void c_vehicle_tick_lists::clear()
     {
         list->destroy();
     }
+    m_simulate_asked = 0;
+    m_simulate_apart = true;
+}
+
+bool c_vehicle_tick_lists::simulates_apart()
+{
+    // A list emptied some other way is asked again from its start.
+    if (simulate.size() < m_simulate_asked)
+    {
+        m_simulate_asked = 0;
+        m_simulate_apart = true;
+    }
+    for (; m_simulate_asked < simulate.size(); ++m_simulate_asked)
+    {
+        const c_scene_vehicle_component_dynamic_base* part = simulate.at(m_simulate_asked);
+        m_simulate_apart = m_simulate_apart && part != nullptr && part->simulates_apart();
+    }
+    return m_simulate_apart;
 }
 
 void c_vehicle_tick_lists::add_simulate(c_scene_vehicle_component_dynamic_base* component)

@@ -5,6 +5,8 @@
 
 #include "engine/core/vx_ring_array.h"
 
+#include <cstdint>
+
 class c_scene_vehicle_component_dynamic_base;
 
 class c_vehicle_tick_lists
@@ -14,6 +16,9 @@ public:
 
     // Empties all nine lists.
     void clear();
+    // Whether every part on the simulate list may simulate side by side with other vehicles
+    // (`simulates_apart`). Parts are only appended between clears, so each is asked once.
+    [[nodiscard]] bool simulates_apart();
 
     // The three shared registration bodies: the simulate list only; the pre-tick, simulate and
     // post-tick lists; the simulate and post-tick lists.
@@ -39,4 +44,8 @@ public:
     list_type jet;
     // Joined by no component class yet.
     list_type ninth;
+
+private:
+    std::uint32_t m_simulate_asked = 0;
+    bool m_simulate_apart = true;
 };

@@ -68,6 +68,9 @@ class vehicle_world_layers
 {
 public:
     virtual ~vehicle_world_layers() = default;
+    // Builds now whatever the reads below (temperatures, ash, rain and fog) would build lazily, so
+    // that many threads may read at once while nothing changes the world.
+    virtual void prepare_concurrent_reads() {}
     // Whether the per-tick noise-source list takes entries now.
     [[nodiscard]] virtual bool accepts_noise_sources() const = 0;
     // Appends {position, reach, reach squared} to the noise-source list.

@@ -10,6 +10,7 @@
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
+#include "engine/physics/vx_physics_command_record.h"
 #include "engine/serialise/vx_archive.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/bodies/vehicle_body_build_seams.h"
@@ -19,6 +20,7 @@
 #include "vehicle/scene/vehicle_logic_limits.h"
 #include "vehicle/scene/vehicle_noise_record.h"
 #include "vehicle/scene/vehicle_scene_links.h"
+#include "vehicle/scene/vehicle_simulate_record.h"
 #include "vehicle/scene/vehicle_tick_account.h"
 
 #include <array>
@@ -603,6 +605,18 @@ public:
     vehicle_noise_record start_points;
     // After the network steps: `simulate_tick` of the body's simulate list.
     void simulate_components(std::uint32_t b, const vehicle_body_tick_args& args);
+    // Whether every body's simulate list holds only parts that may simulate side by side with
+    // other vehicles (reading only their own vehicle and what the pass does not change).
+    [[nodiscard]] bool simulates_apart();
+    // simulate_components and tick_after_components of every body, in order, for a vehicle that
+    // simulates side by side with others: what the parts hand the world goes to `simulate_record`
+    // and their physics commands to `simulate_commands`, both handed on by the container in
+    // vehicle order; the thread's random numbers start from `random_start` and their count is
+    // kept in `simulate_random_draws`. The thread's own generator is put back after.
+    void simulate_components_recorded(const vehicle_body_tick_args& args, std::uint32_t random_start);
+    vehicle_simulate_record simulate_record;
+    vx_physics_command_record simulate_commands;
+    std::uint64_t simulate_random_draws = 0;
     // After the bodies' step: every wire, in order, pushes its first end's output into its inputs.
     void propagate_logic_links();
 
@@ -651,6 +665,8 @@ public:
     std::array<std::uint64_t, 4> tick_data{};
 
 private:
+    // simulate_tick of body b's simulate list with `oil_map` as the world's oil.
+    void simulate_body(std::uint32_t b, const vehicle_body_tick_args& args, vehicle_oil_map* oil_map);
     // Attach step 4.3: body `index`'s compound from its prepared record (or pieces collected
     // again), placed by the vehicle transform.
     void attach_body_object(c_scene_vehicle_body& body, std::uint32_t index, vx_physics_scene& physics,

@@ -2,6 +2,7 @@
 // tick with the fire water check, the after-physics update and the clients' interpolation.
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
+#include "engine/core/random.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
@@ -409,6 +410,49 @@ void c_scene_vehicle::record_start_points(const vehicle_engine_source_sink* engi
 
 void c_scene_vehicle::simulate_components(std::uint32_t b, const vehicle_body_tick_args& args)
 {
+    simulate_body(b, args, m_tick_world.oil_map);
+}
+
+bool c_scene_vehicle::simulates_apart()
+{
+    for (const vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
+    {
+        if (!body->tick_lists.simulates_apart())
+            return false;
+    }
+    return true;
+}
+
+void c_scene_vehicle::simulate_components_recorded(const vehicle_body_tick_args& args,
+                                                   std::uint32_t random_start)
+{
+    simulate_record.begin({args.particles, args.component_context.noise_sources,
+                           args.component_context.world_layers, m_tick_world.oil_map,
+                           args.component_context.component_events});
+    vehicle_body_tick_args recorded = args;
+    recorded.particles = simulate_record.particles();
+    recorded.component_context.particles = simulate_record.particles();
+    recorded.component_context.noise_sources = simulate_record.noise();
+    recorded.component_context.world_layers = simulate_record.layers();
+    recorded.component_context.component_events = simulate_record.events();
+    const std::uint32_t own_random = random_state();
+    random_seed(random_start);
+    const std::uint64_t draws = random_draws();
+    {
+        const vx_physics_command_record::bound_here bound(simulate_commands);
+        for (std::uint32_t b = 0; b < body_count(); ++b)
+        {
+            simulate_body(b, recorded, simulate_record.oil());
+            tick_after_components(b);
+        }
+    }
+    simulate_random_draws = random_draws() - draws;
+    random_seed(own_random);
+}
+
+void c_scene_vehicle::simulate_body(std::uint32_t b, const vehicle_body_tick_args& args,
+                                    vehicle_oil_map* oil_map)
+{
     if (b >= bodies.size())
         return;
     c_scene_vehicle_body& body = *bodies.at(b);
@@ -417,7 +461,7 @@ void c_scene_vehicle::simulate_components(std::uint32_t b, const vehicle_body_ti
     c_vehicle_tick_context context = body.tick_context(body_tick_args(b, args));
     // The water task may be in flight: fluid components read its snapshot and queue changes.
     context.compartments = &body.compartments;
-    context.oil_map = m_tick_world.oil_map;
+    context.oil_map = oil_map;
     context.logic_interval = logic_step_interval;
     context.logic_tick = tick_count + vehicle_id;
     for (c_scene_vehicle_component_dynamic_base* component : body.tick_lists.simulate)

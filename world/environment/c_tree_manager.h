@@ -404,6 +404,7 @@ public:
     {
         return fire_exposure_in_radius(position, exposure_reach);
     }
+    void prepare_fire_queries() const override;
     // Client application of events 60 (kinds 1..3) and 61. Nothing on the authority, for a kind
     // outside 1..3, an index at or beyond the tree count or an unknown id; only the defined bits
     // of the state are kept. False when nothing was applied.
@@ -521,7 +522,6 @@ private:
     vx_ring_array<tree_group*> m_query;
     // Scratch of the fire operations, kept from tick to tick.
     vx_ring_array<tree_group*> m_fire_query;
-    mutable vx_ring_array<tree_group*> m_exposure_query;
     struct water_change
     {
         tree_group* group = nullptr;

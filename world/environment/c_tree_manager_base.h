@@ -8,6 +8,9 @@ class c_tree_manager_base
 {
 public:
     [[nodiscard]] virtual float fire_exposure_at(const vx_vec3d& position) const = 0;
+    // Builds now what fire_exposure_at would build on its first call after the burning trees
+    // changed, so that many threads may ask at once until they change again.
+    virtual void prepare_fire_queries() const {}
 
 protected:
     ~c_tree_manager_base() = default;

@@ -750,6 +750,12 @@ void c_tree_manager::apply_water_particles(particle_strip_set& strips, tree_peer
 
 // ---- exposure
 
+void c_tree_manager::prepare_fire_queries() const
+{
+    for (const tree_group* group : m_burning_groups)
+        group->prepare_fire_buckets();
+}
+
 float c_tree_manager::fire_exposure_in_radius(const vx_vec3d& position, float reach) const
 {
     if (!fire_position_is_finite(position) || !(reach > 0.0f) || !std::isfinite(reach))
@@ -757,10 +763,12 @@ float c_tree_manager::fire_exposure_in_radius(const vx_vec3d& position, float re
     const double r = reach;
     const vx_vec3d box_min{position.x - r, position.y - r, position.z - r};
     const vx_vec3d box_max{position.x + r, position.y + r, position.z + r};
-    m_exposure_query.clear_keeping_storage();
-    query_groups(box_min.x, box_min.z, box_max.x, box_max.z, m_exposure_query);
+    // Each asking thread keeps its own list of the groups found.
+    thread_local vx_ring_array<tree_group*> found;
+    found.clear_keeping_storage();
+    query_groups(box_min.x, box_min.z, box_max.x, box_max.z, found);
     float exposure = 0.0f;
-    for (const tree_group* group : m_exposure_query)
+    for (const tree_group* group : found)
     {
         if (group->burning.empty() ||
             !fire_boxes_overlap(group->bounds_min, group->bounds_max, box_min, box_max))
@@ -782,7 +790,7 @@ float c_tree_manager::fire_exposure_in_radius(const vx_vec3d& position, float re
                 exposure = std::max(exposure, tree_exposure(*group, entry, q, reach));
         }
     }
-    m_exposure_query.clear_keeping_storage();
+    found.clear_keeping_storage();
     for (const dynamic_tree_record& tree : m_fallen)
     {
         if (fire_level_of(tree.state) == 0)

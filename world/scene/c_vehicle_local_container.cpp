@@ -901,16 +901,7 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
             vehicle->start_points.replay(&context.engine_sources,
                                          component_args.component_context.noise_sources);
     }
-    for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
-    {
-        if (!entry->is_ready() || !entry->vehicle->parts_step)
-            continue;
-        for (std::uint32_t b = 0; b < entry->vehicle->body_count(); ++b)
-        {
-            entry->vehicle->simulate_components(b, component_args);
-            entry->vehicle->tick_after_components(b);
-        }
-    }
+    simulate_parts(component_args, context.physics, pool);
     for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
     {
         if (!entry->is_ready() || !entry->vehicle->parts_step)

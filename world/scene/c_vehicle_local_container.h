@@ -367,6 +367,15 @@ public:
     void finish_tick(const vehicle_update_context& context);
     // The network steps' ends of the vehicles listed by finish_tick, side by side on the tick pool.
     void end_network_steps();
+    // The parts' simulate pass of every vehicle in `parts_stepping`, in vehicle order; side by
+    // side on the tick pool where every vehicle's parts allow it (simulate_side_by_side).
+    void simulate_parts(const vehicle_body_tick_args& component_args, vx_physics_scene* physics,
+                        vx_worker_pool* pool);
+    // Whether this update's simulate pass runs side by side: a pool, at least
+    // `vehicle_network_steps::least_spread` vehicles, some stepping their networks apart, every
+    // vehicle's parts able to, and no pass in the last `simulate_one_by_one_after` ticks that met
+    // an order-dependent call.
+    [[nodiscard]] bool simulate_side_by_side(vx_worker_pool* pool);
     // Hands each ready vehicle's rocket wash contacts to `rocket_wash`.
     void hand_on_rocket_wash();
     // The carrier search alone (the first step of update).
@@ -475,6 +484,14 @@ public:
     // own networks and their slots, and reads stores nothing of the tick's end writes.
     std::vector<c_scene_vehicle*> network_steps_ending;
     vx_pool_split network_end_split;
+    // Ticks the simulate pass stays one vehicle after the other once a pass side by side met a
+    // call whose outcome could follow the threads' timing (a new world record, the oil map touched
+    // by two vehicles, random numbers drawn by two), and the ticks of that left.
+    static constexpr std::uint32_t simulate_one_by_one_after = 600;
+    std::uint32_t simulate_one_by_one_ticks = 0;
+    // Updates whose simulate pass ran side by side.
+    std::uint64_t simulate_passes_side_by_side = 0;
+    vx_pool_split simulate_split;
 
 private:
     // Posts the load task of an entry in state 1 (see post_load_task).

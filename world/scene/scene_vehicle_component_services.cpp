@@ -80,6 +80,12 @@ float scene_vehicle_component_services::heat_source_term(const vx_vec3d& positio
     return m_layers.strongest_heat_term(position);
 }
 
+void scene_vehicle_component_services::prepare_concurrent_reads()
+{
+    if (trees != nullptr)
+        trees->prepare_fire_queries();
+}
+
 float scene_vehicle_component_services::temperature_at(const vx_vec3d& position) const
 {
     if (climate == nullptr)

@@ -51,6 +51,8 @@ public:
     [[nodiscard]] bool accepts_noise_sources() const override;
     void add_noise_source(const vx_vec3d& position, float reach) override;
     void add_noise_point(const vx_vec3d& position, float reach) override;
+    // The trees' fire buckets are built before vehicles read temperatures side by side.
+    void prepare_concurrent_reads() override;
     [[nodiscard]] float temperature_at(const vx_vec3d& position) const override;
     [[nodiscard]] float source_strength_at(const vx_vec3d& position) const override;
     // The same as temperature_at.

@@ -78,6 +78,33 @@ TEST(RandomThread, EveryCallDrawsOneValue)
     EXPECT_EQ(random_next(), after_empty_range);
 }
 
+// Work run on another thread takes this thread's state and hands back how many values it drew;
+// skipping that many leaves this thread where drawing them here would have.
+TEST(RandomThread, AStateTakenElsewhereAndItsDrawsSkippedHereContinueTheSameSequence)
+{
+    random_seed(29);
+    (void)random_float(0.0f, 1.0f);
+    const std::uint32_t start = random_state();
+    std::uint64_t drawn = 0;
+    std::uint32_t there = 0;
+    std::thread other(
+        [&]
+        {
+            random_seed(start);
+            const std::uint64_t before = random_draws();
+            (void)random_int_range(0, 9);
+            (void)random_float(-1.0f, 1.0f);
+            (void)random_next();
+            drawn = random_draws() - before;
+            there = random_next();
+        });
+    other.join();
+    EXPECT_EQ(drawn, 3u);
+    EXPECT_EQ(random_state(), start) << "the other thread's draws leave this one alone";
+    random_skip(drawn);
+    EXPECT_EQ(random_next(), there);
+}
+
 TEST(RandomLcg, InclusiveRanges)
 {
     struct Case

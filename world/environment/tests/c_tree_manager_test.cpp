@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -136,3 +138,51 @@ TEST(TreeFireExposure, FallsFromTheFootOutToTheLevelsShareOfTheReach)
 }
 
 } // namespace
+
+// Vehicles read the fire exposure side by side once the fires are prepared: every thread's answers
+// are the ones read from one thread, whatever the burning trees were last changed by.
+TEST(TreeFireExposureThreads, ManyThreadsAskingAtOnceReadWhatOneThreadReads)
+{
+    c_tree_manager trees;
+    // A 20 x 20 grove in one cell, every second tree alight at levels over the range.
+    for (int i = 0; i < 400; ++i)
+        trees.add_tree({2000.0 + 2.5 * (i % 20), 5.0, -1000.0 + 2.5 * (i / 20)}, 1.0f);
+    trees.fit_tree_states();
+    const std::uint64_t grove = tree_cell_key(4, -2);
+    for (std::uint32_t i = 0; i < 400; i += 2)
+        ASSERT_TRUE(trees.ignite_tree(grove, i, static_cast<std::uint8_t>(40 + i % 200)));
+    std::vector<vx_vec3d> points;
+    for (int x = -4; x < 30; ++x)
+    {
+        for (int z = -4; z < 30; ++z)
+            points.push_back({1995.0 + 2.1 * x, 5.0 + (x + z) % 7, -1005.0 + 2.1 * z});
+    }
+    // Asked once, then changed: the buckets are built again before the threads ask.
+    EXPECT_GT(trees.fire_exposure_in_radius(points[200], 20.0f), 0.0f);
+    ASSERT_TRUE(trees.extinguish_tree(grove, 0));
+    trees.prepare_fire_queries();
+    constexpr int threads = 6;
+    std::vector<std::vector<float>> answers(threads);
+    std::vector<std::thread> askers;
+    for (int t = 0; t < threads; ++t)
+    {
+        askers.emplace_back(
+            [&, t]
+            {
+                for (std::size_t k = 0; k < points.size(); ++k)
+                    answers[t].push_back(
+                        trees.fire_exposure_in_radius(points[(k + t * 37) % points.size()], 20.0f));
+            });
+    }
+    for (std::thread& asker : askers)
+        asker.join();
+    std::vector<float> one_thread;
+    for (const vx_vec3d& p : points)
+        one_thread.push_back(trees.fire_exposure_in_radius(p, 20.0f));
+    for (int t = 0; t < threads; ++t)
+    {
+        for (std::size_t k = 0; k < points.size(); ++k)
+            ASSERT_EQ(answers[t][k], one_thread[(k + t * 37) % points.size()])
+                << "thread " << t << " point " << k;
+    }
+}

@@ -66,6 +66,8 @@ struct fleet_outcome
     // and the entries seen over the run.
     std::vector<std::string> point_lists;
     std::size_t points = 0;
+    // Updates whose parts' simulate pass ran side by side.
+    std::uint64_t simulated_side_by_side = 0;
 };
 
 std::string body_bytes(const vx_physics_scene_object& body)
@@ -200,6 +202,7 @@ protected:
             outcome.most_parallel_bodies =
                 std::max(outcome.most_parallel_bodies, physics_world.last_parallel_bodies());
         }
+        outcome.simulated_side_by_side = world->vehicles.simulate_passes_side_by_side;
         if (const vehicle_local_entry* first = world->vehicles.get_entry(1))
             outcome.first_launch_travel = (first->vehicle->transform.translation() - start).length();
 
@@ -250,8 +253,8 @@ TEST_F(SceneFleetThreads, SpreadAndOneThreadSaveTheSameStates)
     expect_same_outcome(spread, single);
 }
 
-// The networks stepped apart on the pool's threads against all in the serial pass, in vehicle
-// order: the same states and the same point-source lists to the bit.
+// The networks stepped and the parts simulated apart on the pool's threads against all in the
+// serial pass, in vehicle order: the same states and the same point-source lists to the bit.
 TEST_F(SceneFleetThreads, NetworksSteppedApartSaveTheSameStatesAsInTheSerialPass)
 {
     constexpr int ticks = 300;
@@ -260,6 +263,9 @@ TEST_F(SceneFleetThreads, NetworksSteppedApartSaveTheSameStatesAsInTheSerialPass
     EXPECT_GT(apart.first_launch_travel, 1.0) << "the launches run under their own engines";
     // The engines' and components' points, made on the pool for the vehicles apart, in vehicle order.
     EXPECT_GT(apart.points, static_cast<std::size_t>(ticks) * fleet_size);
+    // The parts' records (physics commands, noise, particles) handed on in vehicle order.
+    EXPECT_GT(apart.simulated_side_by_side, static_cast<std::uint64_t>(ticks) / 2);
+    EXPECT_EQ(serial.simulated_side_by_side, 0u);
     expect_same_outcome(apart, serial);
 }
 

@@ -1,0 +1,32 @@
+#include "engine/physics/vx_physics_command_record.h"
+
+#include "engine/physics/vx_physics_scene.h"
+
+namespace
+{
+
+thread_local vx_physics_command_record* bound_record = nullptr;
+
+} // namespace
+
+vx_physics_command_record::bound_here::bound_here(vx_physics_command_record& record) : m_outer(bound_record)
+{
+    bound_record = &record;
+}
+
+vx_physics_command_record::bound_here::~bound_here()
+{
+    bound_record = m_outer;
+}
+
+vx_physics_command_record* vx_physics_command_record::bound()
+{
+    return bound_record;
+}
+
+void vx_physics_command_record::hand_on(vx_physics_scene& scene)
+{
+    for (std::uint32_t i = 0; i < m_commands.size(); ++i)
+        scene.push_queued(std::move(m_commands.at(i)));
+    m_commands.clear_keeping_storage();
+}

@@ -1,0 +1,46 @@
+#pragma once
+// vx_physics_command_record: commands a thread queues while the record is bound to it, kept in
+// push order instead of going to the scene's queue. Work made side by side binds one record per
+// piece of work and hands the records on in the order the work would have run one after the
+// other, so the scene's queue ends up as if nothing had run apart.
+
+#include "engine/core/vx_owned_ptr.h"
+#include "engine/core/vx_ring_array.h"
+#include "engine/physics/vx_physics_event.h"
+
+#include <cstdint>
+
+class vx_physics_scene;
+
+class vx_physics_command_record
+{
+public:
+    vx_physics_command_record() = default;
+    vx_physics_command_record(const vx_physics_command_record&) = delete;
+    vx_physics_command_record& operator=(const vx_physics_command_record&) = delete;
+
+    // Binds the record to the calling thread for its lifetime: every command the thread pushes to
+    // any scene meanwhile is kept in the record. Bindings nest; the outer one comes back after.
+    class bound_here
+    {
+    public:
+        explicit bound_here(vx_physics_command_record& record);
+        ~bound_here();
+        bound_here(const bound_here&) = delete;
+        bound_here& operator=(const bound_here&) = delete;
+
+    private:
+        vx_physics_command_record* m_outer;
+    };
+
+    // The record bound to the calling thread, or null.
+    [[nodiscard]] static vx_physics_command_record* bound();
+
+    void push(vx_owned_ptr<vx_physics_event> command) { m_commands.push_back(std::move(command)); }
+    // Appends every kept command to the scene's queue in push order; none are kept after.
+    void hand_on(vx_physics_scene& scene);
+    [[nodiscard]] std::uint32_t size() const { return m_commands.size(); }
+
+private:
+    vx_ring_array<vx_owned_ptr<vx_physics_event>> m_commands;
+};
