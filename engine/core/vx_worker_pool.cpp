@@ -67,6 +67,43 @@ bool vx_worker_pool::post(vx_thread_task* task)
     return true;
 }
 
+bool vx_worker_pool::batch::post(vx_thread_task* task)
+{
+    if (task == nullptr || !task->mark_posted())
+        return false;
+    task->set_state(e_task_state::pending);
+    m_tasks.push_back(task);
+    return true;
+}
+
+void vx_worker_pool::batch::flush()
+{
+    if (m_tasks.empty())
+        return;
+    m_pool.queue_batch(m_tasks);
+    m_tasks.clear();
+}
+
+void vx_worker_pool::queue_batch(const std::vector<vx_thread_task*>& tasks)
+{
+    std::lock_guard stage(m_stage_mutex);
+    if (m_holds != 0)
+    {
+        for (vx_thread_task* task : tasks)
+            m_gathered.push_back(task);
+        m_held_posts += static_cast<std::uint32_t>(tasks.size());
+        queue_gathered(false);
+        return;
+    }
+    std::lock_guard lock(m_mutex);
+    for (vx_thread_task* task : tasks)
+        m_queue.push_back(task);
+    if (tasks.size() > 1)
+        m_signal.notify_all();
+    else
+        m_signal.notify_one();
+}
+
 void vx_worker_pool::queue_gathered(bool wake_all)
 {
     std::lock_guard lock(m_mutex);

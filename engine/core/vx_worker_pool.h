@@ -60,8 +60,30 @@ public:
         vx_worker_pool& m_pool;
     };
 
+    // Posts made by one thread and queued together: `post` marks the task posted and pending and
+    // keeps it; `flush`, and the end of the batch, queue what is kept with one turn of the pool's
+    // locks (joining a hold's gathered posts while one is held). For many threads posting many
+    // small tasks at once, which would otherwise take the pool's lock for each.
+    class batch final : public vx_task_poster
+    {
+    public:
+        explicit batch(vx_worker_pool& pool) : m_pool(pool) {}
+        batch(const batch&) = delete;
+        batch& operator=(const batch&) = delete;
+        ~batch() { flush(); }
+        bool post(vx_thread_task* task) override;
+        void flush();
+
+    private:
+        vx_worker_pool& m_pool;
+        std::vector<vx_thread_task*> m_tasks;
+    };
+
 private:
     friend void vx_worker_pool_main(vx_worker_pool& pool);
+
+    // Queues tasks already marked posted and pending, in their order.
+    void queue_batch(const std::vector<vx_thread_task*>& tasks);
 
     // Asks every thread to stop and joins them; the queue stays as it is.
     void stop_threads();

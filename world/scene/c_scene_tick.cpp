@@ -193,10 +193,12 @@ void c_scene::tick_vehicle_body_tasks(c_scene_tick_state& state)
     vx_locked_log_output locked_log(log_or_console(world.log));
     if (helpers != nullptr)
         world.log = &locked_log;
+    // Each range's tasks reach the pool together: one turn of its lock, not one for each.
     auto post = [&](std::uint32_t begin, std::uint32_t end)
     {
+        vx_worker_pool::batch batch(*vehicles.tick_worker);
         for (std::uint32_t i = begin; i < end; ++i)
-            vehicle_task_posters[i]->post_body_tick_tasks(*vehicles.tick_worker, world);
+            vehicle_task_posters[i]->post_body_tick_tasks(batch, world);
     };
     vehicle_task_split.run(helpers, count, 16, post);
 }

@@ -134,7 +134,7 @@ void scene_object_upkeep(c_scene& scene, c_scene_peer_session* session, bool aut
     characters.water_effects = &scene.water_effects;
     characters.surroundings = &character_surroundings;
 
-    scene.vehicle_water.rebuild(scene.vehicles);
+    scene.vehicle_water.rebuild(scene.vehicles, scene.physics.idle_threads());
     const scene_animal_water water(scene.vehicles, &scene.vehicle_water);
     animal_tick_context animals;
     animals.physics = &scene.physics;

@@ -42,21 +42,31 @@ bool vehicle_sphere(const c_scene_vehicle& vehicle, vx_vec3d& centre, double& ra
 
 } // namespace
 
-void vehicle_water_index::rebuild(const c_vehicle_local_container& vehicles)
+void vehicle_water_index::rebuild(const c_vehicle_local_container& vehicles, vx_worker_pool* helpers)
 {
     m_placed.clear();
     m_grid.clear();
-    for (std::uint32_t slot = 0; slot < vehicles.entries.size(); ++slot)
+    const std::uint32_t count = vehicles.entries.size();
+    m_spheres.assign(count, {});
+    auto measure = [&](std::uint32_t begin, std::uint32_t end)
     {
-        const vehicle_local_entry* entry = vehicles.entries.at(slot).get();
-        if (entry == nullptr || !entry->is_ready_with_bodies())
+        for (std::uint32_t slot = begin; slot < end; ++slot)
+        {
+            const vehicle_local_entry* entry = vehicles.entries.at(slot).get();
+            sphere& s = m_spheres[slot];
+            s.measured = entry != nullptr && entry->is_ready_with_bodies() &&
+                         vehicle_sphere(*entry->vehicle, s.centre, s.radius);
+        }
+    };
+    constexpr std::uint32_t vehicles_a_range = 32;
+    m_split.run(count >= measured_side_by_side_from ? helpers : nullptr, count, vehicles_a_range, measure);
+    for (std::uint32_t slot = 0; slot < count; ++slot)
+    {
+        const sphere& s = m_spheres[slot];
+        if (!s.measured)
             continue;
-        vx_vec3d centre;
-        double radius = 0.0;
-        if (!vehicle_sphere(*entry->vehicle, centre, radius))
-            continue;
-        m_placed.push_back({entry, slot});
-        m_grid.add(centre, radius + margin);
+        m_placed.push_back({vehicles.entries.at(slot).get(), slot});
+        m_grid.add(s.centre, s.radius + margin);
     }
     m_grid.build();
 }

@@ -8,6 +8,7 @@
 
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/spatial/sphere_cell_grid.h"
+#include "engine/core/vx_pool_split.h"
 #include "world/scene/c_vehicle_local_container.h"
 
 #include <cstdint>
@@ -21,7 +22,10 @@ public:
     // The most any water step grows a vehicle's bounds or a body's reach by.
     static constexpr double margin = 1.0;
 
-    void rebuild(const c_vehicle_local_container& vehicles);
+    // With `helpers` (a pool whose threads are free) and many vehicles, the spheres are measured
+    // side by side: each reads only its own vehicle. They are placed in the container's order.
+    void rebuild(const c_vehicle_local_container& vehicles, vx_worker_pool* helpers = nullptr);
+    static constexpr std::uint32_t measured_side_by_side_from = 64;
 
     // visit(entry) for the ready vehicles that may hold the point, in the container's order, until
     // visit returns true; whether it did. A vehicle that left the container since the rebuild is
@@ -47,7 +51,16 @@ private:
         std::uint32_t slot = 0;
     };
 
+    struct sphere
+    {
+        vx_vec3d centre;
+        double radius = 0.0;
+        bool measured = false;
+    };
+
     std::vector<placed> m_placed;
+    std::vector<sphere> m_spheres;
+    vx_pool_split m_split;
     sphere_cell_grid m_grid{64.0};
 };
 

@@ -11,7 +11,9 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -178,6 +180,66 @@ TEST(VxWorkerPool, TasksPostedFirstRunAheadOfTheQueueOldestFirstAndCanBeWithdraw
     for (const std::unique_ptr<ordered_task>& task : tasks)
         task->wait_while_in_flight();
     EXPECT_EQ(places, (std::array<int, 5>{2, 3, 0, -1, 1}));
+}
+
+// A batch keeps its posts until flushed; batches of several threads at once, held or not, queue
+// every task once.
+TEST(VxWorkerPool, ABatchQueuesItsPostsTogetherWhenFlushed)
+{
+    gate_task gate;
+    vx_worker_pool pool("vehicle_tick", 1);
+    ASSERT_TRUE(pool.post(&gate));
+    gate.wait_running();
+    std::array<counting_task, 3> kept;
+    {
+        vx_worker_pool::batch batch(pool);
+        for (counting_task& task : kept)
+            ASSERT_TRUE(batch.post(&task));
+        EXPECT_FALSE(batch.post(&kept[1])) << "a kept task is in flight";
+        EXPECT_FALSE(pool.post(&kept[0])) << "a kept task is in flight for the pool too";
+        EXPECT_EQ(pool.queued(), 0u) << "nothing is queued before the flush";
+        batch.flush();
+        EXPECT_EQ(pool.queued(), 3u);
+    }
+    gate.open();
+    for (counting_task& task : kept)
+        task.wait_while_in_flight();
+    for (const counting_task& task : kept)
+        EXPECT_EQ(task.runs.load(), 1);
+
+    for (const bool held : {false, true})
+    {
+        constexpr int posters = 4;
+        constexpr int each = 40;
+        std::vector<counting_task> tasks(posters * each);
+        vx_worker_pool wide("vehicle_tick", 3);
+        {
+            std::optional<vx_worker_pool::held_wakes> hold;
+            if (held)
+                hold.emplace(wide);
+            std::vector<std::thread> threads;
+            for (int t = 0; t < posters; ++t)
+            {
+                threads.emplace_back(
+                    [&, t]
+                    {
+                        vx_worker_pool::batch batch(wide);
+                        for (int i = 0; i < each; ++i)
+                        {
+                            EXPECT_TRUE(batch.post(&tasks[t * each + i]));
+                            if (i % 16 == 15)
+                                batch.flush();
+                        }
+                    });
+            }
+            for (std::thread& thread : threads)
+                thread.join();
+        }
+        for (counting_task& task : tasks)
+            task.wait_while_in_flight();
+        for (const counting_task& task : tasks)
+            ASSERT_EQ(task.runs.load(), 1) << (held ? "held" : "not held");
+    }
 }
 
 TEST(VxWorkerPool, TasksGatheredUnderAHoldCountAsQueuedCanBeWithdrawnAndRunAtItsEnd)

@@ -3,6 +3,7 @@
 // every vehicle, at points in the rooms, beside the hulls and far away, and a vehicle that left
 // since the rebuild is never reached.
 
+#include "engine/core/vx_worker_pool.h"
 #include "world/scene/scene_animals.h"
 #include "world/scene/scene_characters.h"
 #include "world/scene/scene_creatures.h"
@@ -115,6 +116,48 @@ TEST_F(VehicleWaterIndex, AnswersAsAWalkOverEveryVehicleAndSkipsOnesThatLeft)
     EXPECT_FALSE(indexed.flooded_at(places[0] + vx_vec3d(0.7, 0.0, 0.35), level, velocity));
     character_vehicle_water eye;
     EXPECT_FALSE(character_indexed.vehicle_water_at(places[0] + vx_vec3d(0.7, 0.0, 0.35), places[0], eye));
+}
+
+// Many vehicles: the spheres measured side by side on a pool place every vehicle where the
+// one-thread rebuild does, so each point visits the same vehicles in the same order.
+TEST_F(VehicleWaterIndex, SpheresMeasuredSideBySideVisitAsMeasuredOnOneThread)
+{
+    constexpr int hulls = static_cast<int>(vehicle_water_index::measured_side_by_side_from) + 6;
+    std::vector<vx_vec3d> places;
+    for (int i = 0; i < hulls; ++i)
+    {
+        places.push_back({40.0 * (i % 10), 40.0 + (i % 3), 90.0 * (i / 10)});
+        (void)add(static_cast<std::uint32_t>(i + 1), hollow_cube(4), places.back(), true);
+    }
+    tick();
+    vx_worker_pool helpers("physics", 3);
+    vehicle_water_index apart;
+    vehicle_water_index one_thread;
+    apart.rebuild(scene.vehicles, &helpers);
+    one_thread.rebuild(scene.vehicles);
+    const auto visited = [&](const vehicle_water_index& index, const vx_vec3d& p)
+    {
+        std::vector<std::uint32_t> ids;
+        (void)index.visit_near(scene.vehicles, p,
+                               [&](const vehicle_local_entry& entry)
+                               {
+                                   ids.push_back(entry.vehicle_id);
+                                   return false;
+                               });
+        return ids;
+    };
+    std::size_t reached = 0;
+    for (const vx_vec3d& at : places)
+    {
+        for (const double d : {-20.0, 0.0, 0.5, 19.0})
+        {
+            const vx_vec3d p = at + vx_vec3d(d, 0.0, d * 0.5);
+            const std::vector<std::uint32_t> ids = visited(one_thread, p);
+            ASSERT_EQ(visited(apart, p), ids) << p.x << " " << p.z;
+            reached += ids.size();
+        }
+    }
+    EXPECT_GE(reached, places.size()) << "each hull is reached from its own place";
 }
 
 } // namespace
