@@ -41,7 +41,6 @@ public:
         }
         m_entries.clear();
     }
-    [[nodiscard]] bool empty() const { return m_entries.empty(); }
 
 private:
     struct entry

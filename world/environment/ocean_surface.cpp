@@ -230,7 +230,7 @@ void walk_field(const ocean_lookup_grid& grid, float sx, float sz, vx_vec3d& fie
     const vx_vec3d down{0.0, -1.0, 0.0};
     // In the cell's order, leaving out the triangles that cannot reach the ray's part.
     const ocean_grid_cell& cell = grid.cell(column, row);
-    const std::uint64_t part = cell.quarter_of(origin.x, origin.z);
+    const std::uint64_t part = cell.part_of(origin.x, origin.z);
     for (std::uint32_t i = 0; i < cell.used; ++i)
     {
         if (part != 0 && (cell.reach(i) & part) == 0)

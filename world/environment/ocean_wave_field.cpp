@@ -108,20 +108,20 @@ ocean_grid_cell::ocean_grid_cell(ocean_lookup_grid& grid, std::uint32_t column, 
 namespace
 {
 
-constexpr std::uint32_t quarters_a_side = 8;
-constexpr double quarter_size = ocean_grid_cell_size / quarters_a_side;
-constexpr double quarters_a_metre = 1.0 / quarter_size;
-// Far wider than any rounding of the ray test or of the quarter's bounds.
+constexpr std::uint32_t parts_a_side = 8;
+constexpr double part_size = ocean_grid_cell_size / parts_a_side;
+constexpr double parts_a_metre = 1.0 / part_size;
+// Far wider than any rounding of the ray test or of the part's bounds.
 constexpr double reach_margin = 0.001;
 
 // The parts [low, high] reaches along one side of a cell starting at `origin`, a bit each.
-std::uint64_t quarters_reached(double low, double high, double origin)
+std::uint64_t parts_reached(double low, double high, double origin)
 {
     std::uint64_t bits = 0;
-    for (std::uint32_t q = 0; q < quarters_a_side; ++q)
+    for (std::uint32_t q = 0; q < parts_a_side; ++q)
     {
-        const double from = origin + static_cast<double>(q) * quarter_size - reach_margin;
-        const double to = origin + static_cast<double>(q + 1) * quarter_size + reach_margin;
+        const double from = origin + static_cast<double>(q) * part_size - reach_margin;
+        const double to = origin + static_cast<double>(q + 1) * part_size + reach_margin;
         if (low - reach_margin <= to && high + reach_margin >= from)
             bits |= std::uint64_t{1} << q;
     }
@@ -158,27 +158,27 @@ void ocean_grid_cell::measure_reach(ocean_cell_entry& entry) const
         low_z = corner == 0 ? z : std::min(low_z, z);
         high_z = corner == 0 ? z : std::max(high_z, z);
     }
-    const std::uint64_t columns = quarters_reached(low_x, high_x, cell_origin(m_column));
-    const std::uint64_t rows = quarters_reached(low_z, high_z, cell_origin(m_row));
+    const std::uint64_t columns = parts_reached(low_x, high_x, cell_origin(m_column));
+    const std::uint64_t rows = parts_reached(low_z, high_z, cell_origin(m_row));
     std::uint64_t reach = 0;
-    for (std::uint32_t c = 0; c < quarters_a_side; ++c)
+    for (std::uint32_t c = 0; c < parts_a_side; ++c)
     {
         if ((columns & (std::uint64_t{1} << c)) != 0)
-            reach |= rows << (c * quarters_a_side);
+            reach |= rows << (c * parts_a_side);
     }
     entry.reach = reach;
 }
 
-std::uint64_t ocean_grid_cell::quarter_of(double x, double z) const
+std::uint64_t ocean_grid_cell::part_of(double x, double z) const
 {
-    const double fx = (x - cell_origin(m_column)) * quarters_a_metre;
-    const double fz = (z - cell_origin(m_row)) * quarters_a_metre;
-    constexpr auto side = static_cast<double>(quarters_a_side);
+    const double fx = (x - cell_origin(m_column)) * parts_a_metre;
+    const double fz = (z - cell_origin(m_row)) * parts_a_metre;
+    constexpr auto side = static_cast<double>(parts_a_side);
     if (!(fx >= 0.0 && fx <= side && fz >= 0.0 && fz <= side))
         return 0;
-    const auto column = std::min<std::uint32_t>(static_cast<std::uint32_t>(fx), quarters_a_side - 1);
-    const auto row = std::min<std::uint32_t>(static_cast<std::uint32_t>(fz), quarters_a_side - 1);
-    return std::uint64_t{1} << (column * quarters_a_side + row);
+    const auto column = std::min<std::uint32_t>(static_cast<std::uint32_t>(fx), parts_a_side - 1);
+    const auto row = std::min<std::uint32_t>(static_cast<std::uint32_t>(fz), parts_a_side - 1);
+    return std::uint64_t{1} << (column * parts_a_side + row);
 }
 
 bool ocean_grid_cell::append(const ocean_triangle& triangle)

@@ -155,12 +155,12 @@ public:
     // Triangle `index` (below `used`) as it was put in.
     [[nodiscard]] ocean_triangle triangle(std::uint32_t index) const;
     [[nodiscard]] triangle_range triangles() const { return triangle_range(*this); }
-    // Triangle `index`'s quarters (ocean_cell_entry::reach).
+    // Triangle `index`'s parts (ocean_cell_entry::reach).
     [[nodiscard]] std::uint64_t reach(std::uint32_t index) const { return m_entries[index].reach; }
     // The bit of the part holding the patch point (x, z); 0 for a point not inside the cell,
     // which any triangle may reach. A vertical ray there meets no triangle without that bit.
-    [[nodiscard]] std::uint64_t quarter_of(double x, double z) const;
-    // Sets the entry's quarters from its corners and wrap.
+    [[nodiscard]] std::uint64_t part_of(double x, double z) const;
+    // Sets the entry's parts from its corners and wrap.
     void measure_reach(ocean_cell_entry& entry) const;
 
     std::uint32_t used = 0;

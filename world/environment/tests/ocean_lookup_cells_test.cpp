@@ -173,7 +173,7 @@ TEST_P(OceanLookupCells, HoldWhatAWalkOverEveryTriangleGives)
 std::int64_t first_hit(const ocean_grid_cell& cell, double x, double z, bool leave_out)
 {
     const vx_vec3d origin{x, 100.0, z};
-    const std::uint64_t part = leave_out ? cell.quarter_of(x, z) : 0;
+    const std::uint64_t part = leave_out ? cell.part_of(x, z) : 0;
     for (std::uint32_t i = 0; i < cell.used; ++i)
     {
         if (part != 0 && (cell.reach(i) & part) == 0)
