@@ -7,7 +7,7 @@
 # little of the tree, so the pass stays short.
 mv_label_suites(threads engine_platform PlatformThreads)
 mv_label_suites(threads engine_core Worker WorkerLifetime VxWorkerPool VxPoolSplit ThreadObject VxFairMutex RandomThread
-                ThreadNames RateLimitedLog VxLockedQueue VxEventQueue)
+                ThreadNames RateLimitedLog LockedLogOutput VxLockedQueue VxEventQueue)
 mv_label_suites(threads engine_http HttpOrphans HttpQueue)
 mv_label_suites(threads net NetworkApi UdpP2pService UdpBindings TransportCommandQueue)
 mv_label_suites(threads world_characters CreatureTableThreads)

@@ -29,6 +29,7 @@
 #include "effects_audio/effects/particle_strip_set.h"
 #include "effects_audio/effects/underwater_sound.h"
 #include "engine/core/math/vx_vec_types.h"
+#include "engine/core/vx_locked_log_output.h"
 #include "engine/core/vx_pool_split.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
@@ -405,6 +406,9 @@ public:
     // resources their ropes and effects use and the seam their bodies mesh through. Clear only
     // once no body holds the seam.
     void bind_vehicle_drawing(c_resource_manager_deferred* resources);
+    // The log the vehicles keep from their body tasks' posting when it runs side by side: it
+    // outlives the vehicles, which write to it until they post again.
+    vx_locked_log_output vehicle_task_log;
     c_vehicle_local_container vehicles;
     // The vehicles near a point for the objects' water steps; rebuilt by the object upkeep.
     vehicle_water_index vehicle_water;

@@ -5,7 +5,6 @@
 
 #include "engine/core/random.h"
 #include "engine/core/rate_limited_log.h"
-#include "engine/core/vx_locked_log_output.h"
 #include "engine/core/vx_log_output.h"
 #include "net/messages/network_roles.h"
 #include "net/messages/server_to_client_events.h"
@@ -190,9 +189,11 @@ void c_scene::tick_vehicle_body_tasks(c_scene_tick_state& state)
     // the order they were posted in. Their one log line is the same for every vehicle.
     const auto count = static_cast<std::uint32_t>(vehicle_task_posters.size());
     vx_worker_pool* helpers = count >= vehicle_posters_side_by_side_from ? physics.idle_threads() : nullptr;
-    vx_locked_log_output locked_log(log_or_console(world.log));
     if (helpers != nullptr)
-        world.log = &locked_log;
+    {
+        vehicle_task_log.set_target(log_or_console(world.log));
+        world.log = &vehicle_task_log;
+    }
     // Each range's tasks reach the pool together: one turn of its lock, not one for each.
     auto post = [&](std::uint32_t begin, std::uint32_t end)
     {
