@@ -2,26 +2,14 @@
 
 #include "engine/physics/vx_physics_scene.h"
 
-namespace
+vx_physics_command_record::bound_here::bound_here(vx_physics_command_record& record) : m_outer(s_bound)
 {
-
-thread_local vx_physics_command_record* bound_record = nullptr;
-
-} // namespace
-
-vx_physics_command_record::bound_here::bound_here(vx_physics_command_record& record) : m_outer(bound_record)
-{
-    bound_record = &record;
+    s_bound = &record;
 }
 
 vx_physics_command_record::bound_here::~bound_here()
 {
-    bound_record = m_outer;
-}
-
-vx_physics_command_record* vx_physics_command_record::bound()
-{
-    return bound_record;
+    s_bound = m_outer;
 }
 
 void vx_physics_command_record::hand_on(vx_physics_scene& scene)

@@ -33,8 +33,8 @@ public:
         vx_physics_command_record* m_outer;
     };
 
-    // The record bound to the calling thread, or null.
-    [[nodiscard]] static vx_physics_command_record* bound();
+    // The record bound to the calling thread, or null. Read for every command a scene queues.
+    [[nodiscard]] static vx_physics_command_record* bound() { return s_bound; }
 
     void push(vx_owned_ptr<vx_physics_event> command) { m_commands.push_back(std::move(command)); }
     // Appends every kept command to the scene's queue in push order; none are kept after.
@@ -42,5 +42,6 @@ public:
     [[nodiscard]] std::uint32_t size() const { return m_commands.size(); }
 
 private:
+    static inline thread_local vx_physics_command_record* s_bound = nullptr;
     vx_ring_array<vx_owned_ptr<vx_physics_event>> m_commands;
 };

@@ -99,9 +99,6 @@ struct vehicle_component_fire
     c_scene_vehicle_body* body = nullptr;
 };
 
-// Where engine islands announce themselves each tick as point sources {world position, strength}.
-using vehicle_engine_source_sink = std::function<void(const vx_vec3d&, float)>;
-
 // The world parts the island step reads; null parts are skipped (no sound points, no ambient
 // temperature).
 struct vehicle_island_world

@@ -10,11 +10,12 @@
 #include <functional>
 #include <vector>
 
+// Where engine islands announce themselves each tick as point sources {world position, strength}.
+using vehicle_engine_source_sink = std::function<void(const vx_vec3d&, float)>;
+
 class vehicle_noise_record final : public vehicle_noise_sink
 {
 public:
-    using engine_source_sink = std::function<void(const vx_vec3d&, float)>;
-
     void add_noise(const vx_vec3d& position, float loudness) override
     {
         m_entries.push_back({position, loudness, false});
@@ -25,7 +26,7 @@ public:
     }
     // Every entry to its sink in the order made (engine sources to `engine_sources`, noise points
     // to `noise`), then none kept.
-    void replay(const engine_source_sink* engine_sources, vehicle_noise_sink* noise)
+    void replay(const vehicle_engine_source_sink* engine_sources, vehicle_noise_sink* noise)
     {
         for (const entry& e : m_entries)
         {

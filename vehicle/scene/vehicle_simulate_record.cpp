@@ -205,27 +205,26 @@ std::shared_ptr<vehicle_heat_source> vehicle_simulate_record::add_heat_source()
     return locked([&] { return m_world.layers->add_heat_source(); });
 }
 
-// A world that keeps no headsets answers null every time: nothing listed, nothing to order.
-std::shared_ptr<vehicle_headset_source> vehicle_simulate_record::obtain_headset_source()
+template <typename Call>
+decltype(auto) vehicle_simulate_record::obtained(Call&& call)
 {
-    std::shared_ptr<vehicle_headset_source> found;
+    auto found = [&]
     {
         const std::lock_guard<std::mutex> guard(world_call_lock());
-        found = m_world.layers->obtain_headset_source();
-    }
+        return call();
+    }();
     m_order_dependent = m_order_dependent || found != nullptr;
     return found;
 }
 
+std::shared_ptr<vehicle_headset_source> vehicle_simulate_record::obtain_headset_source()
+{
+    return obtained([&] { return m_world.layers->obtain_headset_source(); });
+}
+
 std::shared_ptr<vehicle_headset_listener> vehicle_simulate_record::obtain_headset_listener()
 {
-    std::shared_ptr<vehicle_headset_listener> found;
-    {
-        const std::lock_guard<std::mutex> guard(world_call_lock());
-        found = m_world.layers->obtain_headset_listener();
-    }
-    m_order_dependent = m_order_dependent || found != nullptr;
-    return found;
+    return obtained([&] { return m_world.layers->obtain_headset_listener(); });
 }
 
 void vehicle_simulate_record::add_tool_record(const vx_shared_ptr<c_vehicle_tool_record>& record)

@@ -136,6 +136,10 @@ private:
     // Runs `call` on the world under the shared lock and marks the record order-dependent.
     template <typename Call>
     decltype(auto) locked(Call&& call);
+    // The same for a call that may find nothing: a world keeping none answers null every time,
+    // which lists nothing and leaves nothing to order.
+    template <typename Call>
+    decltype(auto) obtained(Call&& call);
 
     world_sinks m_world;
     std::vector<entry> m_entries;

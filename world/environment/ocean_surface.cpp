@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 
 namespace
@@ -201,17 +200,12 @@ struct field_walk
 
 thread_local field_walk last_walk;
 
-bool same_bits(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof(float)) == 0;
-}
-
 void walk_field(const ocean_lookup_grid& grid, float sx, float sz, vx_vec3d& field_point,
                 vx_vec3& field_velocity)
 {
     const std::uint64_t generation = grid.generation();
-    if (last_walk.grid == &grid && last_walk.generation == generation && same_bits(last_walk.sx, sx) &&
-        same_bits(last_walk.sz, sz))
+    if (last_walk.grid == &grid && last_walk.generation == generation && same_bit_pattern(last_walk.sx, sx) &&
+        same_bit_pattern(last_walk.sz, sz))
     {
         field_point = last_walk.point;
         field_velocity = last_walk.velocity;

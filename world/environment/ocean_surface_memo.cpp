@@ -1,8 +1,7 @@
 #include "world/environment/ocean_surface_memo.h"
 
+#include "engine/core/math/scalar.h"
 #include "world/environment/ocean_wave_field.h"
-
-#include <cstring>
 
 namespace
 {
@@ -36,7 +35,7 @@ ocean_sea_key ocean_sea_key_of(const ocean_surface_view& view)
 
 bool same_query_position(const vx_vec3d& a, const vx_vec3d& b)
 {
-    return std::memcmp(&a, &b, sizeof(vx_vec3d)) == 0;
+    return same_bit_pattern(a, b);
 }
 
 // A zero's sign or a NaN's payload is another event, another scale.
@@ -44,8 +43,8 @@ bool same_sea(const ocean_sea_key& a, const ocean_sea_key& b)
 {
     return a.grid == b.grid && a.generation == b.generation && a.wave_map == b.wave_map &&
            a.profile == b.profile && a.ocean_time == b.ocean_time && a.has_event == b.has_event &&
-           std::memcmp(&a.wave_map_scale, &b.wave_map_scale, sizeof(float)) == 0 &&
-           (!a.has_event || std::memcmp(&a.event, &b.event, sizeof(ocean_event)) == 0);
+           same_bit_pattern(a.wave_map_scale, b.wave_map_scale) &&
+           (!a.has_event || same_bit_pattern(a.event, b.event));
 }
 
 ocean_surface_sample ocean_surface_at_memo(const ocean_surface_view& view, const vx_vec3d& position)

@@ -5,6 +5,16 @@
 #include "engine/core/math/vx_vec_types.h"
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+// The very same bits (a zero's sign and a NaN's payload too).
+template <typename T>
+[[nodiscard]] bool same_bit_pattern(const T& a, const T& b)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 // a < b ? a : b (b when either is not a number).
 constexpr float float_min(float a, float b)
