@@ -167,6 +167,11 @@ public:
     // ---- tick (c_scene_vehicle_body_tick.cpp) --------------------------------------------
     // The body's per-tick work; nothing without a physics object.
     void tick(const vehicle_body_tick_args& args);
+    // Whether this tick (with its climate and fire steps) may run on another thread beside other
+    // vehicles: its post-tick parts say so, it has no winches, jets, doors to seal, breaches or
+    // train groups, no fire, and it sprays no doors where effects are drawn. It then reads only
+    // itself and the unchanging world, and hands the rest on through the tick's sinks.
+    [[nodiscard]] bool ticks_apart(bool draws_effects);
     // The tick context the body's components see: the arguments' world part with the body's own
     // (physics object, centre of mass, impulse scale, ids, peers, the vehicle's static flag).
     [[nodiscard]] c_vehicle_tick_context tick_context(const vehicle_body_tick_args& args) const;

@@ -187,6 +187,15 @@ void c_scene_vehicle_body::tick(const vehicle_body_tick_args& args)
     }
 }
 
+bool c_scene_vehicle_body::ticks_apart(bool draws_effects)
+{
+    if (physics_object == nullptr)
+        return true;
+    return tick_lists.post_ticks_apart() && tick_lists.late.empty() && particle_strips.strips.empty() &&
+           sealing_doors.empty() && breaches.empty() && train_groups.empty() && fires.cold() &&
+           (!draws_effects || compartments.openings.empty());
+}
+
 bool c_scene_vehicle_body::step_fires(const vehicle_body_tick_args& args, vehicle_tick_budget* budget)
 {
     bool ended = true;

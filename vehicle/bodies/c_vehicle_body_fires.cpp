@@ -976,6 +976,12 @@ std::int32_t c_vehicle_body_fires::count_cells() const
     return static_cast<std::int32_t>(std::min<std::uint64_t>(total, 0x7FFFFFFF));
 }
 
+bool c_vehicle_body_fires::cold() const
+{
+    return previous_total == 0 && !m_step.begun && active_nodes.empty() && m_leaving.empty() &&
+           burnt_components.empty() && count_cells() == 0;
+}
+
 // ---- maps ---------------------------------------------------------------------------------
 
 void c_vehicle_body_fires::extinguish_all()

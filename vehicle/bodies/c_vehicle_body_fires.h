@@ -345,6 +345,9 @@ public:
     [[nodiscard]] const vehicle_fire_map_index& map_index() const { return m_map_index; }
     // The outer map's cells plus every compartment map's.
     [[nodiscard]] std::int32_t count_cells() const;
+    // Nothing burns, nothing did at the last step and no step or put-out is under way: a fire
+    // step changes only the body's own counters and reaches nothing outside it.
+    [[nodiscard]] bool cold() const;
 
     // ---- maps -----------------------------------------------------------------------------
     // Clears every map and empties the active list (freeing it); the previous total stays.

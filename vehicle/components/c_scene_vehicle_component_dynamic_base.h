@@ -89,6 +89,9 @@ public:
     // everything else through the context. Kinds not checked for it say no.
     [[nodiscard]] virtual bool simulates_apart() const { return false; }
     virtual void post_tick(c_vehicle_tick_context& context);
+    // The same for post_tick: it reads only its own vehicle and the world's unchanging parts, and
+    // hands the world the rest through the context (component events, noise, physics commands).
+    [[nodiscard]] virtual bool post_ticks_apart() const { return false; }
     // Also winch_step: runs from the late list.
     virtual void late_tick(c_vehicle_tick_lists& lists);
     // Port access: 0 and null here; the extended base answers from its lists, null for an index

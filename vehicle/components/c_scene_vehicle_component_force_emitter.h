@@ -78,6 +78,7 @@ public:
     void simulate_tick(c_vehicle_tick_context& context) override;
     // Checked to read only its vehicle and the world's unchanging reads while simulating.
     [[nodiscard]] bool simulates_apart() const override { return true; }
+    [[nodiscard]] bool post_ticks_apart() const override { return true; }
     void post_tick(c_vehicle_tick_context& context) override;
     void register_ports() override;
     void reset_runtime() override;

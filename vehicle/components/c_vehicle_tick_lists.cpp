@@ -9,24 +9,32 @@ void c_vehicle_tick_lists::clear()
     {
         list->destroy();
     }
-    m_simulate_asked = 0;
-    m_simulate_apart = true;
+    m_simulate = {};
+    m_post_tick = {};
+}
+
+template <typename Ask>
+bool c_vehicle_tick_lists::ask_apart(const list_type& list, apart_answer& answer, Ask ask)
+{
+    // A list emptied some other way is asked again from its start.
+    if (list.size() < answer.asked)
+        answer = {};
+    for (; answer.asked < list.size(); ++answer.asked)
+    {
+        const c_scene_vehicle_component_dynamic_base* part = list.at(answer.asked);
+        answer.apart = answer.apart && part != nullptr && ask(*part);
+    }
+    return answer.apart;
 }
 
 bool c_vehicle_tick_lists::simulates_apart()
 {
-    // A list emptied some other way is asked again from its start.
-    if (simulate.size() < m_simulate_asked)
-    {
-        m_simulate_asked = 0;
-        m_simulate_apart = true;
-    }
-    for (; m_simulate_asked < simulate.size(); ++m_simulate_asked)
-    {
-        const c_scene_vehicle_component_dynamic_base* part = simulate.at(m_simulate_asked);
-        m_simulate_apart = m_simulate_apart && part != nullptr && part->simulates_apart();
-    }
-    return m_simulate_apart;
+    return ask_apart(simulate, m_simulate, [](const auto& part) { return part.simulates_apart(); });
+}
+
+bool c_vehicle_tick_lists::post_ticks_apart()
+{
+    return ask_apart(post_tick, m_post_tick, [](const auto& part) { return part.post_ticks_apart(); });
 }
 
 void c_vehicle_tick_lists::add_simulate(c_scene_vehicle_component_dynamic_base* component)

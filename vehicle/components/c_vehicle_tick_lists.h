@@ -19,6 +19,8 @@ public:
     // Whether every part on the simulate list may simulate side by side with other vehicles
     // (`simulates_apart`). Parts are only appended between clears, so each is asked once.
     [[nodiscard]] bool simulates_apart();
+    // The same for the post-tick list (`post_ticks_apart`).
+    [[nodiscard]] bool post_ticks_apart();
 
     // The three shared registration bodies: the simulate list only; the pre-tick, simulate and
     // post-tick lists; the simulate and post-tick lists.
@@ -46,6 +48,15 @@ public:
     list_type ninth;
 
 private:
-    std::uint32_t m_simulate_asked = 0;
-    bool m_simulate_apart = true;
+    // One list's answer, kept as parts are appended.
+    struct apart_answer
+    {
+        std::uint32_t asked = 0;
+        bool apart = true;
+    };
+    template <typename Ask>
+    static bool ask_apart(const list_type& list, apart_answer& answer, Ask ask);
+
+    apart_answer m_simulate;
+    apart_answer m_post_tick;
 };

@@ -614,6 +614,17 @@ public:
     vehicle_simulate_record simulate_record;
     vx_physics_command_record simulate_commands;
     std::uint64_t simulate_random_draws = 0;
+    // Whether the bodies' tick (tick_bodies) may run beside other vehicles': every body ticks
+    // apart (c_scene_vehicle_body::ticks_apart) and the tick's climate steps read the layers the
+    // parts see, with no water layers to hand contamination to.
+    [[nodiscard]] bool ticks_bodies_apart(const vehicle_body_tick_args& args);
+    // Whether a body's water task is still out, and a wait for every such task; their results
+    // are taken by the bodies' tick.
+    [[nodiscard]] bool water_tasks_out() const;
+    void wait_water_tasks();
+    // tick_bodies for a vehicle that ticks side by side with others, into the same records as
+    // simulate_components_recorded (its log lines too), from the random numbers at `random_start`.
+    void tick_bodies_recorded(const vehicle_body_tick_args& args, std::uint32_t random_start);
     // After the bodies' step: every wire, in order, pushes its first end's output into its inputs.
     void propagate_logic_links();
 

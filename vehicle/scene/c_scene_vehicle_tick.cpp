@@ -450,6 +450,66 @@ void c_scene_vehicle::simulate_components_recorded(const vehicle_body_tick_args&
     random_seed(own_random);
 }
 
+bool c_scene_vehicle::ticks_bodies_apart(const vehicle_body_tick_args& args)
+{
+    if (m_tick_world.water_layers != nullptr ||
+        m_tick_world.world_layers != args.component_context.world_layers)
+        return false;
+    for (const vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
+    {
+        if (!body->ticks_apart(args.draws_effects))
+            return false;
+    }
+    return true;
+}
+
+bool c_scene_vehicle::water_tasks_out() const
+{
+    for (const vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
+    {
+        if (body->tick_task != nullptr && body->compartments.is_in_flight())
+            return true;
+    }
+    return false;
+}
+
+void c_scene_vehicle::wait_water_tasks()
+{
+    for (const vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
+    {
+        if (body->tick_task != nullptr && body->compartments.is_in_flight())
+            body->wait_tick_task();
+    }
+}
+
+void c_scene_vehicle::tick_bodies_recorded(const vehicle_body_tick_args& args, std::uint32_t random_start)
+{
+    simulate_record.begin({args.particles, args.component_context.noise_sources,
+                           args.component_context.world_layers, args.oil_map,
+                           args.component_context.component_events, m_tick_world.log});
+    vehicle_body_tick_args recorded = args;
+    recorded.particles = simulate_record.particles();
+    recorded.oil_map = simulate_record.oil();
+    recorded.component_context.particles = simulate_record.particles();
+    recorded.component_context.noise_sources = simulate_record.noise();
+    recorded.component_context.world_layers = simulate_record.layers();
+    recorded.component_context.component_events = simulate_record.events();
+    // The climate steps and the budget report reach the world through the tick's own inputs.
+    const vehicle_tick_world world = m_tick_world;
+    m_tick_world.world_layers = simulate_record.layers();
+    m_tick_world.log = simulate_record.log();
+    const std::uint32_t own_random = random_state();
+    random_seed(random_start);
+    const std::uint64_t draws = random_draws();
+    {
+        const vx_physics_command_record::bound_here bound(simulate_commands);
+        tick_bodies(recorded);
+    }
+    simulate_random_draws = random_draws() - draws;
+    random_seed(own_random);
+    m_tick_world = world;
+}
+
 void c_scene_vehicle::simulate_body(std::uint32_t b, const vehicle_body_tick_args& args,
                                     vehicle_oil_map* oil_map)
 {

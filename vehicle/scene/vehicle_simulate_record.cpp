@@ -26,6 +26,7 @@ void vehicle_simulate_record::begin(const world_sinks& world)
 {
     m_world = world;
     m_entries.clear();
+    m_texts.clear();
     m_order_dependent = false;
     m_read_oil = false;
     m_wrote_oil = false;
@@ -61,9 +62,13 @@ void vehicle_simulate_record::hand_on()
         case kind::component_event:
             m_world.events->add(e.component, e.body);
             break;
+        case kind::log_text:
+            m_world.log->write(m_texts[static_cast<std::size_t>(e.number)].c_str());
+            break;
         }
     }
     m_entries.clear();
+    m_texts.clear();
 }
 
 // ---- particles
@@ -304,4 +309,20 @@ void vehicle_simulate_record::add_at(const vx_vec3d& position, float amount, std
 {
     m_wrote_oil = true;
     m_entries.push_back({kind::oil, false, vehicle_id, position, {}, amount});
+}
+
+// ---- log
+
+void vehicle_simulate_record::write(const char* text)
+{
+    entry kept;
+    kept.what = kind::log_text;
+    kept.number = static_cast<std::int32_t>(m_texts.size());
+    m_entries.push_back(kept);
+    m_texts.emplace_back(text);
+}
+
+const char* vehicle_simulate_record::name() const
+{
+    return m_world.log->name();
 }

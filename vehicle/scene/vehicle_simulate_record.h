@@ -12,6 +12,7 @@
 // such records are listed, and the container simulates one vehicle after the other for a while.
 
 #include "engine/core/math/vx_vec_types.h"
+#include "engine/core/vx_log_output.h"
 #include "vehicle/components/vehicle_component_event_sink.h"
 #include "vehicle/components/vehicle_noise_sink.h"
 #include "vehicle/components/vehicle_particle_sink.h"
@@ -19,13 +20,15 @@
 #include "vehicle/geometry/compartment_water_records.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class vehicle_simulate_record final : public vehicle_particle_sink,
                                       public vehicle_noise_sink,
                                       public vehicle_component_event_sink,
                                       public vehicle_world_layers,
-                                      public vehicle_oil_map
+                                      public vehicle_oil_map,
+                                      public vx_log_output
 {
 public:
     // The world's own sinks; any may be null (the record then offers none of that kind).
@@ -36,6 +39,7 @@ public:
         vehicle_world_layers* layers = nullptr;
         vehicle_oil_map* oil = nullptr;
         vehicle_component_event_sink* events = nullptr;
+        vx_log_output* log = nullptr;
     };
 
     // Starts a new record in front of the world's sinks; nothing kept from before.
@@ -49,6 +53,7 @@ public:
     [[nodiscard]] vehicle_world_layers* layers() { return m_world.layers ? this : nullptr; }
     [[nodiscard]] vehicle_oil_map* oil() { return m_world.oil ? this : nullptr; }
     [[nodiscard]] vehicle_component_event_sink* events() { return m_world.events ? this : nullptr; }
+    [[nodiscard]] vx_log_output* log() { return m_world.log ? this : nullptr; }
 
     [[nodiscard]] bool order_dependent() const { return m_order_dependent; }
     [[nodiscard]] bool read_oil() const { return m_read_oil; }
@@ -108,6 +113,10 @@ public:
     [[nodiscard]] float get_at(const vx_vec3d& position) override;
     void add_at(const vx_vec3d& position, float amount, std::int32_t vehicle_id) override;
 
+    // ---- vx_log_output: each text is kept whole and written at its turn.
+    void write(const char* text) override;
+    [[nodiscard]] const char* name() const override;
+
 private:
     enum class kind : std::uint8_t
     {
@@ -118,7 +127,8 @@ private:
         laser_point,
         contamination,
         oil,
-        component_event
+        component_event,
+        log_text
     };
     struct entry
     {
@@ -143,6 +153,8 @@ private:
 
     world_sinks m_world;
     std::vector<entry> m_entries;
+    // The kept log texts, by the `number` of their entries.
+    std::vector<std::string> m_texts;
     bool m_order_dependent = false;
     bool m_read_oil = false;
     bool m_wrote_oil = false;

@@ -4,6 +4,7 @@
 
 #include "engine/core/bin_file.h"
 #include "engine/core/folders.h"
+#include "engine/core/random.h"
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
@@ -21,6 +22,7 @@
 #include "vehicle/components/vehicle_currency_account.h"
 #include "vehicle/file/vehicle_state.h"
 #include "world/scene/character_detach_ops.h"
+#include "world/scene/vehicle_apart_pass_tally.h"
 
 #include <algorithm>
 #include <cassert>
@@ -28,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -902,23 +905,38 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
                                          component_args.component_context.noise_sources);
     }
     simulate_parts(component_args, context.physics, pool);
+    // With the bodies ticked side by side, each vehicle's records reach the world at its turn;
+    // the others tick there.
+    const std::optional<std::uint32_t> bodies_from = tick_bodies_apart(context, pool);
+    std::optional<vehicle_apart_pass_tally> bodies_tally;
+    if (bodies_from)
+        bodies_tally.emplace(*bodies_from);
+    std::uint32_t turn = 0;
     for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
     {
         if (!entry->is_ready() || !entry->vehicle->parts_step)
             continue;
         c_scene_vehicle& vehicle = *entry->vehicle;
         vehicle.tick(entry->is_invulnerable != 0, pending_component_fires, extinguish_points);
-        vehicle_body_tick_args args = context.body_args;
-        args.physics_scene = context.physics;
-        args.strip_hits = &strip_hits;
-        vehicle_body_fire_map_steps fire_steps(entry->vehicle_id, context.vehicle_damage,
-                                               context.fire_requests, context.fire_effects);
-        args.fires = &fire_steps;
-        vehicle.tick_bodies(args);
+        const std::uint32_t i = turn++;
+        if (!bodies_tally)
+        {
+            tick_bodies_of(vehicle, context, std::nullopt);
+        }
+        else
+        {
+            if (!network_steps.apart(i))
+                tick_bodies_of(vehicle, context, random_state());
+            bodies_tally->hand_on(vehicle, network_steps.apart(i), context.physics);
+        }
         vehicle.tick_data = {};
         vehicle.step_islands(context.islands);
-        vehicle.propagate_logic_links();
+        // A vehicle ticked apart pushed its wires' outputs there.
+        if (!bodies_tally || !network_steps.apart(i))
+            vehicle.propagate_logic_links();
     }
+    if (bodies_tally && bodies_tally->met_order_dependence())
+        bodies_one_by_one_ticks = simulate_one_by_one_after;
     // Every vehicle has stepped: the radios pair, belts and couplings join, the rockets' wash
     // reaches what it touches.
     if (scene_links.radio_links != nullptr)

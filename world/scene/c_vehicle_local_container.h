@@ -376,6 +376,19 @@ public:
     // vehicle's parts able to, and no pass in the last `simulate_one_by_one_after` ticks that met
     // an order-dependent call.
     [[nodiscard]] bool simulate_side_by_side(vx_worker_pool* pool);
+    // The same for the bodies' tick: every vehicle's bodies able to (ticks_bodies_apart) and no
+    // such pass in the last `simulate_one_by_one_after` ticks that met an order-dependent call.
+    [[nodiscard]] bool tick_bodies_side_by_side(const vehicle_body_tick_args& args, vx_worker_pool* pool);
+    // Where the bodies' tick runs side by side, the vehicles stepping apart tick their bodies on
+    // the tick pool into their records; the random state they started from is returned, and the
+    // update hands the records on at each vehicle's turn. Nothing where the pass stays in order.
+    [[nodiscard]] std::optional<std::uint32_t> tick_bodies_apart(const vehicle_update_context& context,
+                                                                 vx_worker_pool* pool);
+    // The bodies' tick arguments of the update, without the fire steps.
+    [[nodiscard]] vehicle_body_tick_args bodies_tick_args(const vehicle_update_context& context);
+    // One vehicle's bodies' tick with its fire steps; recorded from the random state given.
+    void tick_bodies_of(c_scene_vehicle& vehicle, const vehicle_update_context& context,
+                        std::optional<std::uint32_t> recorded_from);
     // Hands each ready vehicle's rocket wash contacts to `rocket_wash`.
     void hand_on_rocket_wash();
     // The carrier search alone (the first step of update).
@@ -491,6 +504,11 @@ public:
     std::uint32_t simulate_one_by_one_ticks = 0;
     // Updates whose simulate pass ran side by side.
     std::uint64_t simulate_passes_side_by_side = 0;
+    // The same for the bodies' tick.
+    std::uint32_t bodies_one_by_one_ticks = 0;
+    std::uint64_t tick_bodies_passes_side_by_side = 0;
+    // By `parts_stepping` index: 1 where a body's water task was still out when asked.
+    std::vector<std::uint8_t> water_tasks_out;
     vx_pool_split simulate_split;
 
 private:

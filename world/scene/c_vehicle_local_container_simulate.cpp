@@ -2,7 +2,11 @@
 
 #include "engine/core/random.h"
 #include "engine/physics/vx_physics_scene.h"
+#include "vehicle/bodies/vehicle_body_fire_map_steps.h"
 #include "vehicle/scene/c_scene_vehicle.h"
+#include "world/scene/vehicle_apart_pass_tally.h"
+
+#include <atomic>
 
 bool c_vehicle_local_container::simulate_side_by_side(vx_worker_pool* pool)
 {
@@ -54,28 +58,100 @@ void c_vehicle_local_container::simulate_parts(const vehicle_body_tick_args& com
     };
     simulate_split.run(pool, static_cast<std::uint32_t>(parts_stepping.size()), vehicles_a_range, simulate);
     // In vehicle order: the others simulate here at their turn, and each record is handed on.
-    bool order_dependent = false;
-    bool oil_written = false;
-    std::uint32_t oil_users = 0;
-    std::uint64_t drawn = 0;
+    vehicle_apart_pass_tally tally(random_start);
     for (std::uint32_t i = 0; i < parts_stepping.size(); ++i)
     {
         c_scene_vehicle& vehicle = *parts_stepping[i];
         if (!network_steps.apart(i))
             vehicle.simulate_components_recorded(component_args, random_state());
-        if (physics != nullptr)
-            vehicle.simulate_commands.hand_on(*physics);
-        const vehicle_simulate_record& record = vehicle.simulate_record;
-        order_dependent = order_dependent || record.order_dependent();
-        // A vehicle apart drew from the pass's start: the same numbers only if none drew before.
-        if (vehicle.simulate_random_draws > 0 && drawn > 0 && network_steps.apart(i))
-            order_dependent = true;
-        drawn += vehicle.simulate_random_draws;
-        random_skip(vehicle.simulate_random_draws);
-        oil_written = oil_written || record.wrote_oil();
-        oil_users += record.read_oil() || record.wrote_oil() ? 1u : 0u;
-        vehicle.simulate_record.hand_on();
+        tally.hand_on(vehicle, network_steps.apart(i), physics);
     }
-    if (order_dependent || (oil_written && oil_users > 1))
+    if (tally.met_order_dependence())
         simulate_one_by_one_ticks = simulate_one_by_one_after;
+}
+
+bool c_vehicle_local_container::tick_bodies_side_by_side(const vehicle_body_tick_args& args,
+                                                         vx_worker_pool* pool)
+{
+    if (bodies_one_by_one_ticks > 0)
+    {
+        --bodies_one_by_one_ticks;
+        return false;
+    }
+    if (pool == nullptr || parts_stepping.size() < vehicle_network_steps::least_spread ||
+        !network_steps.any_apart())
+        return false;
+    // Each vehicle is asked on the pool; those with a water task still out are noted for the
+    // tick thread to wait for.
+    std::atomic<bool> apart = true;
+    water_tasks_out.assign(parts_stepping.size(), 0);
+    auto ask = [&](std::uint32_t begin, std::uint32_t end)
+    {
+        for (std::uint32_t i = begin; i < end && apart.load(std::memory_order_relaxed); ++i)
+        {
+            if (!parts_stepping[i]->ticks_bodies_apart(args))
+                apart.store(false, std::memory_order_relaxed);
+            water_tasks_out[i] = parts_stepping[i]->water_tasks_out() ? 1 : 0;
+        }
+    };
+    constexpr std::uint32_t vehicles_a_range = 32;
+    simulate_split.run(pool, static_cast<std::uint32_t>(parts_stepping.size()), vehicles_a_range, ask);
+    return apart.load();
+}
+
+std::optional<std::uint32_t>
+c_vehicle_local_container::tick_bodies_apart(const vehicle_update_context& context, vx_worker_pool* pool)
+{
+    // Flames drawn from the bodies' fires are the particle manager's: they stay one after the other.
+    const vehicle_body_tick_args args = bodies_tick_args(context);
+    if (context.fire_effects != nullptr || !tick_bodies_side_by_side(args, pool))
+        return std::nullopt;
+    ++tick_bodies_passes_side_by_side;
+    // The water tasks are waited for here, so that no thread of the pool waits on one queued
+    // behind it.
+    for (std::uint32_t i = 0; i < parts_stepping.size(); ++i)
+    {
+        if (water_tasks_out[i] != 0)
+            parts_stepping[i]->wait_water_tasks();
+    }
+    const std::uint32_t random_start = random_state();
+    if (args.component_context.world_layers != nullptr)
+        args.component_context.world_layers->prepare_concurrent_reads();
+    // A vehicle apart also pushes its wires' outputs: they reach only its own parts' inputs, which
+    // nothing reads before the next tick's parts.
+    constexpr std::uint32_t vehicles_a_range = 8;
+    auto tick = [&](std::uint32_t begin, std::uint32_t end)
+    {
+        for (std::uint32_t i = begin; i < end; ++i)
+        {
+            if (!network_steps.apart(i))
+                continue;
+            tick_bodies_of(*parts_stepping[i], context, random_start);
+            parts_stepping[i]->propagate_logic_links();
+        }
+    };
+    simulate_split.run(pool, static_cast<std::uint32_t>(parts_stepping.size()), vehicles_a_range, tick);
+    return random_start;
+}
+
+vehicle_body_tick_args c_vehicle_local_container::bodies_tick_args(const vehicle_update_context& context)
+{
+    vehicle_body_tick_args args = context.body_args;
+    args.physics_scene = context.physics;
+    args.strip_hits = &strip_hits;
+    return args;
+}
+
+void c_vehicle_local_container::tick_bodies_of(c_scene_vehicle& vehicle,
+                                               const vehicle_update_context& context,
+                                               std::optional<std::uint32_t> recorded_from)
+{
+    vehicle_body_tick_args args = bodies_tick_args(context);
+    vehicle_body_fire_map_steps fire_steps(vehicle.vehicle_id, context.vehicle_damage, context.fire_requests,
+                                           context.fire_effects);
+    args.fires = &fire_steps;
+    if (recorded_from)
+        vehicle.tick_bodies_recorded(args, *recorded_from);
+    else
+        vehicle.tick_bodies(args);
 }

@@ -62,12 +62,14 @@ struct fleet_outcome
     std::uint32_t most_parallel_bodies = 0;
     // False on a machine of two hardware threads or fewer: the physics shares nothing out.
     bool physics_threads = false;
-    // Each tick's point-source list as the vehicles left it ({position, strength} in list order),
-    // and the entries seen over the run.
+    // Each tick's point-source list as the vehicles left it ({position, strength} in list order)
+    // followed by the world's noise points ({position, reach}), and the entries seen over the run.
     std::vector<std::string> point_lists;
     std::size_t points = 0;
-    // Updates whose parts' simulate pass ran side by side.
+    std::size_t noise_points = 0;
+    // Updates whose parts' simulate pass, and whose bodies' tick, ran side by side.
     std::uint64_t simulated_side_by_side = 0;
+    std::uint64_t bodies_side_by_side = 0;
 };
 
 std::string body_bytes(const vx_physics_scene_object& body)
@@ -192,6 +194,13 @@ protected:
                 list.append(reinterpret_cast<const char*>(&source.strength), sizeof(source.strength));
             }
             outcome.points += world->layers.tick_list.size();
+            // The propellers' and engines' sound points, as the bodies' tick left them.
+            for (const world_noise_point& point : world->layers.noise_points)
+            {
+                list.append(reinterpret_cast<const char*>(&point.position), sizeof(point.position));
+                list.append(reinterpret_cast<const char*>(&point.reach), sizeof(point.reach));
+            }
+            outcome.noise_points += world->layers.noise_points.size();
             world->physics.tick_synchronous(nullptr, 60, true);
             world->apply_physics_results();
             outcome.most_parallel_batches =
@@ -203,6 +212,7 @@ protected:
                 std::max(outcome.most_parallel_bodies, physics_world.last_parallel_bodies());
         }
         outcome.simulated_side_by_side = world->vehicles.simulate_passes_side_by_side;
+        outcome.bodies_side_by_side = world->vehicles.tick_bodies_passes_side_by_side;
         if (const vehicle_local_entry* first = world->vehicles.get_entry(1))
             outcome.first_launch_travel = (first->vehicle->transform.translation() - start).length();
 
@@ -253,8 +263,9 @@ TEST_F(SceneFleetThreads, SpreadAndOneThreadSaveTheSameStates)
     expect_same_outcome(spread, single);
 }
 
-// The networks stepped and the parts simulated apart on the pool's threads against all in the
-// serial pass, in vehicle order: the same states and the same point-source lists to the bit.
+// The networks stepped, the parts simulated and the bodies ticked apart on the pool's threads
+// against all in the serial pass, in vehicle order: the same states and the same point-source
+// lists to the bit.
 TEST_F(SceneFleetThreads, NetworksSteppedApartSaveTheSameStatesAsInTheSerialPass)
 {
     constexpr int ticks = 300;
@@ -266,6 +277,10 @@ TEST_F(SceneFleetThreads, NetworksSteppedApartSaveTheSameStatesAsInTheSerialPass
     // The parts' records (physics commands, noise, particles) handed on in vehicle order.
     EXPECT_GT(apart.simulated_side_by_side, static_cast<std::uint64_t>(ticks) / 2);
     EXPECT_EQ(serial.simulated_side_by_side, 0u);
+    // The bodies' records (propellers' impulses, noise, component events) likewise.
+    EXPECT_GT(apart.bodies_side_by_side, static_cast<std::uint64_t>(ticks) / 2);
+    EXPECT_GT(apart.noise_points, static_cast<std::size_t>(ticks));
+    EXPECT_EQ(serial.bodies_side_by_side, 0u);
     expect_same_outcome(apart, serial);
 }
 
