@@ -114,9 +114,13 @@ TEST(VehicleBodiesApart, RecordsReachTheWorldInVehicleOrder)
         const bodies_outcome apart = run_bodies(true, c.draws);
         ASSERT_EQ(apart.particles.size(), 2 * fleet);
         for (std::uint32_t i = 0; i < apart.particles.size(); ++i)
+        {
             EXPECT_EQ(apart.particles[i].first, static_cast<std::int32_t>(i % fleet + 1)) << "particle " << i;
+        }
         if (c.same_as_serial)
+        {
             EXPECT_EQ(apart.particles, serial.particles);
+        }
         EXPECT_EQ(serial.side_by_side, 0u);
         EXPECT_EQ(apart.side_by_side, c.side_by_side);
         EXPECT_EQ(apart.one_by_one_ticks, c.one_by_one_ticks);
