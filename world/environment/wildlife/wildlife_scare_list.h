@@ -27,8 +27,6 @@ public:
             std::exchange(m_vehicles, nullptr)->add_scare_sources(*m_growing);
         return m_sources;
     }
-    // Whether the vehicles' sources are still to be added.
-    [[nodiscard]] bool vehicles_pending() const { return m_vehicles != nullptr; }
 
 private:
     const vx_ring_array<wildlife_scare_source>& m_sources;
