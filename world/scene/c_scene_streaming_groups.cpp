@@ -184,6 +184,36 @@ vx_quat map_orientation(const vx_mat4d& transform)
     return vx_quat_from_bt_basis(vx_bt_basis_from_columns(transform));
 }
 
+// What one map vehicle's add or update event tells a peer.
+struct map_vehicle_news
+{
+    std::uint32_t id = 0;
+    vx_vec3d position;
+    vx_quat orientation;
+    std::uint8_t kind = 1;
+    bool flag = false;
+};
+
+// A peer the map pass sends to, with what was sent to it.
+struct map_peer
+{
+    c_scene_peer* peer = nullptr;
+    c_peer_sent_state* sent = nullptr;
+};
+
+bool map_peers_share_a_state(const std::vector<map_peer>& peers)
+{
+    for (std::size_t a = 0; a < peers.size(); ++a)
+    {
+        for (std::size_t b = a + 1; b < peers.size(); ++b)
+        {
+            if (peers[a].sent == peers[b].sent || peers[a].peer == peers[b].peer)
+                return true;
+        }
+    }
+    return false;
+}
+
 // A vehicle record about to be deleted: zones riding on it lose the link for good and stay at
 // their last transform; a zone that spawned it keeps the id without the pointer.
 void forget_zone_vehicle(const streaming_context& context, const vehicle_registry_record& record)
@@ -491,6 +521,66 @@ void c_scene_streaming::map_pass_and_clean_up(const streaming_context& context)
         ++count;
         return true;
     };
+    // One map vehicle's add, or on a map tick its update, to one peer.
+    const auto send_map_vehicle =
+        [&](c_scene_peer& peer, c_peer_sent_state& sent, const map_vehicle_news& news)
+    {
+        if (sent.shows_map_vehicle(news.id))
+        {
+            if (!map_tick || !under_cap(peer))
+                return;
+            auto event = vx_make_owned<c_server_to_client_event_update_map_vehicle>();
+            event->vehicle_id = news.id;
+            event->position = news.position;
+            event->rotation = news.orientation;
+            peer.append_update_event(std::move(event));
+            return;
+        }
+        if (!under_cap(peer))
+            return;
+        auto event = vx_make_owned<c_server_to_client_event_add_map_vehicle>();
+        event->vehicle_id = news.id;
+        event->position = news.position;
+        event->rotation = news.orientation;
+        event->kind = news.kind;
+        event->flag = news.flag;
+        peer.append_update_event(std::move(event));
+        sent.add_map_vehicle(news.id);
+    };
+    // The map vehicles met since the last removal go out before the next removal's events, each
+    // peer's in record order: peer by peer, or record by record should two peers share what was
+    // sent to them.
+    std::vector<map_vehicle_news> waiting;
+    std::vector<map_peer> peers;
+    const auto send_map_vehicles = [&]
+    {
+        if (waiting.empty())
+            return;
+        peers.clear();
+        for_each_peer(*context.session,
+                      [&](c_scene_peer& peer)
+                      {
+                          if (c_peer_sent_state* sent = peer.sent_state())
+                              peers.push_back({&peer, sent});
+                      });
+        if (map_peers_share_a_state(peers))
+        {
+            for (const map_vehicle_news& news : waiting)
+            {
+                for (const map_peer& peer : peers)
+                    send_map_vehicle(*peer.peer, *peer.sent, news);
+            }
+        }
+        else
+        {
+            for (const map_peer& peer : peers)
+            {
+                for (const map_vehicle_news& news : waiting)
+                    send_map_vehicle(*peer.peer, *peer.sent, news);
+            }
+        }
+        waiting.clear();
+    };
 
     for (std::uint32_t i = 0; i < context.registry.records.size();)
     {
@@ -498,6 +588,7 @@ void c_scene_streaming::map_pass_and_clean_up(const streaming_context& context)
         const bool loading = record.entry != nullptr && !record.entry->is_ready_with_bodies();
         if (record.pending_removal != 0 && !loading)
         {
+            send_map_vehicles();
             const std::uint32_t id = record.id;
             const bool had_entry = record.entry != nullptr;
             if (had_entry)
@@ -542,37 +633,11 @@ void c_scene_streaming::map_pass_and_clean_up(const streaming_context& context)
         ++i;
         if (record.on_map == 0 || context.session == nullptr)
             continue;
-        const vx_vec3d position = record.transform.column3(3);
-        const vx_quat orientation = map_orientation(record.transform);
-        for_each_peer(*context.session,
-                      [&](c_scene_peer& peer)
-                      {
-                          c_peer_sent_state* sent = peer.sent_state();
-                          if (sent == nullptr)
-                              return;
-                          if (sent->shows_map_vehicle(record.id))
-                          {
-                              if (!map_tick || !under_cap(peer))
-                                  return;
-                              auto event = vx_make_owned<c_server_to_client_event_update_map_vehicle>();
-                              event->vehicle_id = record.id;
-                              event->position = position;
-                              event->rotation = orientation;
-                              peer.append_update_event(std::move(event));
-                              return;
-                          }
-                          if (!under_cap(peer))
-                              return;
-                          auto event = vx_make_owned<c_server_to_client_event_add_map_vehicle>();
-                          event->vehicle_id = record.id;
-                          event->position = position;
-                          event->rotation = orientation;
-                          event->kind = record.is_mission != 0 ? 2 : 1;
-                          event->flag = record.is_editable != 0;
-                          peer.append_update_event(std::move(event));
-                          sent->add_map_vehicle(record.id);
-                      });
+        waiting.push_back({record.id, record.transform.column3(3), map_orientation(record.transform),
+                           static_cast<std::uint8_t>(record.is_mission != 0 ? 2 : 1),
+                           record.is_editable != 0});
     }
+    send_map_vehicles();
     if (capped)
         log_line(context, "streaming_peer_cap",
                  "Map events to a peer reached " + std::to_string(streaming_peer_event_cap) +

@@ -5,6 +5,9 @@
 #include "world/scene/c_scene.h"
 #include "world/scene/vehicle_water_index.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace
 {
 
@@ -74,16 +77,20 @@ bool scene_character_surroundings::ground_owner(const vx_physics_scene_object& o
     // as a walk over every vehicle, in container order, finds them.
     if (!m_body_owners)
         gather_body_owners();
-    const auto found = m_body_owners->find(&object);
-    if (found == m_body_owners->end())
+    // The first of an object's owners in container order, as the walk meets them.
+    const auto found = std::lower_bound(m_body_owners->begin(), m_body_owners->end(), &object,
+                                        [](const body_owner& owner, const vx_physics_scene_object* key)
+                                        { return std::less<>{}(owner.object, key); });
+    if (found == m_body_owners->end() || found->object != &object)
         return false;
-    out = found->second;
+    out = found->ids;
     return true;
 }
 
 void scene_character_surroundings::gather_body_owners() const
 {
-    m_body_owners.emplace();
+    std::vector<body_owner>& owners = m_body_owners.emplace();
+    owners.reserve(m_scene.vehicles.entries.size());
     for (const vx_owned_ptr<vehicle_local_entry>& entry : m_scene.vehicles.entries)
     {
         if (!entry->is_ready_with_bodies())
@@ -92,9 +99,19 @@ void scene_character_surroundings::gather_body_owners() const
         for (std::uint32_t b = 0; b < vehicle.body_count(); ++b)
         {
             if (const vx_physics_scene_object* body_object = vehicle.bodies.at(b)->physics_object)
-                m_body_owners->try_emplace(body_object, character_ground_ids{entry->vehicle_id, b});
+            {
+                const auto order = static_cast<std::uint32_t>(owners.size());
+                owners.push_back({body_object, order, {entry->vehicle_id, b}});
+            }
         }
     }
+    std::sort(owners.begin(), owners.end(),
+              [](const body_owner& a, const body_owner& b)
+              {
+                  if (a.object != b.object)
+                      return std::less<>{}(a.object, b.object);
+                  return a.order < b.order;
+              });
 }
 
 void scene_character_surroundings::add_noise(const vx_vec3d& position, float radius)

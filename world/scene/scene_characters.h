@@ -6,8 +6,9 @@
 
 #include "world/characters/object/c_scene_object_character.h"
 
+#include <cstdint>
 #include <optional>
-#include <unordered_map>
+#include <vector>
 
 class c_scene;
 class vehicle_water_index;
@@ -36,8 +37,14 @@ private:
 
     c_scene& m_scene;
     const vehicle_water_index* m_water;
-    mutable std::optional<std::unordered_map<const vx_physics_scene_object*, character_ground_ids>>
-        m_body_owners;
+    // Every placed body's object with its owner, by object address and then container order.
+    struct body_owner
+    {
+        const vx_physics_scene_object* object = nullptr;
+        std::uint32_t order = 0;
+        character_ground_ids ids;
+    };
+    mutable std::optional<std::vector<body_owner>> m_body_owners;
 };
 
 // Every live character's simulate, in live-list order.

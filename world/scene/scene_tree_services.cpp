@@ -9,18 +9,31 @@
 
 void scene_tree_services::visit_simulating_bodies(tree_body_visitor& visitor) const
 {
+    // The objects first, then their boxes: the walk to each object does not wait on the visit
+    // before it, and the boxes' reads are asked for a few objects ahead.
+    m_objects.clear();
     for (const vx_owned_ptr<vehicle_local_entry>& entry : m_vehicles.entries)
     {
         if (entry->state != vehicle_state_ready || !entry->vehicle)
             continue;
         for (const vx_owned_ptr<c_scene_vehicle_body>& body : entry->vehicle->bodies)
         {
-            const vx_physics_scene_object* object = body->physics_object;
-            if (object == nullptr)
-                continue;
-            visitor.body_box(vx_aabbd_transform(object->get_transform(),
-                                                vx_aabbd{object->local_aabb_min, object->local_aabb_max}));
+            if (const vx_physics_scene_object* object = body->physics_object)
+                m_objects.push_back(object);
         }
+    }
+    constexpr std::size_t ahead = 4;
+    for (std::size_t i = 0; i < m_objects.size(); ++i)
+    {
+        if (i + ahead < m_objects.size())
+        {
+            const vx_physics_scene_object* next = m_objects[i + ahead];
+            __builtin_prefetch(&next->transform);
+            __builtin_prefetch(&next->local_aabb_min);
+        }
+        const vx_physics_scene_object* object = m_objects[i];
+        visitor.body_box(vx_aabbd_transform(object->get_transform(),
+                                            vx_aabbd{object->local_aabb_min, object->local_aabb_max}));
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include "world/environment/c_tree_manager.h"
 
+#include <vector>
+
 class c_scene_peer_session;
 class c_vehicle_local_container;
 
@@ -27,4 +29,6 @@ public:
 
 private:
     const c_vehicle_local_container& m_vehicles;
+    // The visit's body objects in visiting order; storage kept between visits.
+    mutable std::vector<const vx_physics_scene_object*> m_objects;
 };

@@ -365,6 +365,124 @@ TEST(FishPopulation, SpawnsDespawnsAndSyncs)
     }
 }
 
+namespace
+{
+
+// Sources handed out as a scene's would be, counting how often the list asked for them.
+struct counted_vehicles final : wildlife_vehicles
+{
+    std::vector<wildlife_scare_source> sources;
+    mutable std::uint32_t measured = 0;
+    void add_scare_sources(vx_ring_array<wildlife_scare_source>& out) const override
+    {
+        ++measured;
+        for (const wildlife_scare_source& source : sources)
+            out.push_back(source);
+    }
+    bool water_at(const vx_vec3d&, double, double&, vx_vec3&) const override { return false; }
+};
+
+struct counted_characters final : wildlife_characters
+{
+    std::vector<wildlife_scare_source> sources;
+    void add_scare_sources(vx_ring_array<wildlife_scare_source>& out) const override
+    {
+        for (const wildlife_scare_source& source : sources)
+            out.push_back(source);
+    }
+};
+
+// What a fish keeps of one tick's fright.
+struct fright
+{
+    std::int32_t state = 0;
+    vx_vec3 flee;
+    std::int32_t timer = 0;
+    float speed = 0.0f;
+    bool operator==(const fright&) const = default;
+};
+
+fright fright_of(const c_fish& fish)
+{
+    return {fish.fish_state, fish.flee_heading, fish.scare_timer, fish.speed_factor};
+}
+
+} // namespace
+
+TEST(WildlifeScareList, TheVehiclesAreMeasuredOnlyWhenAnAnimalLooksAndThenReadAsAddedFirst)
+{
+    const wildlife_scare_source near_boat{1, {12.0, -20.0, 0.0}, 10.0f, 0.0f};
+    const wildlife_scare_source far_boat{1, {900.0, -20.0, 0.0}, 10.0f, 0.0f};
+    const wildlife_scare_source other_boat{1, {0.0, -20.0, 14.0}, 30.0f, 0.0f};
+    const wildlife_scare_source walker{0, {-4.0, -20.0, 0.0}, 5.0f, 64.0f};
+    struct list_case
+    {
+        const char* what;
+        double fish_y;
+        std::vector<wildlife_scare_source> characters;
+        std::vector<wildlife_scare_source> vehicles;
+        std::uint32_t measured;
+        bool flees;
+    };
+    const list_case cases[] = {
+        {"under water, one boat near", -20.0, {}, {far_boat, near_boat}, 1, true},
+        {"under water, two boats near: the first in order", -20.0, {}, {other_boat, near_boat}, 1, true},
+        {"under water, only far boats", -20.0, {}, {far_boat}, 1, false},
+        {"under water, a character before the boats", -20.0, {walker}, {near_boat, other_boat}, 1, true},
+        {"under water, no vehicle at all", -20.0, {walker}, {}, 1, true},
+        {"in the air: the fish reads no source", 30.0, {walker}, {near_boat}, 0, false},
+    };
+    for (const list_case& c : cases)
+    {
+        // The list as the scene made it, vehicles last and measured when first read.
+        population lazy;
+        lazy.context.fish_spawn_rate = 0;
+        lazy.peers.peers = {player_at({0.0, 0.0, 0.0})};
+        counted_characters characters;
+        characters.sources = c.characters;
+        counted_vehicles vehicles;
+        vehicles.sources = c.vehicles;
+        lazy.context.characters = &characters;
+        lazy.context.vehicles = &vehicles;
+        c_fish* fish = lazy.manager.spawn_fish(3, {0.0, c.fish_y, 0.0}, {0.0f, 0.0f, 1.0f}, 1.0f);
+        ASSERT_NE(fish, nullptr);
+        // The same sources in the same order, given whole before the tick.
+        population eager;
+        eager.context.fish_spawn_rate = 0;
+        eager.peers.peers = lazy.peers.peers;
+        c_fish* twin = eager.manager.spawn_fish(3, {0.0, c.fish_y, 0.0}, {0.0f, 0.0f, 1.0f}, 1.0f);
+        ASSERT_NE(twin, nullptr);
+        for (int tick = 0; tick < 3; ++tick)
+        {
+            // Sources given whole count for the next tick only.
+            for (const auto* part : {&c.characters, &c.vehicles})
+            {
+                for (const wildlife_scare_source& source : *part)
+                    eager.manager.add_scare_source(source);
+            }
+            lazy.run(1);
+            eager.run(1);
+            EXPECT_EQ(fright_of(*fish), fright_of(*twin)) << c.what << ", tick " << tick;
+        }
+        EXPECT_EQ(vehicles.measured, 3 * c.measured) << c.what;
+        EXPECT_EQ(twin->fish_state == e_fish_state_fleeing, c.flees) << c.what;
+    }
+
+    // No bird and no fish: no vehicle is measured, tick after tick.
+    population empty;
+    empty.context.fish_spawn_rate = 0;
+    counted_vehicles vehicles;
+    vehicles.sources = {near_boat};
+    empty.context.vehicles = &vehicles;
+    empty.run(5);
+    EXPECT_EQ(vehicles.measured, 0u);
+    // Two fish that look: one measure a tick.
+    (void)empty.manager.spawn_fish(3, {0.0, -20.0, 0.0}, {0.0f, 0.0f, 1.0f}, 1.0f);
+    (void)empty.manager.spawn_fish(3, {0.0, -25.0, 0.0}, {0.0f, 0.0f, 1.0f}, 1.0f);
+    empty.run(2);
+    EXPECT_EQ(vehicles.measured, 2u);
+}
+
 TEST(FishPopulation, EmptyGridCellsSpawnNothing)
 {
     // Cell (0, 2) and its neighbours hold nothing in the far south at mid depth? Find four empty

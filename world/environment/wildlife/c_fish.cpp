@@ -264,7 +264,7 @@ void c_fish::tick(const fish_tick_context& context)
     if (fish_state != e_fish_state_dead)
     {
         if (immersion > 0.0f && context.scare_sources != nullptr)
-            test_scare_sources(*context.scare_sources);
+            test_scare_sources(context.scare_sources->all());
         if ((fish_state == e_fish_state_swimming || fish_state == e_fish_state_fleeing) && immersion == 0.0f)
             set_state(e_fish_state_stranded, false);
         else if (immersion > 0.0f && fish_state == e_fish_state_stranded)

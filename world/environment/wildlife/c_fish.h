@@ -7,6 +7,7 @@
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/serialise/xml_library.h"
+#include "world/environment/wildlife/wildlife_scare_list.h"
 #include "world/environment/wildlife/wildlife_world.h"
 #include "world/objects/motion_record.h"
 #include "world/objects/transform_track.h"
@@ -52,7 +53,7 @@ struct fish_tick_context
     const wildlife_sea* sea = nullptr;
     const wildlife_vehicles* vehicles = nullptr;
     wildlife_effects* effects = nullptr;
-    const vx_ring_array<wildlife_scare_source>* scare_sources = nullptr;
+    const wildlife_scare_list* scare_sources = nullptr;
 };
 
 class c_fish

@@ -349,7 +349,7 @@ void c_scene_bird::step_resting(const bird_world& world)
         idle_step();
         return;
     }
-    for (const wildlife_scare_source& source : *world.sources)
+    for (const wildlife_scare_source& source : world.sources->all())
     {
         if (!wildlife_scares_bird(source, p))
             continue;

@@ -9,6 +9,7 @@
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "world/environment/wildlife/bird_animation_slot.h"
+#include "world/environment/wildlife/wildlife_scare_list.h"
 #include "world/environment/wildlife/wildlife_world.h"
 #include "world/objects/c_scene_object.h"
 
@@ -29,7 +30,7 @@ struct bird_world
     const wildlife_tiles* tiles = nullptr;
     const wildlife_sea* sea = nullptr;
     // In order; the first that frightens a resting bird counts.
-    const vx_ring_array<wildlife_scare_source>* sources = nullptr;
+    const wildlife_scare_list* sources = nullptr;
 };
 
 // The scale the renderer draws a bird of the kind at (times 3): half for kind 4.

@@ -166,10 +166,10 @@ void c_wildlife_manager::tick(const wildlife_tick_context& context)
     m_tick_sources.swap(scare_sources);
     if (context.characters != nullptr)
         context.characters->add_scare_sources(m_tick_sources);
-    if (context.vehicles != nullptr)
-        context.vehicles->add_scare_sources(m_tick_sources);
-    tick_birds(m_tick_sources, context);
-    tick_fish(m_tick_sources, context);
+    // The vehicles' sources come last, measured only once a bird or a fish reads the list.
+    const wildlife_scare_list sources(m_tick_sources, context.vehicles);
+    tick_birds(sources, context);
+    tick_fish(sources, context);
     m_tick_sources.clear_keeping_storage();
 }
 
@@ -182,6 +182,11 @@ c_skinned_mesh_instance* c_wildlife_manager::bird_mesh(std::int32_t kind)
 
 void c_wildlife_manager::tick_birds(const vx_ring_array<wildlife_scare_source>& sources,
                                     const wildlife_tick_context& context)
+{
+    tick_birds(wildlife_scare_list(sources), context);
+}
+
+void c_wildlife_manager::tick_birds(const wildlife_scare_list& sources, const wildlife_tick_context& context)
 {
     bird_world world;
     world.tiles = context.tiles;

@@ -104,6 +104,7 @@ public:
     // a finite position) leave, freeing their perches.
     void tick_birds(const vx_ring_array<wildlife_scare_source>& sources,
                     const wildlife_tick_context& context);
+    void tick_birds(const wildlife_scare_list& sources, const wildlife_tick_context& context);
     // A tile's content is ready (active manager only): a bird on one perch in three of type bird,
     // of a kind the tile's bird value allows. A perch a bird already holds gets none, and no more
     // than bird_limit birds live (the cap is logged, rate-limited).
@@ -138,7 +139,7 @@ public:
     // The manager's own generator: a draw 0..32767.
     std::uint32_t draw();
     // The fish part of the tick (c_wildlife_manager_fish.cpp).
-    void tick_fish(const vx_ring_array<wildlife_scare_source>& sources, const wildlife_tick_context& context);
+    void tick_fish(const wildlife_scare_list& sources, const wildlife_tick_context& context);
 
 private:
     void write_log(const char* line);

@@ -190,8 +190,7 @@ void c_wildlife_manager::probe(const wildlife_tick_context& context)
     }
 }
 
-void c_wildlife_manager::tick_fish(const vx_ring_array<wildlife_scare_source>& sources,
-                                   const wildlife_tick_context& context)
+void c_wildlife_manager::tick_fish(const wildlife_scare_list& sources, const wildlife_tick_context& context)
 {
     if (context.authority)
     {

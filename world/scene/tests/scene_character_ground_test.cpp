@@ -63,4 +63,69 @@ TEST_F(SceneCharacterGround, TheOwnerOfABodysObjectIsItsVehicleAndBodyWhateverIt
     scene.physics.execute_events();
 }
 
+TEST_F(SceneCharacterGround, AnObjectHeldByMoreThanOneBodyBelongsToTheFirstInContainerOrder)
+{
+    const std::string one(vehicle_one_block);
+    const std::string two(vehicle_two_bodies);
+    c_scene_vehicle& first = add(3, one, {0.0, 40.0, 0.0}, true);
+    c_scene_vehicle& pair = add(8, two, {30.0, 40.0, 0.0}, true);
+    c_scene_vehicle& last = add(5, one, {60.0, 40.0, 0.0}, true);
+    ASSERT_EQ(pair.body_count(), 2u);
+    c_scene_vehicle_body& shared = *pair.bodies.at(1);
+    vx_physics_scene_object* const object = shared.physics_object;
+    const physics_owner_record kept = shared.collision_identity;
+    // The record names no vehicle that exists, so the walk decides.
+    shared.collision_identity.vehicle_id = 999;
+    vx_physics_scene_object* const first_own = first.bodies.at(0)->physics_object;
+    vx_physics_scene_object* const last_own = last.bodies.at(0)->physics_object;
+    struct holders_case
+    {
+        const char* what;
+        bool first_holds;
+        bool last_holds;
+        std::uint32_t vehicle;
+        std::uint32_t body;
+    };
+    for (const holders_case c : {holders_case{"the pair alone", false, false, 8, 1},
+                                 holders_case{"the pair and a later vehicle", false, true, 8, 1},
+                                 holders_case{"an earlier vehicle and the pair", true, false, 3, 0},
+                                 holders_case{"all three", true, true, 3, 0}})
+    {
+        first.bodies.at(0)->physics_object = c.first_holds ? object : first_own;
+        last.bodies.at(0)->physics_object = c.last_holds ? object : last_own;
+        // One value a pass: the holders as they are now.
+        const scene_character_surroundings surroundings(scene);
+        character_ground_ids ids;
+        ASSERT_TRUE(surroundings.ground_owner(*object, ids)) << c.what;
+        EXPECT_EQ(ids.vehicle_id, c.vehicle) << c.what;
+        EXPECT_EQ(ids.body_id, c.body) << c.what;
+        // The others' own objects, asked after, keep their owners (their records are right).
+        character_ground_ids mine;
+        ASSERT_TRUE(surroundings.ground_owner(*pair.bodies.at(0)->physics_object, mine)) << c.what;
+        EXPECT_EQ(mine.vehicle_id, 8u);
+        EXPECT_EQ(mine.body_id, 0u);
+    }
+    first.bodies.at(0)->physics_object = first_own;
+    last.bodies.at(0)->physics_object = last_own;
+
+    // A vehicle that is not ready holds nothing: the next in container order does.
+    last.bodies.at(0)->physics_object = object;
+    vehicle_local_entry& pair_entry = *scene.vehicles.get_entry(8);
+    const auto ready = pair_entry.state;
+    pair_entry.state = vehicle_state_ready + 1;
+    {
+        const scene_character_surroundings surroundings(scene);
+        character_ground_ids ids;
+        ASSERT_TRUE(surroundings.ground_owner(*object, ids));
+        EXPECT_EQ(ids.vehicle_id, 5u);
+        EXPECT_EQ(ids.body_id, 0u);
+        // The waiting vehicle's own object is nobody's, asked once or again.
+        for (int i = 0; i < 2; ++i)
+            EXPECT_FALSE(surroundings.ground_owner(*pair.bodies.at(0)->physics_object, ids));
+    }
+    pair_entry.state = ready;
+    last.bodies.at(0)->physics_object = last_own;
+    shared.collision_identity = kept;
+}
+
 } // namespace

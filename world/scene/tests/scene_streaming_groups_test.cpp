@@ -578,6 +578,67 @@ TEST_F(StreamingGroups, MapVehiclesAddAtOnceUpdateEverySixtyTicksAndGoWithTheirR
     ASSERT_EQ(registry.records.size(), 1u);
 }
 
+namespace
+{
+
+// The map events a peer got, as (type, vehicle id), in order.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> map_news(const fake_peer& peer)
+{
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> news;
+    for (const vx_owned_ptr<c_server_to_client_event>& event : peer.events)
+    {
+        std::uint32_t id = 0;
+        if (event->type_id == 52)
+            id = static_cast<const c_server_to_client_event_add_map_vehicle&>(*event).vehicle_id;
+        else if (event->type_id == 53)
+            id = static_cast<const c_server_to_client_event_remove_map_vehicle&>(*event).vehicle_id;
+        else if (event->type_id == 54)
+            id = static_cast<const c_server_to_client_event_update_map_vehicle&>(*event).vehicle_id;
+        news.emplace_back(event->type_id, id);
+    }
+    return news;
+}
+
+} // namespace
+
+TEST_F(StreamingGroups, EachPeersMapEventsFollowTheRecordsOrderAroundARemoval)
+{
+    fake_peer& away = session.add(3, "Away");
+    away.joined = false;
+    std::vector<std::uint32_t> ids;
+    for (int i = 0; i < 6; ++i)
+        ids.push_back(record_at(5000.0 + 100.0 * i).id);
+    streaming.process_groups_and_map(context());
+    EXPECT_EQ(diver().types(), std::vector<std::uint32_t>(6, 52));
+    EXPECT_EQ(host().types(), std::vector<std::uint32_t>(6, 52));
+    EXPECT_TRUE(away.events.empty());
+    clear_events();
+    // Record 1 the diver no longer shows, 2 goes, 3 the host no longer shows, 4 leaves the map,
+    // 5 neither shows.
+    EXPECT_TRUE(diver().sent.remove_map_vehicle(ids[1]));
+    registry.records.at(2)->mark_despawn();
+    EXPECT_TRUE(host().sent.remove_map_vehicle(ids[3]));
+    registry.records.at(4)->on_map = 0;
+    EXPECT_TRUE(host().sent.remove_map_vehicle(ids[5]));
+    EXPECT_TRUE(diver().sent.remove_map_vehicle(ids[5]));
+    streaming.process_groups_and_map(context());
+    using news = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    EXPECT_EQ(map_news(diver()), (news{{52, ids[1]}, {53, ids[2]}, {52, ids[5]}}));
+    EXPECT_EQ(map_news(host()), (news{{53, ids[2]}, {52, ids[3]}, {52, ids[5]}}));
+    EXPECT_TRUE(away.events.empty());
+    // Until the map tick nothing more; then every map vehicle's update to each peer in order.
+    clear_events();
+    for (int i = 2; i < 59; ++i)
+        streaming.process_groups_and_map(context());
+    EXPECT_TRUE(diver().events.empty());
+    EXPECT_TRUE(host().events.empty());
+    streaming.process_groups_and_map(context());
+    const news updates{{54, ids[0]}, {54, ids[1]}, {54, ids[3]}, {54, ids[5]}};
+    EXPECT_EQ(map_news(diver()), updates);
+    EXPECT_EQ(map_news(host()), updates);
+    EXPECT_TRUE(away.events.empty());
+}
+
 TEST_F(StreamingGroups, MapOrientationOfANinetyDegreeYaw)
 {
     vehicle_registry_record& record = record_at(5000.0);
