@@ -939,6 +939,67 @@ TEST(VehicleCarrierSearchSpread, EveryBodyFindsTheCarrierTheRuleNamesAsVehiclesM
     vehicles.remove_all(physics);
 }
 
+// A vehicle that tells whether it may harm and notes each body whose harm list is asked for.
+class harm_asked_vehicle final : public c_scene_vehicle
+{
+public:
+    harm_asked_vehicle(std::uint32_t id, std::vector<std::string>& log, std::string_view text)
+        : c_scene_vehicle(vx_mat4d()), m_id(id), m_log(log)
+    {
+        fixture_vehicles::load_text(*this, text);
+    }
+    [[nodiscard]] bool may_harm() const override { return harms; }
+    const vx_ring_array<vehicle_harm_component>* harm_components(std::uint32_t body,
+                                                                 vehicle_harm_owner_registry&) override
+    {
+        m_log.push_back(std::to_string(m_id) + ":" + std::to_string(body));
+        return nullptr;
+    }
+    bool harms = false;
+
+private:
+    std::uint32_t m_id;
+    std::vector<std::string>& m_log;
+};
+
+TEST(VehicleLocalContainerFinish, HarmListsAreAskedOfTheVehiclesThatMayHarmInVehicleOrder)
+{
+    // Enough vehicles for the question to go out side by side; vehicles that are not ready, have
+    // no bodies or whose parts do not step are never asked.
+    for (const bool workers : {true, false})
+    {
+        SCOPED_TRACE(workers ? "side by side" : "one thread");
+        c_vehicle_local_container vehicles(workers);
+        std::vector<std::string> log;
+        std::vector<std::string> expected;
+        for (std::uint32_t id = 1; id <= 70; ++id)
+        {
+            const bool bodiless = id % 11 == 0;
+            auto owned = vx_make_owned<harm_asked_vehicle>(id, log,
+                                                           bodiless ? vehicle_not_xml
+                                                           : id % 2 ? vehicle_two_bodies
+                                                                    : vehicle_one_block);
+            owned->harms = id % 3 != 0;
+            owned->parts_step = id % 7 != 0;
+            const bool ready = id % 13 != 0;
+            if (owned->harms && owned->parts_step && ready && !bodiless)
+            {
+                for (std::uint32_t b = 0; b < owned->body_count(); ++b)
+                    expected.push_back(std::to_string(id) + ":" + std::to_string(b));
+            }
+            vehicles.add_vehicle(arguments_of(id), std::move(owned))->state =
+                ready ? vehicle_state_ready : vehicle_state_loaded;
+        }
+        ASSERT_EQ(vehicles.tick_worker.has_value(), workers);
+        for (int tick = 0; tick < 3; ++tick)
+        {
+            log.clear();
+            vehicles.finish_tick({nullptr, true, {}});
+            EXPECT_EQ(log, expected);
+        }
+    }
+}
+
 TEST(VehicleContactHarm, RotorHarmRisesFromTwoToTen)
 {
     struct harm_case
