@@ -29,7 +29,8 @@ mv_label_suites(tsan world_characters_creatures CreatureSeaSamples)
 mv_label_suites(tsan world_scene SceneVehicleFloating SceneVehicleComponents SceneForceEmitters
                 SceneCompartmentPorts SceneElectricParts SceneMicrocontroller SceneTetheredPair SceneLogicPanel
                 SceneLayersStreamedTiles SceneProjectileHull SceneMotorLaunch SceneModularLaunch SceneDamageQueues
-                SceneFleetThreads SceneVehicleChunkThreads SceneCreatureSea VehicleWaterIndex VehicleBodiesApart)
+                SceneFleetThreads SceneVehicleChunkThreads SceneCreatureSea VehicleWaterIndex VehicleBodiesApart
+                VehicleCarrierSearchSpread VehicleLocalContainerFinish)
 mv_label_suites(tsan game_logic WorldAppliersOnTheWorldContainer)
 mv_label_suites(tsan game_application ApplicationInputThreads)
 mv_label_suites(tsan game_states_running SimulationFrame)

@@ -654,6 +654,9 @@ public:
     // call; null when the body has none.
     [[nodiscard]] virtual const vx_ring_array<vehicle_harm_component>*
     harm_components(std::uint32_t body_index, vehicle_harm_owner_registry& owners);
+    // False when harm_components would find no body's list; reads only the vehicle's own parts,
+    // so vehicles may ask side by side. An override of one overrides the other.
+    [[nodiscard]] virtual bool may_harm() const;
     // After the physics read-back, each body with a physics object in body order: with
     // `rotor_hits` its rotors' hard hits queued as blade contacts and each handed to `announce`
     // when set; then its collision handling (physics-effect steps, then the queued contacts).

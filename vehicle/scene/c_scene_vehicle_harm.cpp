@@ -36,6 +36,20 @@ c_scene_vehicle::harm_components(std::uint32_t body_index, vehicle_harm_owner_re
     return m_harm_list.empty() ? nullptr : &m_harm_list;
 }
 
+bool c_scene_vehicle::may_harm() const
+{
+    for (const vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
+    {
+        for (c_scene_vehicle_component_dynamic_base* component : body->tick_lists.blade_strike)
+        {
+            const c_scene_vehicle_component_force_emitter* emitter = component->as_force_emitter();
+            if (emitter != nullptr && !emitter->blade_contacts.empty())
+                return true;
+        }
+    }
+    return false;
+}
+
 void c_scene_vehicle::step_physics_effects(vx_physics_scene& physics, const vehicle_collision_step& step)
 {
     for (std::uint32_t b = 0; b < bodies.size(); ++b)

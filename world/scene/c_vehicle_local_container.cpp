@@ -764,80 +764,120 @@ bool c_vehicle_local_container::apply_body_impulse(const c_server_to_client_even
 
 void c_vehicle_local_container::find_carriers()
 {
-    struct carrier
-    {
-        const c_scene_vehicle* vehicle;
-        std::uint32_t body;
-    };
-    std::vector<carrier> carriers;
+    list_carrier_bodies();
     carrier_index.clear();
-    for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
+    carriers.clear();
+    // In vehicle and body order, as the numbers rise.
+    for (std::uint32_t i = 0; i < carrier_bodies.size(); ++i)
     {
-        if (!entry->is_ready())
+        const carrier_body& found = carrier_bodies[i];
+        if (found.carries == 0)
             continue;
-        const c_scene_vehicle& vehicle = *entry->vehicle;
-        for (std::uint32_t b = 0; b < vehicle.body_count(); ++b)
-        {
-            vehicle.bodies.at(b)->host_compartment = nullptr;
-            vx_vec3d centre;
-            double reach = 0.0;
-            if (!vehicle.carrier_reach(b, centre, reach))
-                continue;
-            carrier_index.add(static_cast<std::uint32_t>(carriers.size()), centre, reach);
-            carriers.push_back({&vehicle, b});
-        }
+        carrier_index.add(static_cast<std::uint32_t>(carriers.size()), found.reach_centre, found.reach);
+        carriers.push_back(i);
     }
     if (carriers.empty())
         return;
     carrier_index.build();
+    // Each body writes only its own host; what it reads of the carriers nothing here writes.
+    auto hosts = [this](std::uint32_t begin, std::uint32_t end)
+    {
+        for (std::uint32_t v = begin; v < end; ++v)
+        {
+            for (std::uint32_t i = carrier_body_first[v]; i < carrier_body_first[v + 1]; ++i)
+                find_host(carrier_bodies[i]);
+        }
+    };
+    carrier_split.run(carrier_pool(), static_cast<std::uint32_t>(carrier_vehicles.size()),
+                      carrier_vehicles_a_range, hosts);
+}
+
+vx_worker_pool* c_vehicle_local_container::carrier_pool()
+{
+    const bool spread = carrier_vehicles.size() >= vehicle_network_steps::least_spread;
+    return tick_worker && spread ? &*tick_worker : nullptr;
+}
+
+void c_vehicle_local_container::list_carrier_bodies()
+{
+    carrier_vehicles.clear();
+    carrier_body_first.clear();
+    std::uint32_t count = 0;
     for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
     {
         if (!entry->is_ready())
             continue;
-        const c_scene_vehicle& vehicle = *entry->vehicle;
-        for (std::uint32_t b = 0; b < vehicle.body_count(); ++b)
-        {
-            c_scene_vehicle_body& body = *vehicle.bodies.at(b);
-            const vx_vec3d centre = vehicle.body_world_transform(b).translation();
-            // The fewest voxels above the body's own win; of equal counts the first added.
-            std::uint32_t best = std::numeric_limits<std::uint32_t>::max();
-            std::uint32_t best_voxels = std::numeric_limits<std::uint32_t>::max();
-            carrier_index.for_each_holding(
-                centre,
-                [&](std::uint32_t index)
-                {
-                    const carrier& found = carriers[index];
-                    const c_scene_vehicle_body& holder = *found.vehicle->bodies.at(found.body);
-                    if (&holder == &body || holder.voxel_count <= body.voxel_count ||
-                        holder.voxel_count > best_voxels ||
-                        (holder.voxel_count == best_voxels && index > best))
-                        return;
-                    const void* compartment = nullptr;
-                    float level = 0.0f;
-                    if (!found.vehicle->query_water_level(found.body, centre, compartment, level))
-                        return;
-                    body.host_compartment = compartment;
-                    body.host_water_level = level;
-                    best = index;
-                    best_voxels = holder.voxel_count;
-                });
-            if (best == std::numeric_limits<std::uint32_t>::max())
-                continue;
-            const carrier& chosen = carriers[best];
-            const c_scene_vehicle_body& holder = *chosen.vehicle->bodies.at(chosen.body);
-            vx_vec3 velocity;
-            if (holder.physics_object != nullptr)
-            {
-                const vx_vec3d offset =
-                    chosen.vehicle->body_world_transform(chosen.body).translation() - centre;
-                const vx_vec3 d(static_cast<float>(offset.x), static_cast<float>(offset.y),
-                                static_cast<float>(offset.z));
-                velocity = holder.physics_object->linear_velocity +
-                           vx_vec3_cross(holder.physics_object->angular_velocity, d);
-            }
-            body.host_velocity = velocity;
-        }
+        carrier_vehicles.push_back(entry->vehicle.get());
+        carrier_body_first.push_back(count);
+        count += entry->vehicle->body_count();
     }
+    carrier_body_first.push_back(count);
+    carrier_bodies.resize(count);
+    // Each vehicle's own bodies: their hosts cleared, their spheres and centres read.
+    auto spheres = [this](std::uint32_t begin, std::uint32_t end)
+    {
+        for (std::uint32_t v = begin; v < end; ++v)
+        {
+            const c_scene_vehicle& vehicle = *carrier_vehicles[v];
+            for (std::uint32_t b = 0; b < vehicle.body_count(); ++b)
+            {
+                carrier_body& found = carrier_bodies[carrier_body_first[v] + b];
+                found.vehicle = &vehicle;
+                found.body = vehicle.bodies.at(b).get();
+                found.index = b;
+                found.body->host_compartment = nullptr;
+                vx_vec3d centre;
+                double reach = 0.0;
+                found.carries = vehicle.carrier_reach(b, centre, reach) ? 1 : 0;
+                found.reach_centre = centre;
+                found.reach = reach;
+                found.centre = vehicle.body_world_transform(b).translation();
+            }
+        }
+    };
+    carrier_split.run(carrier_pool(), static_cast<std::uint32_t>(carrier_vehicles.size()),
+                      carrier_vehicles_a_range, spheres);
+}
+
+void c_vehicle_local_container::find_host(const carrier_body& carried) const
+{
+    c_scene_vehicle_body& body = *carried.body;
+    const vx_vec3d& centre = carried.centre;
+    // The fewest voxels above the body's own win; of equal counts the first added.
+    std::uint32_t best = std::numeric_limits<std::uint32_t>::max();
+    std::uint32_t best_voxels = std::numeric_limits<std::uint32_t>::max();
+    carrier_index.for_each_holding(
+        centre,
+        [&](std::uint32_t index)
+        {
+            const carrier_body& found = carrier_bodies[carriers[index]];
+            const c_scene_vehicle_body& holder = *found.body;
+            if (&holder == &body || holder.voxel_count <= body.voxel_count ||
+                holder.voxel_count > best_voxels || (holder.voxel_count == best_voxels && index > best))
+                return;
+            const void* compartment = nullptr;
+            float level = 0.0f;
+            if (!found.vehicle->query_water_level(found.index, centre, compartment, level))
+                return;
+            body.host_compartment = compartment;
+            body.host_water_level = level;
+            best = index;
+            best_voxels = holder.voxel_count;
+        });
+    if (best == std::numeric_limits<std::uint32_t>::max())
+        return;
+    const carrier_body& chosen = carrier_bodies[carriers[best]];
+    const c_scene_vehicle_body& holder = *chosen.body;
+    vx_vec3 velocity;
+    if (holder.physics_object != nullptr)
+    {
+        const vx_vec3d offset = chosen.centre - centre;
+        const vx_vec3 d(static_cast<float>(offset.x), static_cast<float>(offset.y),
+                        static_cast<float>(offset.z));
+        velocity = holder.physics_object->linear_velocity +
+                   vx_vec3_cross(holder.physics_object->angular_velocity, d);
+    }
+    body.host_velocity = velocity;
 }
 
 void c_vehicle_local_container::interpolate_vehicles(vx_physics_scene& physics, std::uint64_t network_tick,
@@ -1005,22 +1045,23 @@ void c_vehicle_local_container::hand_on_rocket_wash()
 
 void c_vehicle_local_container::finish_tick(const vehicle_update_context& context)
 {
+    list_harming_vehicles();
     network_steps_ending.clear();
-    for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
+    for (std::uint32_t i = 0; i < finishing.size(); ++i)
     {
-        if (!entry->is_ready_with_bodies())
-            continue;
+        c_scene_vehicle& vehicle = *finishing[i];
         // Asleep: no task went out, and no force may wake it.
         if (context.physics != nullptr &&
-            entry->vehicle->tick_account.state() != vehicle_tick_account::e_state::asleep)
-            entry->vehicle->apply_body_tick_results(*context.physics, context.authority);
-        if (!entry->vehicle->parts_step)
+            vehicle.tick_account.state() != vehicle_tick_account::e_state::asleep)
+            vehicle.apply_body_tick_results(*context.physics, context.authority);
+        if (!vehicle.parts_step)
             continue;
-        network_steps_ending.push_back(entry->vehicle.get());
-        for (std::uint32_t b = 0; b < entry->vehicle->body_count(); ++b)
+        network_steps_ending.push_back(&vehicle);
+        if (finishing_harm[i] == 0)
+            continue;
+        for (std::uint32_t b = 0; b < vehicle.body_count(); ++b)
         {
-            const vx_ring_array<vehicle_harm_component>* components =
-                entry->vehicle->harm_components(b, harm_owners);
+            const vx_ring_array<vehicle_harm_component>* components = vehicle.harm_components(b, harm_owners);
             if (components == nullptr)
                 continue;
             for (const vehicle_harm_component& component : *components)
@@ -1028,6 +1069,27 @@ void c_vehicle_local_container::finish_tick(const vehicle_update_context& contex
         }
     }
     end_network_steps();
+}
+
+void c_vehicle_local_container::list_harming_vehicles()
+{
+    finishing.clear();
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
+    {
+        if (entry->is_ready_with_bodies())
+            finishing.push_back(entry->vehicle.get());
+    }
+    const auto count = static_cast<std::uint32_t>(finishing.size());
+    finishing_harm.assign(count, 0);
+    // Read only, each vehicle its own parts; the tick's end writes none of what it reads.
+    auto scan = [this](std::uint32_t begin, std::uint32_t end)
+    {
+        for (std::uint32_t i = begin; i < end; ++i)
+            finishing_harm[i] = finishing[i]->may_harm() ? 1 : 0;
+    };
+    vx_worker_pool* pool =
+        tick_worker && count >= vehicle_network_steps::least_spread ? &*tick_worker : nullptr;
+    harm_split.run(pool, count, carrier_vehicles_a_range, scan);
 }
 
 void c_vehicle_local_container::end_network_steps()

@@ -365,6 +365,8 @@ public:
     void update(const vehicle_update_context& context);
     // Applies the body tasks' results and ends the network step of every ready vehicle with bodies.
     void finish_tick(const vehicle_update_context& context);
+    // Lists `finishing` and `finishing_harm` for finish_tick.
+    void list_harming_vehicles();
     // The network steps' ends of the vehicles listed by finish_tick, side by side on the tick pool.
     void end_network_steps();
     // The parts' simulate pass of every vehicle in `parts_stepping`, in vehicle order; side by
@@ -391,8 +393,13 @@ public:
                         std::optional<std::uint32_t> recorded_from);
     // Hands each ready vehicle's rocket wash contacts to `rocket_wash`.
     void hand_on_rocket_wash();
-    // The carrier search alone (the first step of update).
+    // The carrier search alone (the first step of update): each ready vehicle's bodies lose their
+    // host, then each body held by the sphere of a carrier with more voxels takes as host the
+    // compartment there of the one with the fewest (the first of equal counts). Side by side on
+    // the tick pool from `vehicle_network_steps::least_spread` vehicles.
     void find_carriers();
+    // The vehicles handled by one chunk of the carrier search.
+    static constexpr std::uint32_t carrier_vehicles_a_range = 16;
     // Clients, after the world tick: each ready vehicle with bodies moves its bodies toward their
     // targets by the ticks from the first body's target tick to the network tick (0 when the
     // target lies ahead). Nothing on the authority.
@@ -490,6 +497,25 @@ public:
     vehicle_rocket_wash_sink rocket_wash;
     // The carrier search's index, rebuilt each tick; kept for its storage.
     vehicle_carrier_index carrier_index;
+    // One body of the carrier search: its sphere when it carries, and its world centre.
+    struct carrier_body
+    {
+        const c_scene_vehicle* vehicle = nullptr;
+        c_scene_vehicle_body* body = nullptr;
+        std::uint32_t index = 0;
+        std::uint8_t carries = 0;
+        vx_vec3d reach_centre;
+        double reach = 0.0;
+        vx_vec3d centre;
+    };
+    // The ready vehicles of the search, where each one's bodies start in `carrier_bodies` (one
+    // more at the end: the count), those bodies in vehicle and body order, and the place there of
+    // each carrier by its number; kept for their storage.
+    std::vector<const c_scene_vehicle*> carrier_vehicles;
+    std::vector<std::uint32_t> carrier_body_first;
+    std::vector<carrier_body> carrier_bodies;
+    std::vector<std::uint32_t> carriers;
+    vx_pool_split carrier_split;
     // The vehicles whose parts step in this update, in order, and their network steps.
     std::vector<c_scene_vehicle*> parts_stepping;
     vehicle_network_steps network_steps;
@@ -497,6 +523,11 @@ public:
     // own networks and their slots, and reads stores nothing of the tick's end writes.
     std::vector<c_scene_vehicle*> network_steps_ending;
     vx_pool_split network_end_split;
+    // The ready vehicles with bodies that finish_tick goes through, and whether each may harm
+    // (c_scene_vehicle::may_harm), asked side by side beforehand.
+    std::vector<c_scene_vehicle*> finishing;
+    std::vector<std::uint8_t> finishing_harm;
+    vx_pool_split harm_split;
     // Ticks the simulate pass stays one vehicle after the other once a pass side by side met a
     // call whose outcome could follow the threads' timing (a new world record, the oil map touched
     // by two vehicles, random numbers drawn by two), and the ticks of that left.
@@ -512,6 +543,11 @@ public:
     vx_pool_split simulate_split;
 
 private:
+    // Lists the ready vehicles' bodies in `carrier_bodies`, each with its host cleared.
+    void list_carrier_bodies();
+    // The host of one listed body among the carriers of `carrier_index`.
+    void find_host(const carrier_body& carried) const;
+    [[nodiscard]] vx_worker_pool* carrier_pool();
     // Posts the load task of an entry in state 1 (see post_load_task).
     bool post_load(vehicle_local_entry& entry, vx_owned_ptr<c_vehicle_local_thread_task_load> task,
                    vx_physics_scene* physics, const c_game_data* game_data,

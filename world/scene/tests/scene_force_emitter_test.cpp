@@ -218,6 +218,37 @@ TEST_F(SceneForceEmitters, SpinningBladesHarmACharacterStandingInTheirPath)
     EXPECT_EQ(load_log.lines, "");
 }
 
+TEST_F(SceneForceEmitters, AVehicleMayHarmExactlyWhenSomeBodyHasAHarmList)
+{
+    c_scene_vehicle& vehicle = add(1, emitter_pipeline_rotor_vehicle, {40.0, 10.0, 0.0}, true);
+    auto* rotor = pipeline_find_component<c_scene_vehicle_component_force_emitter>(vehicle);
+    ASSERT_NE(rotor, nullptr);
+    tick();
+    const auto any_list = [&]
+    {
+        bool any = false;
+        for (std::uint32_t b = 0; b < vehicle.body_count(); ++b)
+            any = vehicle.harm_components(b, scene.vehicles.harm_owners) != nullptr || any;
+        return any;
+    };
+    struct contact_case
+    {
+        const char* what;
+        std::vector<std::int32_t> blades;
+    };
+    // A contact with no blade still makes the rotor's list, with no contact in it.
+    const contact_case cases[] = {{"none", {}}, {"a blade", {1}}, {"no blade", {-1}}, {"none again", {}}};
+    for (const contact_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        rotor->blade_contacts.destroy();
+        for (const std::int32_t blade : c.blades)
+            rotor->blade_contacts.push_back({{}, blade, nullptr});
+        EXPECT_EQ(vehicle.may_harm(), !c.blades.empty());
+        EXPECT_EQ(any_list(), vehicle.may_harm());
+    }
+}
+
 TEST_F(SceneForceEmitters, AnEngineDrivenRotorSpinsOnItsHingeAndStrikesWhatStandsInItsPath)
 {
     c_scene_vehicle* vehicle = nullptr;

@@ -59,4 +59,100 @@ TEST(VehicleCarrierIndex, FindsExactlyTheSpheresHoldingThePoint)
     EXPECT_TRUE(holding(index, {0.0, 0.0, 0.0}).empty());
 }
 
+struct carrier_sphere
+{
+    vx_vec3d centre;
+    double reach;
+};
+
+TEST(VehicleCarrierIndex, ARebuiltIndexFindsWhatAFreshOneFindsAsSpheresMoveComeAndGo)
+{
+    std::uint32_t seed = 99;
+    const auto next = [&seed]
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const auto coordinate = [&] { return static_cast<double>(next() % 4000) * 0.1 - 200.0; };
+    std::vector<carrier_sphere> spheres;
+    for (int i = 0; i < 64; ++i)
+        spheres.push_back({{coordinate(), coordinate() * 0.1, coordinate()}, 2.0 + next() % 30});
+    spheres[3].reach = 5000.0;             // kept aside
+    spheres[5] = {{30.0, 0.0, 0.0}, 10.0}; // over cells 0 and 1 along x
+    spheres[6] = {{-30.0, 0.0, 0.0}, 10.0};
+    // What each round does before its build: how many spheres move and by how far, whether one
+    // comes or goes, whether a clear after adds with no build comes first, and which placed sphere
+    // moves (1: from cells 0 and 1 to 1 alone; 2: past every other, its cells sorting last).
+    struct round_case
+    {
+        const char* name;
+        std::uint32_t moved;
+        double step;
+        int count_change;
+        bool cleared_unbuilt;
+        int placed;
+    };
+    const round_case rounds[] = {
+        {"first build", 0, 0.0, 0, false, 0},
+        {"nothing moves", 0, 0.0, 0, false, 0},
+        {"a few cross cells", 5, 40.0, 0, false, 0},
+        {"one leaves a cell it filled", 0, 0.0, 0, false, 1},
+        {"one moves past all", 0, 0.0, 0, false, 2},
+        {"a few move within cells", 5, 0.5, 0, false, 0},
+        {"one grows aside and back", 1, 0.0, 0, false, 0},
+        {"many cross cells", 40, 40.0, 0, false, 0},
+        {"one goes", 2, 40.0, -1, false, 0},
+        {"one comes", 2, 40.0, 1, false, 0},
+        {"unbuilt adds before", 3, 40.0, 0, true, 0},
+        {"nothing moves again", 0, 0.0, 0, false, 0},
+    };
+    vehicle_carrier_index reused;
+    for (const round_case& round : rounds)
+    {
+        SCOPED_TRACE(round.name);
+        for (std::uint32_t m = 0; m < round.moved; ++m)
+        {
+            carrier_sphere& sphere = spheres[next() % spheres.size()];
+            sphere.centre.x += (static_cast<double>(next() % 3) - 1.0) * round.step;
+            sphere.centre.z += round.step * 0.5;
+        }
+        if (round.moved == 1 && round.step == 0.0)
+            spheres[10].reach = spheres[10].reach > 1000.0 ? 8.0 : 3000.0;
+        if (round.placed == 1)
+            spheres[5].centre.x = 45.0;
+        if (round.placed == 2)
+            spheres[6].centre.x = 1000.0;
+        if (round.count_change < 0)
+            spheres.erase(spheres.begin() + 20);
+        if (round.count_change > 0)
+            spheres.push_back({{coordinate(), 0.0, coordinate()}, 12.0});
+        if (round.cleared_unbuilt)
+        {
+            reused.clear();
+            for (std::uint32_t i = 0; i < spheres.size(); ++i)
+                reused.add(i, spheres[i].centre, spheres[i].reach);
+        }
+        reused.clear();
+        vehicle_carrier_index fresh;
+        for (std::uint32_t i = 0; i < spheres.size(); ++i)
+        {
+            reused.add(i, spheres[i].centre, spheres[i].reach);
+            fresh.add(i, spheres[i].centre, spheres[i].reach);
+        }
+        reused.build();
+        fresh.build();
+        std::uint32_t found = 0;
+        for (std::uint32_t p = 0; p < 400; ++p)
+        {
+            const vx_vec3d point = p < spheres.size()
+                                       ? spheres[p].centre
+                                       : vx_vec3d(coordinate(), coordinate() * 0.1, coordinate());
+            const std::vector<std::uint32_t> expected = holding(fresh, point);
+            ASSERT_EQ(holding(reused, point), expected) << p;
+            found += static_cast<std::uint32_t>(expected.size());
+        }
+        EXPECT_GT(found, 400u);
+    }
+}
+
 } // namespace

@@ -11,12 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -770,6 +772,233 @@ INSTANTIATE_TEST_SUITE_P(
         carrier_case{"FewestVoxelsWin", three_bodies, {false, true, true}, small_bodies, {true, true}, 2, 0},
         carrier_case{"EqualCountIsNoCarrier", small_bodies, {true, true}, small_bodies, {true, false}, 1, 1}),
     [](const ::testing::TestParamInfo<carrier_case>& info) { return info.param.name; });
+
+// A vehicle whose every body carries within `reach` of a point above its place when `carries` is set,
+// its water level there told apart by vehicle and body.
+class sphere_vehicle final : public c_scene_vehicle
+{
+public:
+    sphere_vehicle(std::uint32_t id, std::string_view text) : c_scene_vehicle(vx_mat4d()), m_id(id)
+    {
+        fixture_vehicles::load_text(*this, text);
+    }
+    bool carrier_reach(std::uint32_t body, vx_vec3d& centre, double& reach_out) const override
+    {
+        if (!carries || body >= body_count())
+            return false;
+        centre = sphere_centre(body);
+        reach_out = reach;
+        return true;
+    }
+    bool query_water_level(std::uint32_t body, const vx_vec3d& point, const void*& compartment,
+                           float& level) const override
+    {
+        if (!carries || (sphere_centre(body) - point).length() > reach)
+            return false;
+        compartment = bodies.at(body).get();
+        level = static_cast<float>(m_id) + 0.25f * static_cast<float>(body);
+        return true;
+    }
+    bool carries = false;
+    double reach = 0.0;
+
+private:
+    // Above the body's centre, as a hull's compartments lie about their own centre.
+    [[nodiscard]] vx_vec3d sphere_centre(std::uint32_t body) const
+    {
+        return body_world_transform(body).translation() + vx_vec3d(0.0, 2.5 * (body + 1), 0.0);
+    }
+    std::uint32_t m_id;
+};
+
+struct expected_host
+{
+    const void* compartment = nullptr;
+    float level = -1000.0f;
+};
+
+// The rule written out: of the bodies (in vehicle and body order) whose sphere holds the body's
+// centre and whose vehicle finds water there, one with more voxels; the fewest win, the first of
+// equal counts.
+expected_host carrier_by_rule(const c_vehicle_local_container& vehicles, const c_scene_vehicle& vehicle,
+                              std::uint32_t b)
+{
+    const c_scene_vehicle_body& body = *vehicle.bodies.at(b);
+    const vx_vec3d centre = vehicle.body_world_transform(b).translation();
+    expected_host host;
+    std::uint32_t best_voxels = std::numeric_limits<std::uint32_t>::max();
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : vehicles.entries)
+    {
+        if (!entry->is_ready())
+            continue;
+        for (std::uint32_t c = 0; c < entry->vehicle->body_count(); ++c)
+        {
+            const c_scene_vehicle_body& holder = *entry->vehicle->bodies.at(c);
+            vx_vec3d sphere;
+            double reach = 0.0;
+            if (&holder == &body || !entry->vehicle->carrier_reach(c, sphere, reach) ||
+                !((sphere - centre).length() <= reach) || holder.voxel_count <= body.voxel_count ||
+                holder.voxel_count >= best_voxels)
+                continue;
+            const void* compartment = nullptr;
+            float level = 0.0f;
+            if (!entry->vehicle->query_water_level(c, centre, compartment, level))
+                continue;
+            host = {compartment, level};
+            best_voxels = holder.voxel_count;
+        }
+    }
+    return host;
+}
+
+TEST(VehicleCarrierSearchSpread, EveryBodyFindsTheCarrierTheRuleNamesAsVehiclesMoveAndLeave)
+{
+    vx_physics_scene physics;
+    physics.init_world();
+    c_vehicle_local_container vehicles;
+    ASSERT_TRUE(vehicles.tick_worker.has_value());
+    // Bodies of 1; 2 and 4; 1, 8 and 8 voxels, on a crowded square: several spheres hold each
+    // centre, some reach over many cells (checked for every point), one is larger than the grid's cap.
+    const std::string_view texts[] = {vehicle_one_block, small_bodies, three_bodies};
+    const double reaches[] = {3.0, 9.0, 20.0, 45.0};
+    std::uint32_t seed = 12345;
+    const auto next = [&seed]
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    std::vector<sphere_vehicle*> placed;
+    constexpr std::uint32_t count = 90;
+    for (std::uint32_t id = 1; id <= count; ++id)
+    {
+        auto owned = vx_make_owned<sphere_vehicle>(id, texts[id % 3]);
+        owned->carries = id % 4 != 0;
+        owned->reach = id == 7 ? 600.0 : reaches[next() % 4];
+        owned->transform.set_translation({static_cast<double>(next() % 120), static_cast<double>(next() % 8),
+                                          static_cast<double>(next() % 120)});
+        placed.push_back(owned.get());
+        vehicles.add_vehicle(arguments_of(id), std::move(owned))->state = vehicle_state_ready;
+    }
+    std::vector<std::uint32_t> gone;
+    for (int round = 0; round < 8; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // A stale host is cleared by the search: every body starts each round with one.
+        for (sphere_vehicle* vehicle : placed)
+        {
+            for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle->bodies)
+            {
+                body->host_compartment = &gone;
+                body->host_water_level = 7.0f;
+            }
+        }
+        vehicles.find_carriers();
+        std::uint32_t hosted = 0;
+        for (const vx_owned_ptr<vehicle_local_entry>& entry : vehicles.entries)
+        {
+            for (std::uint32_t b = 0; b < entry->vehicle->body_count(); ++b)
+            {
+                const c_scene_vehicle_body& body = *entry->vehicle->bodies.at(b);
+                if (!entry->is_ready())
+                {
+                    EXPECT_EQ(body.host_compartment, &gone) << entry->vehicle_id;
+                    continue;
+                }
+                const expected_host host = carrier_by_rule(vehicles, *entry->vehicle, b);
+                ASSERT_EQ(body.host_compartment, host.compartment) << entry->vehicle_id << ":" << b;
+                if (host.compartment != nullptr)
+                {
+                    EXPECT_EQ(body.host_water_level, host.level) << entry->vehicle_id << ":" << b;
+                    ++hosted;
+                }
+            }
+        }
+        EXPECT_GT(hosted, 20u);
+        // Carriers move (some across cells, some a little), one stops carrying, one leaves the
+        // scene and one is not ready for a round.
+        for (sphere_vehicle* vehicle : placed)
+        {
+            if (next() % 3 == 0)
+                continue;
+            vx_vec3d at = vehicle->transform.translation();
+            at.x += static_cast<double>(next() % 41) - 20.0;
+            at.z += static_cast<double>(next() % 5) * 0.1;
+            vehicle->transform.set_translation(at);
+        }
+        placed[static_cast<std::size_t>(round) * 5]->carries = false;
+        const std::uint32_t leaving = 3 + static_cast<std::uint32_t>(round) * 11;
+        const auto left = std::find_if(placed.begin(), placed.end(),
+                                       [&](const sphere_vehicle* vehicle)
+                                       { return vehicle == vehicles.get_entry(leaving)->vehicle.get(); });
+        placed.erase(left);
+        ASSERT_TRUE(vehicles.remove_vehicle(leaving, physics));
+        for (const vx_owned_ptr<vehicle_local_entry>& entry : vehicles.entries)
+            entry->state = entry->vehicle_id % 9 == static_cast<std::uint32_t>(round) ? vehicle_state_loaded
+                                                                                      : vehicle_state_ready;
+    }
+    vehicles.remove_all(physics);
+}
+
+// A vehicle that tells whether it may harm and notes each body whose harm list is asked for.
+class harm_asked_vehicle final : public c_scene_vehicle
+{
+public:
+    harm_asked_vehicle(std::uint32_t id, std::vector<std::string>& log, std::string_view text)
+        : c_scene_vehicle(vx_mat4d()), m_id(id), m_log(log)
+    {
+        fixture_vehicles::load_text(*this, text);
+    }
+    [[nodiscard]] bool may_harm() const override { return harms; }
+    const vx_ring_array<vehicle_harm_component>* harm_components(std::uint32_t body,
+                                                                 vehicle_harm_owner_registry&) override
+    {
+        m_log.push_back(std::to_string(m_id) + ":" + std::to_string(body));
+        return nullptr;
+    }
+    bool harms = false;
+
+private:
+    std::uint32_t m_id;
+    std::vector<std::string>& m_log;
+};
+
+TEST(VehicleLocalContainerFinish, HarmListsAreAskedOfTheVehiclesThatMayHarmInVehicleOrder)
+{
+    // Enough vehicles for the question to go out side by side; vehicles that are not ready, have
+    // no bodies or whose parts do not step are never asked.
+    for (const bool workers : {true, false})
+    {
+        SCOPED_TRACE(workers ? "side by side" : "one thread");
+        c_vehicle_local_container vehicles(workers);
+        std::vector<std::string> log;
+        std::vector<std::string> expected;
+        for (std::uint32_t id = 1; id <= 70; ++id)
+        {
+            const bool bodiless = id % 11 == 0;
+            auto owned = vx_make_owned<harm_asked_vehicle>(id, log,
+                                                           bodiless ? vehicle_not_xml
+                                                           : id % 2 ? vehicle_two_bodies
+                                                                    : vehicle_one_block);
+            owned->harms = id % 3 != 0;
+            owned->parts_step = id % 7 != 0;
+            const bool ready = id % 13 != 0;
+            if (owned->harms && owned->parts_step && ready && !bodiless)
+            {
+                for (std::uint32_t b = 0; b < owned->body_count(); ++b)
+                    expected.push_back(std::to_string(id) + ":" + std::to_string(b));
+            }
+            vehicles.add_vehicle(arguments_of(id), std::move(owned))->state =
+                ready ? vehicle_state_ready : vehicle_state_loaded;
+        }
+        ASSERT_EQ(vehicles.tick_worker.has_value(), workers);
+        for (int tick = 0; tick < 3; ++tick)
+        {
+            log.clear();
+            vehicles.finish_tick({nullptr, true, {}});
+            EXPECT_EQ(log, expected);
+        }
+    }
+}
 
 TEST(VehicleContactHarm, RotorHarmRisesFromTwoToTen)
 {
