@@ -20,13 +20,11 @@ void vx_pool_split::run_erased(vx_worker_pool* pool, std::uint32_t count, std::u
     const std::uint32_t helpers =
         pool != nullptr ? std::min(pool->thread_count(), chunks - std::min(chunks, 1u)) : 0;
     while (m_helpers.size() < helpers)
-        m_helpers.push_back(std::make_unique<helper_task>(*this));
-    std::uint32_t posted = 0;
-    for (; posted < helpers; ++posted)
     {
-        if (!pool->post_first(m_helpers[posted].get()))
-            break;
+        m_helpers.push_back(std::make_unique<helper_task>(*this));
+        m_posting.push_back(m_helpers.back().get());
     }
+    const std::uint32_t posted = helpers != 0 ? pool->post_first(m_posting.data(), helpers) : 0;
     take_chunks();
     for (std::uint32_t i = 0; i < posted; ++i)
     {

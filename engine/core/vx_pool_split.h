@@ -50,6 +50,8 @@ private:
     void take_chunks();
 
     std::vector<std::unique_ptr<helper_task>> m_helpers;
+    // The helpers as tasks, for posting them at once.
+    std::vector<vx_thread_task*> m_posting;
     std::atomic<std::uint64_t> m_next{0};
     std::uint32_t m_count = 0;
     std::uint32_t m_chunk = 1;

@@ -16,6 +16,11 @@ std::uint32_t physics_thread_count()
     return hardware > 2 ? std::min(hardware - 2, 8u) : 0;
 }
 
+// How long a thread that has run a share of a step waits for the step's next split before it
+// sleeps: the serial parts between splits are shorter, so the stepping thread seldom has to wake
+// a thread more than once a step.
+constexpr std::uint32_t idle_spin_us = 1000;
+
 } // namespace
 
 vx_physics_threads::vx_physics_threads() = default;
@@ -31,7 +36,7 @@ vx_worker_pool* vx_physics_threads::pool()
         try
         {
             if (threads != 0)
-                m_pool = std::make_unique<vx_worker_pool>("physics_solve", threads);
+                m_pool = std::make_unique<vx_worker_pool>("physics_solve", threads, false, idle_spin_us);
         }
         catch (const std::system_error&)
         {
