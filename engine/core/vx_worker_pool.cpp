@@ -6,24 +6,6 @@
 #include <algorithm>
 #include <chrono>
 
-namespace
-{
-
-// Tells the core that this thread spins.
-void spin_pause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
-// Threads a woken thread wakes in turn while tasks are left, so that the poster wakes few.
-constexpr std::uint32_t wakes_passed_on = 2;
-
-} // namespace
-
 vx_worker_pool::vx_worker_pool(const char* name, std::uint32_t count, bool above_normal,
                                std::uint32_t idle_spin_us)
     : m_above_normal(above_normal), m_idle_spin_us(idle_spin_us), m_name(name)
@@ -162,8 +144,7 @@ std::uint32_t vx_worker_pool::post_first(vx_thread_task* const* tasks, std::uint
             m_first.push_back(tasks[i]);
             tasks[i]->set_state(e_task_state::pending);
         }
-        // The threads woken pass the wake on while tasks are left.
-        wakes = note_queued(wakes_passed_on);
+        wakes = note_queued(marked);
     }
     wake(wakes);
     return marked;
@@ -203,7 +184,7 @@ void vx_worker_pool::spin_for_task(std::unique_lock<std::mutex>& lock)
         lock.unlock();
         while (m_queued.load(std::memory_order_acquire) == 0 && !over)
         {
-            spin_pause();
+            platform::spin_pause();
             over = std::chrono::steady_clock::now() >= until;
         }
         lock.lock();
@@ -255,7 +236,6 @@ void vx_worker_pool_main(vx_worker_pool& pool)
     for (;;)
     {
         vx_thread_task* task;
-        std::uint32_t wakes = 0;
         {
             std::unique_lock lock(pool.m_mutex);
             auto ready = [&]
@@ -267,9 +247,8 @@ void vx_worker_pool_main(vx_worker_pool& pool)
             if (pool.m_stop_requested)
                 return;
             task = !pool.m_first.empty() ? pool.m_first.pop_front() : pool.m_queue.pop_front();
-            wakes = pool.note_queued(wakes_passed_on);
+            (void)pool.note_queued(0);
         }
-        pool.wake(wakes);
         ran = true;
         task->run();
         task->finish(e_task_state::done);

@@ -16,10 +16,11 @@ std::uint32_t physics_thread_count()
     return hardware > 2 ? std::min(hardware - 2, 8u) : 0;
 }
 
-// How long a thread that has run a share of a step waits for the step's next split before it
-// sleeps: the serial parts between splits are shorter, so the stepping thread seldom has to wake
-// a thread more than once a step.
-constexpr std::uint32_t idle_spin_us = 1000;
+// How long a thread that has run a share of a step waits for the next split before it sleeps:
+// long enough for the splits that follow one another closely (the bounds, the reaches and the
+// candidates of the broadphase updates), short enough not to keep cores from other work through
+// the long serial parts.
+constexpr std::uint32_t idle_spin_us = 100;
 
 } // namespace
 
