@@ -39,7 +39,11 @@ private:
     public:
         explicit helper_task(vx_pool_split& owner) : m_owner(owner) {}
         ~helper_task() override { wait_while_in_flight(); }
-        void run() override { m_owner.take_chunks(); }
+        void run() override
+        {
+            m_owner.take_chunks();
+            m_owner.m_helpers_done.fetch_add(1, std::memory_order_release);
+        }
 
     private:
         vx_pool_split& m_owner;
@@ -48,9 +52,15 @@ private:
     void run_erased(vx_worker_pool* pool, std::uint32_t count, std::uint32_t chunk, void* context,
                     range_call call);
     void take_chunks();
+    // Spins a short while until `started` helpers are past their chunks; their tasks are waited
+    // for after.
+    void wait_for_helpers(std::uint32_t started) const;
 
     std::vector<std::unique_ptr<helper_task>> m_helpers;
+    // The helpers as tasks, for posting them at once.
+    std::vector<vx_thread_task*> m_posting;
     std::atomic<std::uint64_t> m_next{0};
+    std::atomic<std::uint32_t> m_helpers_done{0};
     std::uint32_t m_count = 0;
     std::uint32_t m_chunk = 1;
     void* m_context = nullptr;

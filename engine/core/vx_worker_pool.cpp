@@ -4,9 +4,11 @@
 #include "engine/platform/threads.h"
 
 #include <algorithm>
+#include <chrono>
 
-vx_worker_pool::vx_worker_pool(const char* name, std::uint32_t count, bool above_normal)
-    : m_above_normal(above_normal), m_name(name)
+vx_worker_pool::vx_worker_pool(const char* name, std::uint32_t count, bool above_normal,
+                               std::uint32_t idle_spin_us)
+    : m_above_normal(above_normal), m_idle_spin_us(idle_spin_us), m_name(name)
 {
     const std::uint32_t threads = std::max<std::uint32_t>(count, 1);
     m_threads.reserve(threads);
@@ -98,6 +100,7 @@ void vx_worker_pool::queue_batch(const std::vector<vx_thread_task*>& tasks)
     std::lock_guard lock(m_mutex);
     for (vx_thread_task* task : tasks)
         m_queue.push_back(task);
+    (void)note_queued(0);
     if (tasks.size() > 1)
         m_signal.notify_all();
     else
@@ -111,6 +114,7 @@ void vx_worker_pool::queue_gathered(bool wake_all)
         m_queue.push_back(m_gathered.pop_front());
     if (m_queue.empty() && m_first.empty())
         return;
+    (void)note_queued(0);
     if (wake_all)
         m_signal.notify_all();
     else
@@ -125,12 +129,67 @@ bool vx_worker_pool::post_first(vx_thread_task* task)
     return true;
 }
 
+std::uint32_t vx_worker_pool::post_first(vx_thread_task* const* tasks, std::uint32_t count)
+{
+    std::uint32_t marked = 0;
+    while (marked < count && tasks[marked] != nullptr && tasks[marked]->mark_posted())
+        ++marked;
+    if (marked == 0)
+        return 0;
+    std::uint32_t wakes = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        for (std::uint32_t i = 0; i < marked; ++i)
+        {
+            m_first.push_back(tasks[i]);
+            tasks[i]->set_state(e_task_state::pending);
+        }
+        wakes = note_queued(marked);
+    }
+    wake(wakes);
+    return marked;
+}
+
 void vx_worker_pool::queue_marked(vx_ring_array<vx_thread_task*>& queue, vx_thread_task* task)
 {
-    std::lock_guard lock(m_mutex);
-    queue.push_back(task);
-    task->set_state(e_task_state::pending);
-    m_signal.notify_one();
+    std::uint32_t wakes = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        queue.push_back(task);
+        task->set_state(e_task_state::pending);
+        wakes = note_queued(1);
+    }
+    wake(wakes);
+}
+
+std::uint32_t vx_worker_pool::note_queued(std::uint32_t most)
+{
+    const std::uint32_t queued = m_queue.size() + m_first.size();
+    m_queued.store(queued, std::memory_order_release);
+    return queued > m_spinning ? std::min(queued - m_spinning, most) : 0;
+}
+
+void vx_worker_pool::wake(std::uint32_t count)
+{
+    for (std::uint32_t i = 0; i < count; ++i)
+        m_signal.notify_one();
+}
+
+void vx_worker_pool::spin_for_task(std::unique_lock<std::mutex>& lock)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(m_idle_spin_us);
+    ++m_spinning;
+    for (bool over = false; !over && !m_stop_requested && m_queue.empty() && m_first.empty();)
+    {
+        lock.unlock();
+        while (m_queued.load(std::memory_order_acquire) == 0 && !over)
+        {
+            platform::spin_pause();
+            over = std::chrono::steady_clock::now() >= until;
+        }
+        lock.lock();
+    }
+    --m_spinning;
 }
 
 vx_worker_pool::held_wakes::held_wakes(vx_worker_pool& pool) : m_pool(pool)
@@ -155,6 +214,7 @@ bool vx_worker_pool::withdraw(vx_thread_task* task)
         if (!erase_queued_task(m_gathered, task) && !erase_queued_task(m_first, task) &&
             !erase_queued_task(m_queue, task))
             return false;
+        (void)note_queued(0);
     }
     task->finish(e_task_state::cancelled);
     return true;
@@ -172,19 +232,24 @@ void vx_worker_pool_main(vx_worker_pool& pool)
     set_current_thread_name(pool.m_name.c_str());
     if (pool.m_above_normal)
         platform::raise_current_thread_priority();
+    bool ran = false;
     for (;;)
     {
         vx_thread_task* task;
         {
             std::unique_lock lock(pool.m_mutex);
-            pool.m_signal.wait(
-                lock,
-                [&] { return pool.m_stop_requested || !pool.m_queue.empty() || !pool.m_first.empty(); });
+            auto ready = [&]
+            { return pool.m_stop_requested || !pool.m_queue.empty() || !pool.m_first.empty(); };
+            if (ran && pool.m_idle_spin_us != 0 && !ready())
+                pool.spin_for_task(lock);
+            pool.m_signal.wait(lock, ready);
             // Tasks still queued at a stop stay queued; the destructor cancels them.
             if (pool.m_stop_requested)
                 return;
             task = !pool.m_first.empty() ? pool.m_first.pop_front() : pool.m_queue.pop_front();
+            (void)pool.note_queued(0);
         }
+        ran = true;
         task->run();
         task->finish(e_task_state::done);
     }

@@ -11,6 +11,7 @@
 #include "engine/core/vx_string.h"
 #include "engine/core/vx_worker_thread.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -20,9 +21,13 @@ class vx_worker_pool final : public vx_task_poster
 {
 public:
     // Starts `count` threads (at least one), each named `name`; with `above_normal` each raises
-    // itself to the "above normal" level first (best effort). Throws std::system_error when the
-    // system cannot create a thread; the threads made until then are stopped first.
-    vx_worker_pool(const char* name, std::uint32_t count, bool above_normal = false);
+    // itself to the "above normal" level first (best effort). A thread that has run a task waits
+    // up to `idle_spin_us` microseconds for the next one without sleeping, so that tasks posted
+    // soon after (the next split of a loop) are taken without the poster waking a thread. Throws
+    // std::system_error when the system cannot create a thread; the threads made until then are
+    // stopped first.
+    vx_worker_pool(const char* name, std::uint32_t count, bool above_normal = false,
+                   std::uint32_t idle_spin_us = 0);
     vx_worker_pool(const vx_worker_pool&) = delete;
     vx_worker_pool& operator=(const vx_worker_pool&) = delete;
     ~vx_worker_pool();
@@ -33,6 +38,9 @@ public:
     // As `post`, but ahead of every task queued by `post`: the threads take these first, oldest
     // first among themselves. For helpers of a loop whose caller waits on it.
     bool post_first(vx_thread_task* task);
+    // As `post_first` for each task in order, with one turn of the queue's lock; stops at the
+    // first task refused. Returns how many were queued.
+    std::uint32_t post_first(vx_thread_task* const* tasks, std::uint32_t count);
     // Takes a task still queued here off the queue and marks it cancelled. False once it runs or
     // when it is not queued here.
     bool withdraw(vx_thread_task* task);
@@ -91,6 +99,14 @@ private:
     void queue_marked(vx_ring_array<vx_thread_task*>& queue, vx_thread_task* task);
     // Under m_stage_mutex: the gathered posts join the queue; wakes one thread, or all.
     void queue_gathered(bool wake_all);
+    // Under m_mutex: the count of queued tasks for the spinning threads, and how many sleeping
+    // threads to wake (at most `most`) for the queued tasks no spinning thread will take.
+    std::uint32_t note_queued(std::uint32_t most);
+    // Wakes `count` sleeping threads (none may be asleep).
+    void wake(std::uint32_t count);
+    // Under `lock`: waits without sleeping, the lock released, until a task is queued or the
+    // spin time is over.
+    void spin_for_task(std::unique_lock<std::mutex>& lock);
 
     std::vector<std::thread> m_threads;
     vx_ring_array<vx_thread_task*> m_queue;
@@ -99,6 +115,10 @@ private:
     vx_signal m_signal;
     bool m_stop_requested = false;
     bool m_above_normal = false;
+    std::uint32_t m_idle_spin_us = 0;
+    // Threads spinning in spin_for_task (under m_mutex) and the queued tasks they watch.
+    std::uint32_t m_spinning = 0;
+    std::atomic<std::uint32_t> m_queued{0};
     // Guards the gathering below; taken before m_mutex, never by the pool's threads.
     mutable std::mutex m_stage_mutex;
     vx_ring_array<vx_thread_task*> m_gathered;

@@ -16,6 +16,12 @@ std::uint32_t physics_thread_count()
     return hardware > 2 ? std::min(hardware - 2, 8u) : 0;
 }
 
+// How long a thread that has run a share of a step waits for the next split before it sleeps:
+// long enough for the splits that follow one another closely (the bounds, the reaches and the
+// candidates of the broadphase updates), short enough not to keep cores from other work through
+// the long serial parts.
+constexpr std::uint32_t idle_spin_us = 100;
+
 } // namespace
 
 vx_physics_threads::vx_physics_threads() = default;
@@ -31,7 +37,7 @@ vx_worker_pool* vx_physics_threads::pool()
         try
         {
             if (threads != 0)
-                m_pool = std::make_unique<vx_worker_pool>("physics_solve", threads);
+                m_pool = std::make_unique<vx_worker_pool>("physics_solve", threads, false, idle_spin_us);
         }
         catch (const std::system_error&)
         {

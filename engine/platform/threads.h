@@ -25,6 +25,9 @@ std::string current_thread_name();
 // Best effort: true when the level was changed.
 bool raise_current_thread_priority();
 
+// One turn of a loop that waits without sleeping: tells the core that the thread spins.
+void spin_pause();
+
 // The system's id of the calling thread.
 std::uint64_t current_thread_id();
 

@@ -48,6 +48,15 @@ std::string current_thread_name()
     return buffer;
 }
 
+void spin_pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    sched_yield();
+#endif
+}
+
 bool raise_current_thread_priority()
 {
     // Nice values are per thread on Linux; "above normal" is a few steps below the current value.

@@ -125,4 +125,32 @@ TEST(VxPoolSplit, ItsHelpersRunAheadOfTasksAlreadyQueued)
     EXPECT_EQ(queued.runs.load(), 1);
 }
 
+// A helper still on its chunk when the caller runs out of chunks, far longer than the caller
+// waits without sleeping, is waited for all the same, over rounds of the same split.
+TEST(VxPoolSplit, ItWaitsForAHelperStillOnItsLastChunk)
+{
+    vx_worker_pool pool("physics_solve", 2, false, 100);
+    vx_pool_split split;
+    const std::thread::id caller = std::this_thread::get_id();
+    for (int round = 0; round < 3; ++round)
+    {
+        std::array<std::atomic<int>, 6> runs{};
+        std::atomic<bool> slowed{false};
+        auto body = [&](std::uint32_t begin, std::uint32_t end)
+        {
+            // The caller is slow enough for the helpers to take chunks, one of them far slower.
+            if (std::this_thread::get_id() == caller)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            else if (!slowed.exchange(true))
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            for (std::uint32_t i = begin; i < end; ++i)
+                ++runs[i];
+        };
+        split.run(&pool, static_cast<std::uint32_t>(runs.size()), 1, body);
+        EXPECT_TRUE(slowed.load()) << "a helper took a chunk in round " << round;
+        for (std::size_t i = 0; i < runs.size(); ++i)
+            ASSERT_EQ(runs[i].load(), 1) << "index " << i << " in round " << round;
+    }
+}
+
 } // namespace

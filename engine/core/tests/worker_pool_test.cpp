@@ -266,3 +266,69 @@ TEST(VxWorkerPool, TasksGatheredUnderAHoldCountAsQueuedCanBeWithdrawnAndRunAtIts
     EXPECT_EQ(tasks[1].runs.load(), 1);
     EXPECT_EQ(tasks[2].runs.load(), 0);
 }
+
+TEST(VxWorkerPool, TasksPostedFirstTogetherKeepTheirOrderAndStopAtOneInFlight)
+{
+    std::atomic<int> next{0};
+    std::array<int, 5> places{-1, -1, -1, -1, -1};
+    std::array<std::unique_ptr<ordered_task>, 5> tasks;
+    for (std::size_t i = 0; i < tasks.size(); ++i)
+        tasks[i] = std::make_unique<ordered_task>(next, places[i]);
+    gate_task gate;
+    vx_worker_pool pool("vehicle_tick", 1);
+    ASSERT_TRUE(pool.post(&gate));
+    gate.wait_running();
+    ASSERT_TRUE(pool.post(tasks[0].get()));
+    // The third is in flight already: the first two are queued, the rest is not.
+    const std::array<vx_thread_task*, 4> together{tasks[1].get(), tasks[2].get(), tasks[0].get(),
+                                                  tasks[3].get()};
+    EXPECT_EQ(pool.post_first(together.data(), static_cast<std::uint32_t>(together.size())), 2u);
+    EXPECT_FALSE(tasks[3]->in_flight());
+    ASSERT_TRUE(pool.post_first(tasks[4].get()));
+    EXPECT_EQ(pool.queued(), 4u);
+    EXPECT_EQ(pool.post_first(together.data(), 0), 0u);
+    gate.open();
+    for (const std::unique_ptr<ordered_task>& task : tasks)
+        task->wait_while_in_flight();
+    EXPECT_EQ(places, (std::array<int, 5>{3, 0, 1, -1, 2}));
+}
+
+// Threads that spin after a task, briefly or longer than the test, take every task posted while
+// they spin or after they fell asleep, and tasks posted first together wake enough threads to run
+// side by side, each on a thread of its own.
+TEST(VxWorkerPool, ThreadsSpinningBetweenTasksTakeEveryTaskAndWakeForTasksPostedTogether)
+{
+    constexpr std::uint32_t threads = 4;
+    for (const std::uint32_t spin_us : {0u, 200u, 100000u})
+    {
+        vx_worker_pool pool("physics_solve", threads, false, spin_us);
+        std::array<counting_task, 48> tasks;
+        std::array<vx_thread_task*, 16> together{};
+        for (std::size_t i = 0; i < together.size(); ++i)
+            together[i] = &tasks[i];
+        for (int round = 0; round < 6; ++round)
+        {
+            // Odd rounds start after any spin of 200 us is over.
+            if (round % 2 == 1)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ASSERT_EQ(pool.post_first(together.data(), static_cast<std::uint32_t>(together.size())),
+                      together.size());
+            for (std::size_t i = together.size(); i < tasks.size(); ++i)
+                ASSERT_TRUE(pool.post(&tasks[i]));
+            for (counting_task& task : tasks)
+                task.wait_while_in_flight();
+            std::array<gate_task, threads> gates;
+            std::array<vx_thread_task*, threads> gate_tasks{};
+            for (std::size_t i = 0; i < gates.size(); ++i)
+                gate_tasks[i] = &gates[i];
+            ASSERT_EQ(pool.post_first(gate_tasks.data(), threads), threads);
+            for (gate_task& gate : gates)
+                gate.wait_running();
+            for (gate_task& gate : gates)
+                gate.open();
+        }
+        for (const counting_task& task : tasks)
+            EXPECT_EQ(task.runs.load(), 6) << "spin " << spin_us;
+        EXPECT_EQ(pool.queued(), 0u);
+    }
+}
