@@ -287,6 +287,7 @@ public:
         vx_physics_body_event::prefetch_targets();
         __builtin_prefetch(m_last, 1);
     }
+    void prefetch_release() const override { last_force.prefetch_count(); }
 
     vx_vec3 force;
     vx_shared_ptr<vx_vec3> last_force;
@@ -309,6 +310,7 @@ public:
     {
     }
     void execute(vx_physics_scene& scene) override;
+    void prefetch_release() const override { last_value.prefetch_count(); }
 
     float value;
     vx_shared_ptr<float> last_value;

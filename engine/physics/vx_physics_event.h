@@ -24,6 +24,8 @@ public:
     // through a pointer that may be gone; the base has nothing to fetch.
     virtual void prefetch_targets() const {}
     virtual void prefetch_bodies() const {}
+    // The same, a few places before the command is deleted, for what its destructor changes.
+    virtual void prefetch_release() const {}
 
     // Commands live in the pool's blocks (over-aligned ones on the heap).
     static void* operator new(std::size_t size) { return vx_physics_event_pool::allocate(size); }

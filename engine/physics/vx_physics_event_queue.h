@@ -40,6 +40,8 @@ public:
         {
             if (i + command_distance < m_events.size())
                 __builtin_prefetch(m_events.at(i + command_distance).get());
+            if (i + target_distance < m_events.size())
+                m_events.at(i + target_distance)->prefetch_release();
             m_events.at(i).destroy();
         }
         if (m_events.capacity() > kept_slots)

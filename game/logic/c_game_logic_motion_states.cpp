@@ -163,6 +163,10 @@ void c_game_logic::broadcast_vehicle_body_motion_states(c_logic_peer_session& se
     const std::uint32_t vehicle_count = view.vehicle_count();
     for (std::uint32_t v = 0; v < vehicle_count; ++v)
     {
+        for (std::uint32_t d = 1; d <= c_logic_vehicle::prefetch_distance && v + d < vehicle_count; ++d)
+        {
+            view.vehicle_at(v + d).prefetch(d);
+        }
         c_logic_vehicle& vehicle = view.vehicle_at(v);
         const std::uint32_t body_count = vehicle.body_count();
         if (vehicle.state() != vehicle_entry_ready || body_count == 0)
