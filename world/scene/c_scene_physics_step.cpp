@@ -75,8 +75,10 @@ public:
         if (i + 2 < count)
             for_bodies(*m_entries.at(i + 2), fetch_body);
         if (i + 1 < count)
-            for_bodies(*m_entries.at(i + 1), fetch_object_and_effect_list);
-        if (i < count)
+            for_bodies(*m_entries.at(i + 1), fetch_object);
+        if (i + 1 < count && has_effects(*m_entries.at(i + 1)))
+            for_bodies(*m_entries.at(i + 1), fetch_effect_list);
+        if (i < count && has_effects(*m_entries.at(i)))
             for_bodies(*m_entries.at(i), fetch_effects);
     }
 
@@ -109,9 +111,15 @@ private:
         __builtin_prefetch(&body.motion);
         __builtin_prefetch(&body.last_finite_transform);
     }
-    static void fetch_object_and_effect_list(const c_scene_vehicle_body& body)
+    // The physics-effect lists are read only of vehicles the pass runs them for (not asleep).
+    static bool has_effects(const vehicle_local_entry& entry)
     {
-        __builtin_prefetch(body.physics_object);
+        return entry.is_ready_with_bodies() &&
+               entry.vehicle->tick_account.state() != vehicle_tick_account::e_state::asleep;
+    }
+    static void fetch_object(const c_scene_vehicle_body& body) { __builtin_prefetch(body.physics_object); }
+    static void fetch_effect_list(const c_scene_vehicle_body& body)
+    {
         const c_vehicle_tick_lists::list_type& effects = body.tick_lists.physics_effect;
         for (std::uint32_t c = 0; c < effects.size(); ++c)
             __builtin_prefetch(&effects.at(c));
