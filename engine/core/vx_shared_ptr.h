@@ -72,6 +72,9 @@ public:
     explicit operator bool() const { return m_block != nullptr; }
     friend bool operator==(const vx_shared_ptr& handle, std::nullptr_t) { return handle.m_block == nullptr; }
 
+    // A cache hint for the count that copying or releasing this handle changes; nothing is read.
+    void prefetch_count() const { __builtin_prefetch(m_block, 1); }
+
     // Handles sharing the object; 0 for an empty handle.
     [[nodiscard]] std::uint32_t count() const { return m_block != nullptr ? m_block->count : 0; }
 

@@ -86,6 +86,16 @@ vx_vec3 physics_clamp_force(const vx_vec3& force, float maximum, float scale)
     return zero_nan(vx_vec3(q.x * scale, q.y * scale, q.z * scale));
 }
 
+void vx_physics_body_event::prefetch_bodies() const
+{
+    // The object was fetched a little earlier; its body may not be built yet.
+    if (vx_physics_rigid_body* body = target())
+    {
+        __builtin_prefetch(body);
+        __builtin_prefetch(&body->getTotalForce(), 1);
+    }
+}
+
 vx_physics_rigid_body* vx_physics_body_event::target_with_forces() const
 {
     vx_physics_rigid_body* body = target();
@@ -398,7 +408,7 @@ void vx_physics_scene::event_set_impulse_threshold::execute(vx_physics_scene& sc
         return;
     }
     body->applyForce(to_bt(force), to_bt(zero_nan(point)));
-    vx_vec3* last = last_force.get();
+    vx_vec3* last = m_last;
     if (is_sleeping(*body))
     {
         // Without a record the force is compared with none.

@@ -33,6 +33,8 @@ class vx_physics_body_event : public vx_physics_scene::event
 {
 public:
     explicit vx_physics_body_event(vx_physics_scene_object* object) : object(object) {}
+    void prefetch_targets() const override { __builtin_prefetch(object); }
+    void prefetch_bodies() const override;
 
     vx_physics_scene_object* object;
 
@@ -276,15 +278,25 @@ public:
                                 vx_shared_ptr<vx_vec3> last_force, const vx_vec3& point,
                                 float weight_share = 0.0f)
         : vx_physics_body_event(object), force(force), last_force(std::move(last_force)), point(point),
-          weight_share(weight_share)
+          weight_share(weight_share), m_last(this->last_force.get())
     {
     }
     void execute(vx_physics_scene& scene) override;
+    void prefetch_targets() const override
+    {
+        vx_physics_body_event::prefetch_targets();
+        __builtin_prefetch(m_last, 1);
+    }
+    void prefetch_release() const override { last_force.prefetch_count(); }
 
     vx_vec3 force;
     vx_shared_ptr<vx_vec3> last_force;
     vx_vec3 point;
     float weight_share = 0.0f;
+
+private:
+    // The record last_force shares, read without going through its count.
+    vx_vec3* m_last;
 };
 
 // Wakes a sleeping body only when the value differs enough from the last value recorded while
@@ -298,6 +310,7 @@ public:
     {
     }
     void execute(vx_physics_scene& scene) override;
+    void prefetch_release() const override { last_value.prefetch_count(); }
 
     float value;
     vx_shared_ptr<float> last_value;

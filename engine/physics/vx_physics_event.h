@@ -19,6 +19,13 @@ public:
     virtual ~vx_physics_event() = default;
     // Applies the command to the scene; the base does nothing.
     virtual void execute(vx_physics_scene& scene);
+    // Cache hints the queue gives a command a few places before it runs: first for what the
+    // command points at, then (nearer) for what that points at. They only prefetch, never read
+    // through a pointer that may be gone; the base has nothing to fetch.
+    virtual void prefetch_targets() const {}
+    virtual void prefetch_bodies() const {}
+    // The same, a few places before the command is deleted, for what its destructor changes.
+    virtual void prefetch_release() const {}
 
     // Commands live in the pool's blocks (over-aligned ones on the heap).
     static void* operator new(std::size_t size) { return vx_physics_event_pool::allocate(size); }

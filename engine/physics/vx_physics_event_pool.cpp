@@ -27,18 +27,13 @@ namespace
 constexpr std::size_t event_pool_classes =
     vx_physics_event_pool::largest_pooled / vx_physics_event_pool::size_step;
 
-// A free block holds the link to the next one in its first bytes.
-struct event_pool_block
-{
-    event_pool_block* next;
-};
-
 // Trivially destructible on purpose: commands of scenes that outlive the program's statics
-// still give their blocks back safely.
+// still give their blocks back safely. The free blocks of a class are a stack of addresses (the
+// newest on top), so taking one reads no cold block and the next ones can be fetched ahead.
 struct event_pool_lists
 {
     std::atomic_flag busy;
-    std::array<event_pool_block*, event_pool_classes> heads;
+    std::array<std::array<void*, vx_physics_event_pool::kept_per_class>, event_pool_classes> blocks;
     std::array<std::uint32_t, event_pool_classes> counts;
 };
 
@@ -78,6 +73,9 @@ std::size_t event_pool_class_bytes(std::size_t index) noexcept
     return (index + 1) * vx_physics_event_pool::size_step;
 }
 
+// How many blocks below the one handed out the pool fetches.
+constexpr std::uint32_t prefetch_distance = 4;
+
 } // namespace
 
 void* vx_physics_event_pool::allocate(std::size_t size)
@@ -89,15 +87,15 @@ void* vx_physics_event_pool::allocate(std::size_t size)
     }
     {
         const event_pool_guard guard;
-        if (event_pool_block* block = event_pool.heads[index])
+        std::uint32_t& count = event_pool.counts[index];
+        if (count > 0)
         {
+            void* block = event_pool.blocks[index][--count];
             VX_EVENT_POOL_UNPOISON(block, event_pool_class_bytes(index));
-            event_pool.heads[index] = block->next;
-            --event_pool.counts[index];
             // A tick queues its commands in a burst, and a free block has gone cold since its
-            // command ran: the next one is fetched while this one is filled.
-            if (block->next != nullptr)
-                __builtin_prefetch(block->next, 1);
+            // command ran: the ones a few commands on are fetched while this one is filled.
+            if (count > prefetch_distance)
+                __builtin_prefetch(event_pool.blocks[index][count - 1 - prefetch_distance], 1);
             return block;
         }
     }
@@ -118,13 +116,11 @@ void vx_physics_event_pool::release(void* block, std::size_t size) noexcept
     }
     {
         const event_pool_guard guard;
-        if (event_pool.counts[index] < kept_per_class)
+        std::uint32_t& count = event_pool.counts[index];
+        if (count < kept_per_class)
         {
-            auto* free_block = ::new (block) event_pool_block{event_pool.heads[index]};
-            event_pool.heads[index] = free_block;
-            ++event_pool.counts[index];
-            // The link stays readable so that leak checks follow the list.
-            VX_EVENT_POOL_POISON(free_block + 1, event_pool_class_bytes(index) - sizeof(event_pool_block));
+            event_pool.blocks[index][count++] = block;
+            VX_EVENT_POOL_POISON(block, event_pool_class_bytes(index));
             return;
         }
     }
@@ -160,16 +156,15 @@ void vx_physics_event_pool::remove_blocks(std::size_t size, std::uint32_t count)
     }
     for (std::uint32_t i = 0; i < count; ++i)
     {
-        event_pool_block* block = nullptr;
+        void* block = nullptr;
         {
             const event_pool_guard guard;
-            block = event_pool.heads[index];
-            if (block == nullptr)
+            std::uint32_t& kept = event_pool.counts[index];
+            if (kept == 0)
             {
                 return;
             }
-            event_pool.heads[index] = block->next;
-            --event_pool.counts[index];
+            block = event_pool.blocks[index][--kept];
         }
         VX_EVENT_POOL_UNPOISON(block, event_pool_class_bytes(index));
         ::operator delete(block);

@@ -32,7 +32,17 @@ public:
         // The count is read again before every command.
         for (std::uint32_t i = 0; i < m_events.size(); ++i)
         {
+            prefetch_ahead(i);
             m_events.at(i)->execute(scene);
+        }
+        // Deleted in order as clearing would, with the commands ahead fetched meanwhile.
+        for (std::uint32_t i = 0; i < m_events.size(); ++i)
+        {
+            if (i + command_distance < m_events.size())
+                __builtin_prefetch(m_events.at(i + command_distance).get());
+            if (i + target_distance < m_events.size())
+                m_events.at(i + target_distance)->prefetch_release();
+            m_events.at(i).destroy();
         }
         if (m_events.capacity() > kept_slots)
             m_events.destroy();
@@ -53,5 +63,22 @@ public:
     [[nodiscard]] const vx_physics_event* back() const { return empty() ? nullptr : m_events.back().get(); }
 
 private:
+    // How many places ahead of the running command the queue fetches the command itself, what
+    // it points at, and the bodies behind that.
+    static constexpr std::uint32_t command_distance = 8;
+    static constexpr std::uint32_t target_distance = 4;
+    static constexpr std::uint32_t body_distance = 2;
+
+    void prefetch_ahead(std::uint32_t i) const
+    {
+        const std::uint32_t count = m_events.size();
+        if (i + command_distance < count)
+            __builtin_prefetch(m_events.at(i + command_distance).get());
+        if (i + target_distance < count)
+            m_events.at(i + target_distance)->prefetch_targets();
+        if (i + body_distance < count)
+            m_events.at(i + body_distance)->prefetch_bodies();
+    }
+
     vx_ring_array<vx_owned_ptr<vx_physics_event>> m_events;
 };

@@ -36,6 +36,7 @@
 #include "game/logic/mineral_drilling.h"
 #include "game/logic/presentation/logic_presentation.h"
 #include "game/logic/sea_animal_behaviour.h"
+#include "game/logic/vehicle_motion_scratch.h"
 #include "game/logic/world_event_appliers.h"
 #include "world/events/event_queues.h"
 #include "world/scene/c_physics_rate_chooser.h"
@@ -302,6 +303,7 @@ private:
     rate_limited_log* m_applier_log = nullptr;
     logic_script_operations* m_script_operators = nullptr;
     c_physics_rate_chooser m_physics_rate_chooser;
+    vehicle_motion_scratch m_vehicle_motion;
     logic_session_state m_session_state;
     logic_frame_exchange m_frames;
     c_logic_world& m_world;

@@ -65,13 +65,19 @@ c_body_motion_state body_entry(std::uint8_t kind, const vx_mat4d& transform)
     return entry;
 }
 
-// What one peer is due for of one vehicle.
-struct body_decision
+// The position of the peer's entry in the list, as find_or_add_peer_entry finds or adds it.
+std::uint32_t peer_entry_index(vx_ring_array<body_peer_entry>& entries, std::uint16_t peer_id)
 {
-    bool is_due = false;
-    bool has_moved = false;
-    vx_mat4d relative;
-};
+    for (std::uint32_t i = 0; i < entries.size(); ++i)
+    {
+        if (entries.at(i).peer_id == peer_id)
+        {
+            return i;
+        }
+    }
+    find_or_add_peer_entry(entries, peer_id);
+    return entries.size() - 1;
+}
 
 template <typename Event>
 void append_motion(c_server_to_client_event_list& list, std::uint32_t id, const motion_state& state,
@@ -138,12 +144,29 @@ void c_game_logic::broadcast_vehicle_body_motion_states(c_logic_peer_session& se
     const std::uint32_t tick = static_cast<std::uint32_t>(session.network_tick());
     const peer_id_set peers(session);
     const auto present = [&](std::uint16_t id) { return peers.contains(id); };
-    vx_ring_array<body_decision> decisions;
+    // Peers and their positions do not change during the pass (the positions are the physics
+    // objects' transforms after the read-back): gathered once, in session order.
+    std::vector<vehicle_motion_scratch::peer_target>& targets = m_vehicle_motion.peers;
+    targets.clear();
+    for (std::uint32_t p = 0; p < session.peer_count(); ++p)
+    {
+        c_logic_peer& peer = session.peer_at(p);
+        if (c_server_to_client_event_list* list = receiving_events(peer))
+        {
+            targets.push_back({list, peer.peer_id(), peer_position(peer)});
+        }
+    }
+    std::vector<c_scene_vehicle_body*>& bodies = m_vehicle_motion.bodies;
+    std::vector<vehicle_motion_scratch::body_decision>& decisions = m_vehicle_motion.decisions;
 
     // The view gathers its vehicles when counted: once for the whole pass.
     const std::uint32_t vehicle_count = view.vehicle_count();
     for (std::uint32_t v = 0; v < vehicle_count; ++v)
     {
+        for (std::uint32_t d = 1; d <= c_logic_vehicle::prefetch_distance && v + d < vehicle_count; ++d)
+        {
+            view.vehicle_at(v + d).prefetch(d);
+        }
         c_logic_vehicle& vehicle = view.vehicle_at(v);
         const std::uint32_t body_count = vehicle.body_count();
         if (vehicle.state() != vehicle_entry_ready || body_count == 0)
@@ -151,9 +174,11 @@ void c_game_logic::broadcast_vehicle_body_motion_states(c_logic_peer_session& se
             continue;
         }
         const std::uint32_t main = std::min(vehicle.main_body_index(), body_count - 1);
+        bodies.clear();
         for (std::uint32_t j = 0; j < body_count; ++j)
         {
             c_scene_vehicle_body& body = vehicle.body(j);
+            bodies.push_back(&body);
             body.motion.keep_peer_entries(present);
             for (body_sync_state* part : body.moving_parts)
             {
@@ -170,32 +195,46 @@ void c_game_logic::broadcast_vehicle_body_motion_states(c_logic_peer_session& se
             }
             body.motion.transform = vehicle.body_physics_transform(j);
         }
-        const vx_mat4d main_transform = vehicle.body(main).motion.transform;
-        const vx_mat4d main_inverse = main_transform.inverse();
-
-        for (std::uint32_t p = 0; p < session.peer_count(); ++p)
+        const vx_mat4d main_transform = bodies[main]->motion.transform;
+        // Made on first use: a vehicle no peer is due for needs none.
+        bool has_inverse = false;
+        vx_mat4d main_inverse;
+        const auto inverse_of_main = [&]() -> const vx_mat4d&
         {
-            c_logic_peer& peer = session.peer_at(p);
-            c_server_to_client_event_list* list = receiving_events(peer);
-            if (list == nullptr)
+            if (!has_inverse)
             {
-                continue;
+                main_inverse = main_transform.inverse();
+                has_inverse = true;
             }
-            const std::uint16_t peer_id = peer.peer_id();
-            const vx_vec3d position = peer_position(peer);
-            decisions.destroy();
+            return main_inverse;
+        };
+
+        for (const vehicle_motion_scratch::peer_target& target : targets)
+        {
+            const std::uint16_t peer_id = target.peer_id;
+            const vx_vec3d& position = target.position;
+            decisions.assign(body_count, {});
             std::uint32_t vehicle_interval = std::numeric_limits<std::uint32_t>::max();
             bool any_due = false;
             bool any_moved = false;
             for (std::uint32_t j = 0; j < body_count; ++j)
             {
-                c_scene_vehicle_body& body = vehicle.body(j);
-                body_peer_entry& entry = find_or_add_peer_entry(body.motion.peer_entries, peer_id);
-                body_decision& decision = decisions.push_back({});
-                decision.relative = j == main ? body.motion.transform : main_inverse * body.motion.transform;
+                c_scene_vehicle_body& body = *bodies[j];
+                vx_ring_array<body_peer_entry>& entries = body.motion.peer_entries;
+                vehicle_motion_scratch::body_decision& decision = decisions[j];
+                decision.entry_index = peer_entry_index(entries, peer_id);
+                const body_peer_entry& entry = entries.at(decision.entry_index);
+                if (j == main)
+                {
+                    decision.relative = body.motion.transform;
+                }
                 if (tick < entry.next_tick)
                 {
                     continue;
+                }
+                if (j != main)
+                {
+                    decision.relative = inverse_of_main() * body.motion.transform;
                 }
                 const double distance = std::max(
                     body.motion.transform.translation().distance(position) - body.largest_half_extent(), 0.0);
@@ -217,8 +256,9 @@ void c_game_logic::broadcast_vehicle_body_motion_states(c_logic_peer_session& se
             event->sequence = tick + vehicle_interval;
             for (std::uint32_t j = 0; j < body_count; ++j)
             {
-                body_peer_entry& entry = find_or_add_peer_entry(vehicle.body(j).motion.peer_entries, peer_id);
-                const body_decision& decision = decisions.at(j);
+                const vehicle_motion_scratch::body_decision& decision = decisions[j];
+                // Found in the pass above; the list has not changed since.
+                body_peer_entry& entry = bodies[j]->motion.peer_entries.at(decision.entry_index);
                 std::uint8_t kind = 0;
                 if (j == main)
                 {
@@ -236,7 +276,7 @@ void c_game_logic::broadcast_vehicle_body_motion_states(c_logic_peer_session& se
             }
             for (std::uint32_t j = 0; j < body_count; ++j)
             {
-                for (body_sync_state* part : vehicle.body(j).moving_parts)
+                for (body_sync_state* part : bodies[j]->moving_parts)
                 {
                     if (part == nullptr)
                     {
@@ -245,7 +285,7 @@ void c_game_logic::broadcast_vehicle_body_motion_states(c_logic_peer_session& se
                     body_peer_entry& entry = find_or_add_peer_entry(part->peer_entries, peer_id);
                     const std::uint32_t interval =
                         motion_state_interval(part->transform.translation().distance(position));
-                    const vx_mat4d relative = main_inverse * part->transform;
+                    const vx_mat4d relative = inverse_of_main() * part->transform;
                     std::uint8_t kind = 0;
                     if (motion_state_has_moved(relative, entry.last_sent, interval))
                     {
@@ -257,7 +297,7 @@ void c_game_logic::broadcast_vehicle_body_motion_states(c_logic_peer_session& se
                     event->bodies.push_back(body_entry(kind, entry.last_sent));
                 }
             }
-            list->push_back(std::move(event));
+            target.list->push_back(std::move(event));
         }
     }
 }

@@ -22,6 +22,10 @@ public:
     [[nodiscard]] virtual std::uint32_t main_body_index() const = 0;
     // The world transform of the body's physics object after the step.
     [[nodiscard]] virtual vx_mat4d body_physics_transform(std::uint32_t index) const = 0;
+    // Cache hints for a vehicle the broadcast reaches `distance` vehicles from now (1 to
+    // prefetch_distance): the nearer, the deeper the data fetched. Only prefetches; none by default.
+    static constexpr std::uint32_t prefetch_distance = 4;
+    virtual void prefetch(std::uint32_t distance) const { (void)distance; }
 
 protected:
     ~c_logic_vehicle() = default;

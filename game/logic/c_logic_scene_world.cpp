@@ -479,6 +479,40 @@ std::uint32_t c_logic_scene_world::vehicle_count()
     return m_vehicles.size();
 }
 
+void c_logic_scene_world::entry_vehicle::prefetch(std::uint32_t distance) const
+{
+    // Each distance reads only what the one before fetched: the vehicle, its body list, the
+    // bodies, then their physics objects and peer entries.
+    const c_scene_vehicle* vehicle = m_entry->vehicle.get();
+    if (distance >= 4 || vehicle == nullptr)
+    {
+        __builtin_prefetch(vehicle);
+        return;
+    }
+    for (std::uint32_t b = 0; b < vehicle->bodies.size(); ++b)
+    {
+        if (distance == 3)
+        {
+            __builtin_prefetch(&vehicle->bodies.at(b));
+            continue;
+        }
+        const c_scene_vehicle_body* body = vehicle->bodies.at(b).get();
+        if (body == nullptr)
+            continue;
+        if (distance == 2)
+        {
+            __builtin_prefetch(&body->physics_object);
+            __builtin_prefetch(&body->motion.peer_entries);
+            __builtin_prefetch(&body->moving_parts);
+            continue;
+        }
+        __builtin_prefetch(body->physics_object);
+        const vx_ring_array<body_peer_entry>& entries = body->motion.peer_entries;
+        for (std::uint32_t i = 0; i < entries.size(); ++i)
+            __builtin_prefetch(&entries.at(i).peer_id, 1);
+    }
+}
+
 c_logic_vehicle& c_logic_scene_world::vehicle_at(std::uint32_t index)
 {
     return m_vehicles.at(index);

@@ -229,6 +229,7 @@ private:
         {
             return m_entry->vehicle->body_world_transform(index);
         }
+        void prefetch(std::uint32_t distance) const override;
 
     private:
         vehicle_local_entry* m_entry;

@@ -47,6 +47,95 @@ bool c_scene::read_back_physics_step()
     return true;
 }
 
+namespace
+{
+
+// Cache hints for the vehicles the results pass reaches next. Each stage reads only what the
+// stage before fetched and prefetches the next level (entry, vehicle, body list, bodies, their
+// physics objects and physics-effect lists), so that a vehicle's data is near when its turn
+// comes. Nothing is written; a pointer read here is never followed after the stage.
+class vehicle_results_prefetch
+{
+public:
+    explicit vehicle_results_prefetch(const vx_ring_array<vx_owned_ptr<vehicle_local_entry>>& entries)
+        : m_entries(entries)
+    {
+    }
+
+    // Before vehicle i is handled.
+    void ahead_of(std::uint32_t i) const
+    {
+        const std::uint32_t count = m_entries.size();
+        if (i + 5 < count)
+            __builtin_prefetch(m_entries.at(i + 5).get());
+        if (i + 4 < count)
+            fetch_vehicle(*m_entries.at(i + 4));
+        if (i + 3 < count)
+            for_bodies(*m_entries.at(i + 3), nullptr);
+        if (i + 2 < count)
+            for_bodies(*m_entries.at(i + 2), fetch_body);
+        if (i + 1 < count)
+            for_bodies(*m_entries.at(i + 1), fetch_object);
+        if (i + 1 < count && has_effects(*m_entries.at(i + 1)))
+            for_bodies(*m_entries.at(i + 1), fetch_effect_list);
+        if (i < count && has_effects(*m_entries.at(i)))
+            for_bodies(*m_entries.at(i), fetch_effects);
+    }
+
+private:
+    // Only a ready entry's vehicle is the tick thread's to read (a loading one may be built elsewhere).
+    static void fetch_vehicle(const vehicle_local_entry& entry)
+    {
+        if (entry.is_ready())
+            __builtin_prefetch(entry.vehicle.get());
+    }
+    // Fetches the body list's slots, and with `fetch` also hands each body to it.
+    static void for_bodies(const vehicle_local_entry& entry, void (*fetch)(const c_scene_vehicle_body&))
+    {
+        if (!entry.is_ready_with_bodies())
+            return;
+        const auto& bodies = entry.vehicle->bodies;
+        for (std::uint32_t b = 0; b < bodies.size(); ++b)
+        {
+            if (fetch == nullptr)
+                __builtin_prefetch(&bodies.at(b));
+            else if (const c_scene_vehicle_body* body = bodies.at(b).get())
+                fetch(*body);
+        }
+    }
+    static void fetch_body(const c_scene_vehicle_body& body)
+    {
+        __builtin_prefetch(&body.physics_object);
+        __builtin_prefetch(&body.tick_lists.physics_effect);
+        __builtin_prefetch(&body.physics_contacts);
+        __builtin_prefetch(&body.motion);
+        __builtin_prefetch(&body.last_finite_transform);
+    }
+    // The physics-effect lists are read only of vehicles the pass runs them for (not asleep).
+    static bool has_effects(const vehicle_local_entry& entry)
+    {
+        return entry.is_ready_with_bodies() &&
+               entry.vehicle->tick_account.state() != vehicle_tick_account::e_state::asleep;
+    }
+    static void fetch_object(const c_scene_vehicle_body& body) { __builtin_prefetch(body.physics_object); }
+    static void fetch_effect_list(const c_scene_vehicle_body& body)
+    {
+        const c_vehicle_tick_lists::list_type& effects = body.tick_lists.physics_effect;
+        for (std::uint32_t c = 0; c < effects.size(); ++c)
+            __builtin_prefetch(&effects.at(c));
+    }
+    static void fetch_effects(const c_scene_vehicle_body& body)
+    {
+        const c_vehicle_tick_lists::list_type& effects = body.tick_lists.physics_effect;
+        for (std::uint32_t c = 0; c < effects.size(); ++c)
+            __builtin_prefetch(effects.at(c));
+    }
+
+    const vx_ring_array<vx_owned_ptr<vehicle_local_entry>>& m_entries;
+};
+
+} // namespace
+
 void c_scene::apply_physics_results()
 {
     // Hard hits on rotors break blades on the authority when vehicles take damage; the peers
@@ -63,8 +152,13 @@ void c_scene::apply_physics_results()
              contact.impulse, false, std::min(contact.impulse / 2000.0f, 4.0f), true});
     };
     vx_log_output* finite_log = vehicle_tick_inputs(network_is_authority()).log;
-    for (const vx_owned_ptr<vehicle_local_entry>& entry : vehicles.entries)
+    const vehicle_results_prefetch prefetch(vehicles.entries);
+    // The entries present at the start, as a range over them would visit.
+    const std::uint32_t entry_count = vehicles.entries.size();
+    for (std::uint32_t i = 0; i < entry_count; ++i)
     {
+        prefetch.ahead_of(i);
+        const vx_owned_ptr<vehicle_local_entry>& entry = vehicles.entries.at(i);
         if (!entry->is_ready_with_bodies())
             continue;
         // A body the step left non-finite goes back to its last finite place before anything reads it.

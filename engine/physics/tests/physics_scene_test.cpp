@@ -2,11 +2,13 @@
 
 #include "engine/core/vx_worker_thread.h"
 #include "engine/physics/tests/physics_test_util.h"
+#include "engine/physics/vx_physics_commands_state.h"
 #include "engine/physics/vx_physics_step_task.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -342,6 +344,96 @@ TEST_F(PhysicsSceneFixture, ABurstOfCommandsFreesItsBlockAfterTheBatch)
     EXPECT_EQ(scene.events().size(), 0u);
     EXPECT_EQ(scene.events().capacity(), 0u);
     EXPECT_EQ(log.size(), 2u * burst);
+}
+
+// The commands of a busy tick: boxes made in the batch itself and then pushed, thrusts with
+// their records (some bodies asleep), plain impulses, velocities, ghosts moved, a box taken down.
+// `after_each` runs after every push.
+struct busy_tick_result
+{
+    std::vector<vx_mat4d> transforms;
+    std::vector<vx_vec3> records;
+};
+
+template <typename AfterEach>
+busy_tick_result run_busy_tick(AfterEach after_each)
+{
+    vx_physics_scene scene;
+    scene.init_world();
+    scene.execute_events();
+    std::vector<vx_physics_scene_object_box*> boxes;
+    for (int i = 0; i < 12; ++i)
+    {
+        boxes.push_back(
+            scene.create_box({i * 3.0, 20.0 + i, 0.0}, {0.5f, 0.5f, 0.5f}, 1.0f + i, 0, 0, false, false));
+        after_each(scene);
+    }
+    auto* ghost = scene.create_ghost(vx_make_owned<btSphereShape>(0.5), 1, 127);
+    after_each(scene);
+    std::vector<vx_shared_ptr<vx_vec3>> records;
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        records.push_back(shared_vec3_create());
+    for (int round = 0; round < 3; ++round)
+    {
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+        {
+            const float f = static_cast<float>(round * 7 + i);
+            scene.apply_impulse_threshold(boxes[i], {f, 40.0f - f, 0.5f * f}, records[i],
+                                          {0.1f, 0.0f, f * 0.01f}, 100.0f, 1.0f);
+            after_each(scene);
+            scene.apply_impulse(boxes[i], {0.0f, f, 1.0f}, {0.0f, 0.2f, 0.0f}, (i % 2) == 0);
+            after_each(scene);
+            if (i % 3 == 0)
+            {
+                scene.set_angular_velocity(boxes[i], {0.0f, 0.1f * f, 0.0f});
+                after_each(scene);
+            }
+        }
+        vx_mat4d at;
+        at.set_translation({round * 1.0, 5.0, 0.0});
+        scene.set_transform_ghost(ghost, at);
+        after_each(scene);
+        if (round == 0)
+        {
+            // Bodies put to sleep before the later rounds' thrusts.
+            scene.execute_events();
+            for (std::size_t i = 0; i < boxes.size(); i += 2)
+                boxes[i]->body->setActivationState(ISLAND_SLEEPING);
+        }
+    }
+    scene.destroy_box(boxes.back());
+    after_each(scene);
+    boxes.pop_back();
+    scene.execute_events();
+    for (int tick = 0; tick < 3; ++tick)
+        scene.tick_synchronous(nullptr, 60, true);
+    busy_tick_result result;
+    for (vx_physics_scene_object_box* box : boxes)
+        result.transforms.push_back(box->get_transform());
+    for (const vx_shared_ptr<vx_vec3>& record : records)
+        result.records.push_back(*record);
+    return result;
+}
+
+TEST(PhysicsCommandBatch, ALongBatchEndsAsCommandsRunOneByOne)
+{
+    const busy_tick_result batched = run_busy_tick([](vx_physics_scene&) {});
+    const busy_tick_result single = run_busy_tick([](vx_physics_scene& scene) { scene.execute_events(); });
+    ASSERT_EQ(batched.transforms.size(), single.transforms.size());
+    for (std::size_t i = 0; i < batched.transforms.size(); ++i)
+    {
+        EXPECT_EQ(
+            std::memcmp(batched.transforms[i].m, single.transforms[i].m, sizeof(batched.transforms[i].m)), 0)
+            << "box " << i;
+    }
+    ASSERT_EQ(batched.records.size(), single.records.size());
+    for (std::size_t i = 0; i < batched.records.size(); ++i)
+    {
+        EXPECT_EQ(std::memcmp(&batched.records[i], &single.records[i], sizeof(vx_vec3)), 0) << "record " << i;
+    }
+    // The thrusts moved the boxes and the awake ones recorded their last force.
+    EXPECT_NE(batched.transforms[1].translation().y, 21.0);
+    EXPECT_NE(batched.records[1].x, 0.0f);
 }
 
 TEST(PhysicsSceneTeardown, UnexecutedCommandsAreDeletedWithoutRunning)

@@ -4,6 +4,7 @@
 #include "game/logic/c_logic_scene_world.h"
 #include "game/logic/tests/logic_test_fakes.h"
 #include "net/messages/network_roles.h"
+#include "net/messages/server_to_client_events.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/testing/component_definition_builder.h"
@@ -117,6 +118,64 @@ TEST_F(LogicSceneWorldTest, MotionViewListsReadyVehiclesAndTheTickRunsThem)
     logic.tick(session, events, {});
     EXPECT_EQ(scene.vehicles.get_entry(3)->vehicle->tick_count, 1u);
     EXPECT_EQ(scene.vehicles.get_entry(4)->vehicle->tick_count, 0u);
+}
+
+// The broadcast over the container's vehicles, enough of them that each is fetched ahead from
+// every distance, with one and two bodies and a vehicle still loading in between: every ready
+// vehicle reaches each peer once, with all its bodies, and each body keeps one entry per peer.
+TEST_F(LogicSceneWorldTest, BodyMotionBroadcastCoversEveryReadyVehicleOfTheContainer)
+{
+    std::vector<std::uint32_t> ready;
+    for (std::uint32_t id = 1; id <= 9; ++id)
+    {
+        vehicle_local_entry* entry =
+            id % 2 == 0 ? add_ready_vehicle(scene.vehicles, id, {id * 10.0, 40.0, 0.0}, vehicle_two_bodies)
+                        : add_ready_vehicle(scene.vehicles, id, {id * 10.0, 40.0, 0.0});
+        entry->vehicle->attach_to_scene(scene.physics);
+        if (id == 5)
+            entry->state = vehicle_state_loaded;
+        else
+            ready.push_back(id);
+    }
+    scene.physics.execute_events();
+    session.add(0, true);
+    session.add(1).position = {0.0, 40.0, 0.0};
+    session.add(2).position = {500.0, 40.0, 0.0};
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (fake_peer& peer : session.peers)
+            peer.events.destroy();
+        session.tick = 1000 + pass * 1000;
+        // Every main body moves, so every ready vehicle is sent again.
+        for (std::uint32_t id : ready)
+        {
+            vx_physics_scene_object* object =
+                scene.vehicles.get_entry(id)->vehicle->bodies.at(0)->physics_object;
+            ASSERT_NE(object, nullptr);
+            vx_mat4d moved = object->get_transform();
+            moved.set_translation(moved.translation() + vx_vec3d{0.0, 0.0, 5.0});
+            scene.physics.set_transform(object, moved);
+        }
+        logic.broadcast_vehicle_body_motion_states(session);
+        for (std::size_t p = 1; p < session.peers.size(); ++p)
+        {
+            const fake_peer& peer = session.peers[p];
+            ASSERT_EQ(peer.events.size(), ready.size()) << "pass " << pass << " peer " << peer.id;
+            for (std::size_t v = 0; v < ready.size(); ++v)
+            {
+                const auto& event =
+                    static_cast<const c_server_to_client_event_set_vehicle_body_motion_state&>(
+                        *peer.events.at(static_cast<std::uint32_t>(v)));
+                EXPECT_EQ(event.vehicle_id, ready[v]);
+                EXPECT_EQ(event.bodies.size(), ready[v] % 2 == 0 ? 2u : 1u);
+            }
+        }
+    }
+    for (std::uint32_t id : ready)
+    {
+        for (const vx_owned_ptr<c_scene_vehicle_body>& body : scene.vehicles.get_entry(id)->vehicle->bodies)
+            EXPECT_EQ(body->motion.peer_entries.size(), 2u) << "vehicle " << id;
+    }
 }
 
 // The events reach the world container: requests go on the bound queue only, saves through the

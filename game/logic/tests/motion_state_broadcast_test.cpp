@@ -286,6 +286,97 @@ TEST_F(VehicleBroadcastTest, TwoVehiclesTwoPeersEachGetTheirOwnEvents)
     EXPECT_TRUE(session.peers[0].events.empty());
 }
 
+// Each peer's entry of each body carries that peer's own send: after a peer leaves (its entries
+// go from the front of every list) and another joins, with vehicles of different body counts in
+// a row, and again when only the near peer is due.
+TEST_F(VehicleBroadcastTest, EveryPeerEntryFollowsItsOwnPeerAcrossDeparturesAndBodyCounts)
+{
+    session.tick = 5000;
+    peer->position = {100.0, 0.0, 0.0};
+    session.add(2).position = {600.0, 0.0, 0.0};
+    session.add(3).position = {2000.0, 0.0, 0.0};
+    std::vector<fake_vehicle*> vehicles = {&add_vehicle(7, 3, {0.0, 0.0, 0.0}),
+                                           &add_vehicle(8, 1, {0.0, 0.0, 40.0}),
+                                           &add_vehicle(9, 2, {0.0, 0.0, 80.0})};
+    broadcast();
+    session.remove(1);
+    fake_peer& near = session.add(4);
+    near.position = {0.0, 0.0, 10.0};
+    const auto move_all = [&](double dy)
+    {
+        for (fake_vehicle* v : vehicles)
+            for (std::uint32_t j = 0; j < v->body_count(); ++j)
+                v->place(j, v->transforms[j].translation() + vx_vec3d{0.0, dy * (j + 1), 0.0});
+    };
+    // Sends of `v` to a peer: each body's entry holds the interval and next tick of the last one.
+    const auto expect_entries_match = [&](fake_peer& p, const std::vector<std::uint32_t>& due_vehicles)
+    {
+        for (fake_vehicle* v : vehicles)
+        {
+            const body_event* last = nullptr;
+            for (const body_event* e : body_events(p))
+                last = e->vehicle_id == v->vehicle_id() ? e : last;
+            const bool due =
+                std::find(due_vehicles.begin(), due_vehicles.end(), v->vehicle_id()) != due_vehicles.end();
+            ASSERT_EQ(last != nullptr, due) << "peer " << p.id << " vehicle " << v->vehicle_id();
+            if (last == nullptr)
+                continue;
+            ASSERT_EQ(last->bodies.size(), v->body_count());
+            EXPECT_EQ(last->bodies.at(0).position.y, v->transforms[0].translation().y);
+            for (std::uint32_t j = 0; j < v->body_count(); ++j)
+            {
+                const vx_ring_array<body_peer_entry>& entries = v->body(j).motion.peer_entries;
+                ASSERT_EQ(entries.size(), 3u);
+                const body_peer_entry* entry = nullptr;
+                for (const body_peer_entry& e : entries)
+                    entry = e.peer_id == p.id ? &e : entry;
+                ASSERT_NE(entry, nullptr);
+                EXPECT_EQ(entry->next_tick, last->sequence) << "peer " << p.id << " body " << j;
+                EXPECT_EQ(entry->interval, last->sequence - session.tick) << "peer " << p.id << " body " << j;
+                // Every body moved against the main one, so every body was sent (relative to it).
+                const vx_vec3d expected =
+                    j == 0 ? v->transforms[0].translation()
+                           : v->transforms[j].translation() - v->transforms[0].translation();
+                EXPECT_DOUBLE_EQ(entry->last_sent.translation().y, expected.y)
+                    << "peer " << p.id << " body " << j;
+                EXPECT_EQ(last->bodies.at(j).kind, j == 0 ? body_motion_full : body_motion_narrow);
+            }
+        }
+    };
+
+    session.tick = 6000;
+    move_all(1.0);
+    for (fake_peer& p : session.peers)
+        p.events.destroy();
+    broadcast();
+    for (std::uint16_t id : {2, 3, 4})
+        expect_entries_match(session.peers[id == 4 ? 3 : id - 1], {7, 8, 9});
+    // The intervals differ by peer, so a mixed-up entry shows.
+    EXPECT_NE(vehicles[0]->body(1).motion.peer_entries.at(0).interval,
+              vehicles[0]->body(1).motion.peer_entries.at(1).interval);
+
+    // Only the near peer is due a few ticks later.
+    session.tick = 6020;
+    move_all(1.0);
+    std::vector<std::uint32_t> far_next;
+    for (fake_vehicle* v : vehicles)
+        for (const body_peer_entry& e : v->body(0).motion.peer_entries)
+            if (e.peer_id != 4)
+                far_next.push_back(e.next_tick);
+    for (fake_peer& p : session.peers)
+        p.events.destroy();
+    broadcast();
+    expect_entries_match(near, {7, 8, 9});
+    EXPECT_TRUE(body_events(session.peers[1]).empty());
+    EXPECT_TRUE(body_events(session.peers[2]).empty());
+    std::vector<std::uint32_t> far_after;
+    for (fake_vehicle* v : vehicles)
+        for (const body_peer_entry& e : v->body(0).motion.peer_entries)
+            if (e.peer_id != 4)
+                far_after.push_back(e.next_tick);
+    EXPECT_EQ(far_after, far_next);
+}
+
 // ---- dynamic objects and animals
 
 struct object_case
