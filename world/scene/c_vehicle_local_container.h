@@ -378,6 +378,10 @@ public:
     // vehicle's parts able to, and no pass in the last `simulate_one_by_one_after` ticks that met
     // an order-dependent call.
     [[nodiscard]] bool simulate_side_by_side(vx_worker_pool* pool);
+    // What every pass apart needs: a pool, at least `vehicle_network_steps::least_spread`
+    // vehicles, some stepping their networks apart, and none of its one-by-one ticks left (one is
+    // counted off when some are).
+    [[nodiscard]] bool may_pass_apart(std::uint32_t& one_by_one_ticks, vx_worker_pool* pool);
     // The same for the bodies' tick: every vehicle's bodies able to (ticks_bodies_apart) and no
     // such pass in the last `simulate_one_by_one_after` ticks that met an order-dependent call.
     [[nodiscard]] bool tick_bodies_side_by_side(const vehicle_body_tick_args& args, vx_worker_pool* pool);

@@ -8,15 +8,20 @@
 
 #include <atomic>
 
-bool c_vehicle_local_container::simulate_side_by_side(vx_worker_pool* pool)
+bool c_vehicle_local_container::may_pass_apart(std::uint32_t& one_by_one_ticks, vx_worker_pool* pool)
 {
-    if (simulate_one_by_one_ticks > 0)
+    if (one_by_one_ticks > 0)
     {
-        --simulate_one_by_one_ticks;
+        --one_by_one_ticks;
         return false;
     }
-    if (pool == nullptr || parts_stepping.size() < vehicle_network_steps::least_spread ||
-        !network_steps.any_apart())
+    return pool != nullptr && parts_stepping.size() >= vehicle_network_steps::least_spread &&
+           network_steps.any_apart();
+}
+
+bool c_vehicle_local_container::simulate_side_by_side(vx_worker_pool* pool)
+{
+    if (!may_pass_apart(simulate_one_by_one_ticks, pool))
         return false;
     for (c_scene_vehicle* vehicle : parts_stepping)
     {
@@ -73,13 +78,7 @@ void c_vehicle_local_container::simulate_parts(const vehicle_body_tick_args& com
 bool c_vehicle_local_container::tick_bodies_side_by_side(const vehicle_body_tick_args& args,
                                                          vx_worker_pool* pool)
 {
-    if (bodies_one_by_one_ticks > 0)
-    {
-        --bodies_one_by_one_ticks;
-        return false;
-    }
-    if (pool == nullptr || parts_stepping.size() < vehicle_network_steps::least_spread ||
-        !network_steps.any_apart())
+    if (!may_pass_apart(bodies_one_by_one_ticks, pool))
         return false;
     // Each vehicle is asked on the pool; those with a water task still out are noted for the
     // tick thread to wait for.

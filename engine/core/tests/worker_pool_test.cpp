@@ -154,13 +154,25 @@ private:
     int& m_place;
 };
 
-TEST(VxWorkerPool, TasksPostedFirstRunAheadOfTheQueueOldestFirstAndCanBeWithdrawn)
+// Five ordered tasks, none run yet (place -1).
+struct ordered_tasks
 {
+    ordered_tasks()
+    {
+        for (std::size_t i = 0; i < tasks.size(); ++i)
+            tasks[i] = std::make_unique<ordered_task>(next, places[i]);
+    }
+
     std::atomic<int> next{0};
     std::array<int, 5> places{-1, -1, -1, -1, -1};
     std::array<std::unique_ptr<ordered_task>, 5> tasks;
-    for (std::size_t i = 0; i < tasks.size(); ++i)
-        tasks[i] = std::make_unique<ordered_task>(next, places[i]);
+};
+
+TEST(VxWorkerPool, TasksPostedFirstRunAheadOfTheQueueOldestFirstAndCanBeWithdrawn)
+{
+    ordered_tasks ordered;
+    auto& places = ordered.places;
+    auto& tasks = ordered.tasks;
     gate_task gate;
     vx_worker_pool pool("vehicle_tick", 1);
     ASSERT_TRUE(pool.post(&gate));
@@ -269,11 +281,9 @@ TEST(VxWorkerPool, TasksGatheredUnderAHoldCountAsQueuedCanBeWithdrawnAndRunAtIts
 
 TEST(VxWorkerPool, TasksPostedFirstTogetherKeepTheirOrderAndStopAtOneInFlight)
 {
-    std::atomic<int> next{0};
-    std::array<int, 5> places{-1, -1, -1, -1, -1};
-    std::array<std::unique_ptr<ordered_task>, 5> tasks;
-    for (std::size_t i = 0; i < tasks.size(); ++i)
-        tasks[i] = std::make_unique<ordered_task>(next, places[i]);
+    ordered_tasks ordered;
+    auto& places = ordered.places;
+    auto& tasks = ordered.tasks;
     gate_task gate;
     vx_worker_pool pool("vehicle_tick", 1);
     ASSERT_TRUE(pool.post(&gate));
