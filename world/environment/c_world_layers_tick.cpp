@@ -210,18 +210,20 @@ void c_world_layers::tick(world_layers_tick_context& context)
             source.compartment = nullptr;
     }
 
-    // 7. Noise points age out.
-    for (std::uint32_t i = 0; i < noise_points.size();)
+    // 7. Noise points age out; the rest keep their order, moved up over the gaps in one pass.
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < noise_points.size(); ++i)
     {
         world_noise_point& point = noise_points.at(i);
         if (point.age > noise_max_age)
-        {
-            noise_points.erase_at(i);
             continue;
-        }
         ++point.age;
-        ++i;
+        if (kept != i)
+            noise_points.at(kept) = point;
+        ++kept;
     }
+    while (noise_points.size() > kept)
+        noise_points.pop_back();
 
     // 8. Drill-rod data marked for destruction; the authority tells every peer.
     for (std::uint32_t i = 0; i < drill_rods.size();)

@@ -210,6 +210,25 @@ TEST(WorldLayersTick, ListsAgeAndEmpty)
     EXPECT_TRUE(f.layers.noise_points.empty());
 }
 
+// Points made on different ticks: those past their age leave and the others keep their order
+// and ages.
+TEST(WorldLayersTick, NoisePointsPastTheirAgeLeaveTheRestInOrder)
+{
+    layers_fixture f;
+    for (int i = 0; i < 3; ++i)
+        f.layers.add_noise({static_cast<double>(i), 0.0, 0.0}, 1.0f);
+    f.ticks(20);
+    for (int i = 3; i < 6; ++i)
+        f.layers.add_noise({static_cast<double>(i), 0.0, 0.0}, 1.0f);
+    f.ticks(46);
+    ASSERT_EQ(f.layers.noise_points.size(), 3u);
+    for (std::uint32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(f.layers.noise_points.at(i).position.x, static_cast<double>(i + 3));
+        EXPECT_EQ(f.layers.noise_points.at(i).age, 46);
+    }
+}
+
 TEST(WorldLayersTick, SoundPointsOnlyOnTheSamplingTick)
 {
     layers_fixture f;
