@@ -251,6 +251,8 @@ private:
     void push_every_tick_events(logic_to_game_queue& events);
 
     [[nodiscard]] vx_vec3d peer_position(c_logic_peer& peer);
+    // The peers receiving motion states this tick, with their positions, into m_vehicle_motion.
+    void gather_motion_targets(c_logic_peer_session& session);
 
     // ---- parts of one character's step (c_game_logic_characters.cpp)
     // At a ladder's end the character asks to leave it, pushed along the view.

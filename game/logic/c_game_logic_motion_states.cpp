@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace
@@ -134,171 +135,204 @@ vx_vec3d c_game_logic::peer_position(c_logic_peer& peer)
     return peer.reported_position();
 }
 
+namespace
+{
+
+using body_decision = vehicle_motion_scratch::body_decision;
+using peer_target = vehicle_motion_scratch::peer_target;
+
+// The main body's inverse, made on first use: a vehicle no peer is due for needs none.
+class main_inverse
+{
+public:
+    explicit main_inverse(const vx_mat4d& main) : m_main(main) {}
+    const vx_mat4d& get()
+    {
+        if (!m_made)
+        {
+            m_inverse = m_main.inverse();
+            m_made = true;
+        }
+        return m_inverse;
+    }
+
+private:
+    vx_mat4d m_main;
+    vx_mat4d m_inverse;
+    bool m_made = false;
+};
+
+// The vehicle's bodies in order, each forgetting the peers that left (its moving parts too) and
+// taking this tick's physics transform.
+void gather_vehicle_bodies(c_logic_vehicle& vehicle, std::uint32_t body_count, const peer_id_set& peers,
+                           std::vector<c_scene_vehicle_body*>& bodies)
+{
+    const auto present = [&](std::uint16_t id) { return peers.contains(id); };
+    bodies.clear();
+    for (std::uint32_t j = 0; j < body_count; ++j)
+    {
+        c_scene_vehicle_body& body = vehicle.body(j);
+        bodies.push_back(&body);
+        body.motion.keep_peer_entries(present);
+        for (body_sync_state* part : body.moving_parts)
+        {
+            if (part == nullptr)
+                continue;
+            for (std::uint32_t i = part->peer_entries.size(); i-- > 0;)
+            {
+                if (!present(part->peer_entries.at(i).peer_id))
+                    part->peer_entries.erase_at(i);
+            }
+        }
+        body.motion.transform = vehicle.body_physics_transform(j);
+    }
+}
+
+// What one peer is due for of the vehicle's bodies, into `decisions`: the vehicle's interval, or
+// nothing when no body is due or none of the due ones moved.
+std::optional<std::uint32_t> decide_body_motion(const std::vector<c_scene_vehicle_body*>& bodies,
+                                                std::uint32_t main, const peer_target& target,
+                                                std::uint32_t tick, main_inverse& inverse,
+                                                std::vector<body_decision>& decisions)
+{
+    const auto body_count = static_cast<std::uint32_t>(bodies.size());
+    decisions.assign(body_count, {});
+    std::uint32_t vehicle_interval = std::numeric_limits<std::uint32_t>::max();
+    bool any_due = false;
+    bool any_moved = false;
+    for (std::uint32_t j = 0; j < body_count; ++j)
+    {
+        c_scene_vehicle_body& body = *bodies[j];
+        vx_ring_array<body_peer_entry>& entries = body.motion.peer_entries;
+        body_decision& decision = decisions[j];
+        decision.entry_index = peer_entry_index(entries, target.peer_id);
+        const body_peer_entry& entry = entries.at(decision.entry_index);
+        if (j == main)
+            decision.relative = body.motion.transform;
+        if (tick < entry.next_tick)
+            continue;
+        if (j != main)
+            decision.relative = inverse.get() * body.motion.transform;
+        const double distance = std::max(
+            body.motion.transform.translation().distance(target.position) - body.largest_half_extent(), 0.0);
+        const std::uint32_t interval = std::max(motion_state_interval(distance), entry.interval * 3 / 4);
+        vehicle_interval = std::min(vehicle_interval, interval);
+        decision.is_due = true;
+        decision.has_moved = motion_state_has_moved(decision.relative, entry.last_sent, interval);
+        any_due = true;
+        any_moved = any_moved || decision.has_moved;
+    }
+    if (!any_due || !any_moved)
+        return std::nullopt;
+    return vehicle_interval;
+}
+
+// The bodies' entries of the event as decided, each peer entry noting what it was sent.
+void add_body_motion(c_server_to_client_event_set_vehicle_body_motion_state& event,
+                     const std::vector<c_scene_vehicle_body*>& bodies, std::uint32_t main,
+                     const std::vector<body_decision>& decisions, std::uint32_t tick, std::uint32_t interval)
+{
+    for (std::uint32_t j = 0; j < bodies.size(); ++j)
+    {
+        const body_decision& decision = decisions[j];
+        // Found when decided; the list has not changed since.
+        body_peer_entry& entry = bodies[j]->motion.peer_entries.at(decision.entry_index);
+        std::uint8_t kind = 0;
+        if (j == main)
+        {
+            kind = body_motion_full;
+            entry.last_sent = decision.relative;
+        }
+        else if (decision.is_due && decision.has_moved)
+        {
+            kind = body_motion_narrow;
+            entry.last_sent = decision.relative;
+        }
+        entry.interval = interval;
+        entry.next_tick = tick + interval;
+        event.bodies.push_back(body_entry(kind, entry.last_sent));
+    }
+}
+
+// The moving parts' entries of the event, after the bodies', each sent when it moved.
+void add_moving_part_motion(c_server_to_client_event_set_vehicle_body_motion_state& event,
+                            const std::vector<c_scene_vehicle_body*>& bodies, const peer_target& target,
+                            std::uint32_t tick, main_inverse& inverse)
+{
+    for (c_scene_vehicle_body* body : bodies)
+    {
+        for (body_sync_state* part : body->moving_parts)
+        {
+            if (part == nullptr)
+                continue;
+            body_peer_entry& entry = find_or_add_peer_entry(part->peer_entries, target.peer_id);
+            const std::uint32_t interval =
+                motion_state_interval(part->transform.translation().distance(target.position));
+            const vx_mat4d relative = inverse.get() * part->transform;
+            std::uint8_t kind = 0;
+            if (motion_state_has_moved(relative, entry.last_sent, interval))
+            {
+                kind = body_motion_narrow;
+                entry.last_sent = relative;
+                entry.interval = interval;
+                entry.next_tick = tick + interval;
+            }
+            event.bodies.push_back(body_entry(kind, entry.last_sent));
+        }
+    }
+}
+
+} // namespace
+
 void c_game_logic::broadcast_vehicle_body_motion_states(c_logic_peer_session& session)
 {
     if (!m_role.is_authority)
-    {
         return;
-    }
     c_logic_motion_view& view = m_world.motion_view();
     const std::uint32_t tick = static_cast<std::uint32_t>(session.network_tick());
     const peer_id_set peers(session);
-    const auto present = [&](std::uint16_t id) { return peers.contains(id); };
-    // Peers and their positions do not change during the pass (the positions are the physics
-    // objects' transforms after the read-back): gathered once, in session order.
-    std::vector<vehicle_motion_scratch::peer_target>& targets = m_vehicle_motion.peers;
-    targets.clear();
-    for (std::uint32_t p = 0; p < session.peer_count(); ++p)
-    {
-        c_logic_peer& peer = session.peer_at(p);
-        if (c_server_to_client_event_list* list = receiving_events(peer))
-        {
-            targets.push_back({list, peer.peer_id(), peer_position(peer)});
-        }
-    }
+    gather_motion_targets(session);
     std::vector<c_scene_vehicle_body*>& bodies = m_vehicle_motion.bodies;
-    std::vector<vehicle_motion_scratch::body_decision>& decisions = m_vehicle_motion.decisions;
-
     // The view gathers its vehicles when counted: once for the whole pass.
     const std::uint32_t vehicle_count = view.vehicle_count();
     for (std::uint32_t v = 0; v < vehicle_count; ++v)
     {
         for (std::uint32_t d = 1; d <= c_logic_vehicle::prefetch_distance && v + d < vehicle_count; ++d)
-        {
             view.vehicle_at(v + d).prefetch(d);
-        }
         c_logic_vehicle& vehicle = view.vehicle_at(v);
         const std::uint32_t body_count = vehicle.body_count();
         if (vehicle.state() != vehicle_entry_ready || body_count == 0)
-        {
             continue;
-        }
         const std::uint32_t main = std::min(vehicle.main_body_index(), body_count - 1);
-        bodies.clear();
-        for (std::uint32_t j = 0; j < body_count; ++j)
+        gather_vehicle_bodies(vehicle, body_count, peers, bodies);
+        main_inverse inverse(bodies[main]->motion.transform);
+        for (const peer_target& target : m_vehicle_motion.peers)
         {
-            c_scene_vehicle_body& body = vehicle.body(j);
-            bodies.push_back(&body);
-            body.motion.keep_peer_entries(present);
-            for (body_sync_state* part : body.moving_parts)
-            {
-                if (part != nullptr)
-                {
-                    for (std::uint32_t i = part->peer_entries.size(); i-- > 0;)
-                    {
-                        if (!present(part->peer_entries.at(i).peer_id))
-                        {
-                            part->peer_entries.erase_at(i);
-                        }
-                    }
-                }
-            }
-            body.motion.transform = vehicle.body_physics_transform(j);
-        }
-        const vx_mat4d main_transform = bodies[main]->motion.transform;
-        // Made on first use: a vehicle no peer is due for needs none.
-        bool has_inverse = false;
-        vx_mat4d main_inverse;
-        const auto inverse_of_main = [&]() -> const vx_mat4d&
-        {
-            if (!has_inverse)
-            {
-                main_inverse = main_transform.inverse();
-                has_inverse = true;
-            }
-            return main_inverse;
-        };
-
-        for (const vehicle_motion_scratch::peer_target& target : targets)
-        {
-            const std::uint16_t peer_id = target.peer_id;
-            const vx_vec3d& position = target.position;
-            decisions.assign(body_count, {});
-            std::uint32_t vehicle_interval = std::numeric_limits<std::uint32_t>::max();
-            bool any_due = false;
-            bool any_moved = false;
-            for (std::uint32_t j = 0; j < body_count; ++j)
-            {
-                c_scene_vehicle_body& body = *bodies[j];
-                vx_ring_array<body_peer_entry>& entries = body.motion.peer_entries;
-                vehicle_motion_scratch::body_decision& decision = decisions[j];
-                decision.entry_index = peer_entry_index(entries, peer_id);
-                const body_peer_entry& entry = entries.at(decision.entry_index);
-                if (j == main)
-                {
-                    decision.relative = body.motion.transform;
-                }
-                if (tick < entry.next_tick)
-                {
-                    continue;
-                }
-                if (j != main)
-                {
-                    decision.relative = inverse_of_main() * body.motion.transform;
-                }
-                const double distance = std::max(
-                    body.motion.transform.translation().distance(position) - body.largest_half_extent(), 0.0);
-                const std::uint32_t interval =
-                    std::max(motion_state_interval(distance), entry.interval * 3 / 4);
-                vehicle_interval = std::min(vehicle_interval, interval);
-                decision.is_due = true;
-                decision.has_moved = motion_state_has_moved(decision.relative, entry.last_sent, interval);
-                any_due = true;
-                any_moved = any_moved || decision.has_moved;
-            }
-            if (!any_due || !any_moved)
-            {
+            const std::optional<std::uint32_t> interval =
+                decide_body_motion(bodies, main, target, tick, inverse, m_vehicle_motion.decisions);
+            if (!interval)
                 continue;
-            }
-
             auto event = vx_make_owned<c_server_to_client_event_set_vehicle_body_motion_state>();
             event->vehicle_id = vehicle.vehicle_id();
-            event->sequence = tick + vehicle_interval;
-            for (std::uint32_t j = 0; j < body_count; ++j)
-            {
-                const vehicle_motion_scratch::body_decision& decision = decisions[j];
-                // Found in the pass above; the list has not changed since.
-                body_peer_entry& entry = bodies[j]->motion.peer_entries.at(decision.entry_index);
-                std::uint8_t kind = 0;
-                if (j == main)
-                {
-                    kind = body_motion_full;
-                    entry.last_sent = decision.relative;
-                }
-                else if (decision.is_due && decision.has_moved)
-                {
-                    kind = body_motion_narrow;
-                    entry.last_sent = decision.relative;
-                }
-                entry.interval = vehicle_interval;
-                entry.next_tick = tick + vehicle_interval;
-                event->bodies.push_back(body_entry(kind, entry.last_sent));
-            }
-            for (std::uint32_t j = 0; j < body_count; ++j)
-            {
-                for (body_sync_state* part : bodies[j]->moving_parts)
-                {
-                    if (part == nullptr)
-                    {
-                        continue;
-                    }
-                    body_peer_entry& entry = find_or_add_peer_entry(part->peer_entries, peer_id);
-                    const std::uint32_t interval =
-                        motion_state_interval(part->transform.translation().distance(position));
-                    const vx_mat4d relative = inverse_of_main() * part->transform;
-                    std::uint8_t kind = 0;
-                    if (motion_state_has_moved(relative, entry.last_sent, interval))
-                    {
-                        kind = body_motion_narrow;
-                        entry.last_sent = relative;
-                        entry.interval = interval;
-                        entry.next_tick = tick + interval;
-                    }
-                    event->bodies.push_back(body_entry(kind, entry.last_sent));
-                }
-            }
+            event->sequence = tick + *interval;
+            add_body_motion(*event, bodies, main, m_vehicle_motion.decisions, tick, *interval);
+            add_moving_part_motion(*event, bodies, target, tick, inverse);
             target.list->push_back(std::move(event));
         }
+    }
+}
+
+void c_game_logic::gather_motion_targets(c_logic_peer_session& session)
+{
+    // Peers and their positions do not change during the pass (the positions are the physics
+    // objects' transforms after the read-back): gathered once, in session order.
+    std::vector<peer_target>& targets = m_vehicle_motion.peers;
+    targets.clear();
+    for (std::uint32_t p = 0; p < session.peer_count(); ++p)
+    {
+        c_logic_peer& peer = session.peer_at(p);
+        if (c_server_to_client_event_list* list = receiving_events(peer))
+            targets.push_back({list, peer.peer_id(), peer_position(peer)});
     }
 }
 
