@@ -625,6 +625,12 @@ public:
     // tick_bodies for a vehicle that ticks side by side with others, into the same records as
     // simulate_components_recorded (its log lines too), from the random numbers at `random_start`.
     void tick_bodies_recorded(const vehicle_body_tick_args& args, std::uint32_t random_start);
+    // What both recorded passes share: the record begun in front of the world's sinks (oil in
+    // front of `oil_map`), `run` given the arguments that point at it, with the thread's physics
+    // commands bound to `simulate_commands` and its random numbers from `random_start`, counted.
+    template <typename Run>
+    void run_recorded(const vehicle_body_tick_args& args, vehicle_oil_map* oil_map,
+                      std::uint32_t random_start, Run run);
     // After the bodies' step: every wire, in order, pushes its first end's output into its inputs.
     void propagate_logic_links();
 

@@ -423,12 +423,13 @@ bool c_scene_vehicle::simulates_apart()
     return true;
 }
 
-void c_scene_vehicle::simulate_components_recorded(const vehicle_body_tick_args& args,
-                                                   std::uint32_t random_start)
+template <typename Run>
+void c_scene_vehicle::run_recorded(const vehicle_body_tick_args& args, vehicle_oil_map* oil_map,
+                                   std::uint32_t random_start, Run run)
 {
     simulate_record.begin({args.particles, args.component_context.noise_sources,
-                           args.component_context.world_layers, m_tick_world.oil_map,
-                           args.component_context.component_events});
+                           args.component_context.world_layers, oil_map,
+                           args.component_context.component_events, m_tick_world.log});
     vehicle_body_tick_args recorded = args;
     recorded.particles = simulate_record.particles();
     recorded.component_context.particles = simulate_record.particles();
@@ -440,14 +441,24 @@ void c_scene_vehicle::simulate_components_recorded(const vehicle_body_tick_args&
     const std::uint64_t draws = random_draws();
     {
         const vx_physics_command_record::bound_here bound(simulate_commands);
-        for (std::uint32_t b = 0; b < body_count(); ++b)
-        {
-            simulate_body(b, recorded, simulate_record.oil());
-            tick_after_components(b);
-        }
+        run(recorded);
     }
     simulate_random_draws = random_draws() - draws;
     random_seed(own_random);
+}
+
+void c_scene_vehicle::simulate_components_recorded(const vehicle_body_tick_args& args,
+                                                   std::uint32_t random_start)
+{
+    run_recorded(args, m_tick_world.oil_map, random_start,
+                 [this](const vehicle_body_tick_args& recorded)
+                 {
+                     for (std::uint32_t b = 0; b < body_count(); ++b)
+                     {
+                         simulate_body(b, recorded, simulate_record.oil());
+                         tick_after_components(b);
+                     }
+                 });
 }
 
 bool c_scene_vehicle::ticks_bodies_apart(const vehicle_body_tick_args& args)
@@ -484,30 +495,18 @@ void c_scene_vehicle::wait_water_tasks()
 
 void c_scene_vehicle::tick_bodies_recorded(const vehicle_body_tick_args& args, std::uint32_t random_start)
 {
-    simulate_record.begin({args.particles, args.component_context.noise_sources,
-                           args.component_context.world_layers, args.oil_map,
-                           args.component_context.component_events, m_tick_world.log});
-    vehicle_body_tick_args recorded = args;
-    recorded.particles = simulate_record.particles();
-    recorded.oil_map = simulate_record.oil();
-    recorded.component_context.particles = simulate_record.particles();
-    recorded.component_context.noise_sources = simulate_record.noise();
-    recorded.component_context.world_layers = simulate_record.layers();
-    recorded.component_context.component_events = simulate_record.events();
-    // The climate steps and the budget report reach the world through the tick's own inputs.
-    const vehicle_tick_world world = m_tick_world;
-    m_tick_world.world_layers = simulate_record.layers();
-    m_tick_world.log = simulate_record.log();
-    const std::uint32_t own_random = random_state();
-    random_seed(random_start);
-    const std::uint64_t draws = random_draws();
-    {
-        const vx_physics_command_record::bound_here bound(simulate_commands);
-        tick_bodies(recorded);
-    }
-    simulate_random_draws = random_draws() - draws;
-    random_seed(own_random);
-    m_tick_world = world;
+    run_recorded(args, args.oil_map, random_start,
+                 [this](vehicle_body_tick_args recorded)
+                 {
+                     recorded.oil_map = simulate_record.oil();
+                     // The climate steps and the budget report reach the world through the tick's
+                     // own inputs.
+                     const vehicle_tick_world world = m_tick_world;
+                     m_tick_world.world_layers = simulate_record.layers();
+                     m_tick_world.log = simulate_record.log();
+                     tick_bodies(recorded);
+                     m_tick_world = world;
+                 });
 }
 
 void c_scene_vehicle::simulate_body(std::uint32_t b, const vehicle_body_tick_args& args,

@@ -390,6 +390,11 @@ public:
     // update hands the records on at each vehicle's turn. Nothing where the pass stays in order.
     [[nodiscard]] std::optional<std::uint32_t> tick_bodies_apart(const vehicle_update_context& context,
                                                                  vx_worker_pool* pool);
+    // Runs `call(vehicle, random_start)` on the pool for every vehicle stepping apart, after the
+    // world's layers are made ready for reads from many threads; gives the random state the pass
+    // starts from.
+    template <typename Call>
+    std::uint32_t run_apart(const vehicle_body_tick_args& args, vx_worker_pool* pool, Call call);
     // The bodies' tick arguments of the update, without the fire steps.
     [[nodiscard]] vehicle_body_tick_args bodies_tick_args(const vehicle_update_context& context);
     // One vehicle's bodies' tick with its fire steps; recorded from the random state given.

@@ -49,19 +49,10 @@ void c_vehicle_local_container::simulate_parts(const vehicle_body_tick_args& com
     // Vehicles stepping their networks apart reach no other vehicle through their parts: they
     // simulate side by side, each starting from the random numbers the pass starts from.
     ++simulate_passes_side_by_side;
-    const std::uint32_t random_start = random_state();
-    if (component_args.component_context.world_layers != nullptr)
-        component_args.component_context.world_layers->prepare_concurrent_reads();
-    constexpr std::uint32_t vehicles_a_range = 8;
-    auto simulate = [&](std::uint32_t begin, std::uint32_t end)
-    {
-        for (std::uint32_t i = begin; i < end; ++i)
-        {
-            if (network_steps.apart(i))
-                parts_stepping[i]->simulate_components_recorded(component_args, random_start);
-        }
-    };
-    simulate_split.run(pool, static_cast<std::uint32_t>(parts_stepping.size()), vehicles_a_range, simulate);
+    const std::uint32_t random_start =
+        run_apart(component_args, pool,
+                  [&](c_scene_vehicle& vehicle, std::uint32_t start)
+                  { vehicle.simulate_components_recorded(component_args, start); });
     // In vehicle order: the others simulate here at their turn, and each record is handed on.
     vehicle_apart_pass_tally tally(random_start);
     for (std::uint32_t i = 0; i < parts_stepping.size(); ++i)
@@ -113,23 +104,33 @@ c_vehicle_local_container::tick_bodies_apart(const vehicle_update_context& conte
         if (water_tasks_out[i] != 0)
             parts_stepping[i]->wait_water_tasks();
     }
+    // A vehicle apart also pushes its wires' outputs: they reach only its own parts' inputs, which
+    // nothing reads before the next tick's parts.
+    return run_apart(args, pool,
+                     [&](c_scene_vehicle& vehicle, std::uint32_t start)
+                     {
+                         tick_bodies_of(vehicle, context, start);
+                         vehicle.propagate_logic_links();
+                     });
+}
+
+template <typename Call>
+std::uint32_t c_vehicle_local_container::run_apart(const vehicle_body_tick_args& args, vx_worker_pool* pool,
+                                                   Call call)
+{
     const std::uint32_t random_start = random_state();
     if (args.component_context.world_layers != nullptr)
         args.component_context.world_layers->prepare_concurrent_reads();
-    // A vehicle apart also pushes its wires' outputs: they reach only its own parts' inputs, which
-    // nothing reads before the next tick's parts.
     constexpr std::uint32_t vehicles_a_range = 8;
-    auto tick = [&](std::uint32_t begin, std::uint32_t end)
+    auto run = [&](std::uint32_t begin, std::uint32_t end)
     {
         for (std::uint32_t i = begin; i < end; ++i)
         {
-            if (!network_steps.apart(i))
-                continue;
-            tick_bodies_of(*parts_stepping[i], context, random_start);
-            parts_stepping[i]->propagate_logic_links();
+            if (network_steps.apart(i))
+                call(*parts_stepping[i], random_start);
         }
     };
-    simulate_split.run(pool, static_cast<std::uint32_t>(parts_stepping.size()), vehicles_a_range, tick);
+    simulate_split.run(pool, static_cast<std::uint32_t>(parts_stepping.size()), vehicles_a_range, run);
     return random_start;
 }
 

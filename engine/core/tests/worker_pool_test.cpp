@@ -154,18 +154,22 @@ private:
     int& m_place;
 };
 
-// Five ordered tasks, none run yet (place -1).
+// Five ordered tasks, none run yet (place -1), and a pool of one thread held by a running gate.
 struct ordered_tasks
 {
     ordered_tasks()
     {
         for (std::size_t i = 0; i < tasks.size(); ++i)
             tasks[i] = std::make_unique<ordered_task>(next, places[i]);
+        EXPECT_TRUE(pool.post(&gate));
+        gate.wait_running();
     }
 
     std::atomic<int> next{0};
     std::array<int, 5> places{-1, -1, -1, -1, -1};
     std::array<std::unique_ptr<ordered_task>, 5> tasks;
+    gate_task gate;
+    vx_worker_pool pool{"vehicle_tick", 1};
 };
 
 TEST(VxWorkerPool, TasksPostedFirstRunAheadOfTheQueueOldestFirstAndCanBeWithdrawn)
@@ -173,10 +177,8 @@ TEST(VxWorkerPool, TasksPostedFirstRunAheadOfTheQueueOldestFirstAndCanBeWithdraw
     ordered_tasks ordered;
     auto& places = ordered.places;
     auto& tasks = ordered.tasks;
-    gate_task gate;
-    vx_worker_pool pool("vehicle_tick", 1);
-    ASSERT_TRUE(pool.post(&gate));
-    gate.wait_running();
+    gate_task& gate = ordered.gate;
+    vx_worker_pool& pool = ordered.pool;
     // Queued behind the running gate: two ordinary, then three ahead of them.
     ASSERT_TRUE(pool.post(tasks[0].get()));
     ASSERT_TRUE(pool.post(tasks[1].get()));
@@ -284,10 +286,8 @@ TEST(VxWorkerPool, TasksPostedFirstTogetherKeepTheirOrderAndStopAtOneInFlight)
     ordered_tasks ordered;
     auto& places = ordered.places;
     auto& tasks = ordered.tasks;
-    gate_task gate;
-    vx_worker_pool pool("vehicle_tick", 1);
-    ASSERT_TRUE(pool.post(&gate));
-    gate.wait_running();
+    gate_task& gate = ordered.gate;
+    vx_worker_pool& pool = ordered.pool;
     ASSERT_TRUE(pool.post(tasks[0].get()));
     // The third is in flight already: the first two are queued, the rest is not.
     const std::array<vx_thread_task*, 4> together{tasks[1].get(), tasks[2].get(), tasks[0].get(),
