@@ -56,6 +56,10 @@ public:
         btTypedConstraint** last = first;
         while (last != end && vx_world_joint_island(*last) == island)
             ++last;
+        // An island coupled to nothing adds no constraint to the open batch: it is never what
+        // closes one.
+        if (manifold_count == 0 && last == first && m_batches.add_free_island(bodies, body_count))
+            return;
         add(bodies, body_count, manifolds, manifold_count, first, static_cast<int>(last - first));
         if (m_info.m_minimumSolverBatchSize <= 1 ||
             static_cast<int>(m_batches.open_constraints()) > m_info.m_minimumSolverBatchSize)

@@ -3,6 +3,7 @@
 #include "engine/core/vx_worker_pool.h"
 #include "engine/physics/vx_physics_threads.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 namespace
@@ -31,6 +32,7 @@ void vx_world_batch_solve::clear()
     m_bodies.clear();
     m_manifolds.clear();
     m_joints.clear();
+    m_free_bodies.clear();
     m_batches.clear();
     m_open = {};
 }
@@ -62,6 +64,27 @@ void vx_world_batch_solve::solve_one(btConstraintSolver& solver, const batch& ea
                       static_cast<int>(each.manifold_end - each.manifold_begin),
                       first_or_null(m_joints, each.joint_begin, each.joint_end),
                       static_cast<int>(each.joint_end - each.joint_begin), info, draw, dispatcher);
+}
+
+bool vx_world_batch_solve::add_free_island(btCollisionObject** bodies, int body_count)
+{
+    if (std::any_of(bodies, bodies + body_count, is_kinematic))
+        return false;
+    m_free_bodies.insert(m_free_bodies.end(), bodies, bodies + body_count);
+    return true;
+}
+
+void vx_world_batch_solve::solve_free(btConstraintSolver& solver, std::uint32_t begin, std::uint32_t end,
+                                      const btContactSolverInfo& info, btIDebugDraw* draw,
+                                      btDispatcher* dispatcher)
+{
+    solver.solveGroup(first_or_null(m_free_bodies, begin, end), static_cast<int>(end - begin), nullptr, 0,
+                      nullptr, 0, info, draw, dispatcher);
+}
+
+std::uint32_t vx_world_batch_solve::free_runs() const
+{
+    return (static_cast<std::uint32_t>(m_free_bodies.size()) + free_run_bodies - 1) / free_run_bodies;
 }
 
 bool vx_world_batch_solve::touches_kinematic(const batch& each) const
@@ -119,15 +142,23 @@ void vx_world_batch_solve::solve(btConstraintSolver& solver, const btContactSolv
 {
     m_last_parallel = 0;
     m_last_kinematic = 0;
+    m_last_free_runs = 0;
     auto* sequential = dynamic_cast<btSequentialImpulseConstraintSolver*>(&solver);
+    const std::uint32_t runs = free_runs();
     // Only Bullet's own solver is known to keep nothing from one call to the next.
-    const bool side_by_side =
-        least_batches != 0 && batch_count() >= least_batches && draw == nullptr && sequential != nullptr &&
-        typeid(solver) == typeid(btSequentialImpulseConstraintSolver) && ensure_threads(*sequential);
+    const bool side_by_side = least_batches != 0 && batch_count() + runs >= least_batches &&
+                              draw == nullptr && sequential != nullptr &&
+                              typeid(solver) == typeid(btSequentialImpulseConstraintSolver) &&
+                              ensure_threads(*sequential);
     if (!side_by_side)
     {
         for (const batch& each : m_batches)
             solve_one(solver, each, info, draw, dispatcher);
+        if (!m_free_bodies.empty())
+        {
+            solve_free(solver, 0, static_cast<std::uint32_t>(m_free_bodies.size()), info, draw, dispatcher);
+            m_last_free_runs = 1;
+        }
         return;
     }
     // Task 0: the kinematic batches in their order (none: it does nothing); then one each.
@@ -135,7 +166,10 @@ void vx_world_batch_solve::solve(btConstraintSolver& solver, const btContactSolv
     m_free.clear();
     for (std::uint32_t i = 0; i < batch_count(); ++i)
         (touches_kinematic(m_batches[i]) ? m_kinematic : m_free).push_back(i);
-    const auto tasks = static_cast<std::uint32_t>(m_free.size()) + 1;
+    // Then the free-island runs.
+    const auto batch_tasks = static_cast<std::uint32_t>(m_free.size()) + 1;
+    const std::uint32_t tasks = batch_tasks + runs;
+    const auto free_count = static_cast<std::uint32_t>(m_free_bodies.size());
     auto run = [&](std::uint32_t begin, std::uint32_t end)
     {
         btSequentialImpulseConstraintSolver* own = take_solver();
@@ -145,13 +179,22 @@ void vx_world_batch_solve::solve(btConstraintSolver& solver, const btContactSolv
             {
                 for (const std::uint32_t index : m_kinematic)
                     solve_one(*own, m_batches[index], info, draw, dispatcher);
-                continue;
             }
-            solve_one(*own, m_batches[m_free[task - 1]], info, draw, dispatcher);
+            else if (task < batch_tasks)
+            {
+                solve_one(*own, m_batches[m_free[task - 1]], info, draw, dispatcher);
+            }
+            else
+            {
+                const std::uint32_t first = (task - batch_tasks) * free_run_bodies;
+                solve_free(*own, first, std::min(first + free_run_bodies, free_count), info, draw,
+                           dispatcher);
+            }
         }
         give_solver(own);
     };
     m_split.run(m_threads.pool(), tasks, 1, run);
     m_last_parallel = batch_count();
     m_last_kinematic = static_cast<std::uint32_t>(m_kinematic.size());
+    m_last_free_runs = runs;
 }

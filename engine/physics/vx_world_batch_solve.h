@@ -5,6 +5,11 @@
 // each by one solver call as in the serial solve, so every body comes out the same. Batches that
 // touch a kinematic body (whose solver record Bullet keeps on the body itself) are solved in
 // their order by one call after another on a single thread.
+//
+// An island with no contacts and no joints couples its bodies to nothing: the solver only adds
+// each body's forces to its velocities, the same in any call. Such islands are kept out of the
+// batches (whose constraints, and so whose iterations, are unchanged) and their bodies solved in
+// runs of their own, side by side too.
 
 #include "engine/core/vx_pool_split.h"
 #include "engine/physics/vx_bullet.h"
@@ -29,6 +34,9 @@ public:
     void add_body(btCollisionObject* body) { m_bodies.push_back(body); }
     void add_manifold(btPersistentManifold* manifold) { m_manifolds.push_back(manifold); }
     void add_joint(btTypedConstraint* joint) { m_joints.push_back(joint); }
+    // An island with no contacts and no joints; false, with nothing kept, when one of its bodies
+    // is kinematic (it then goes to the batches as any island).
+    bool add_free_island(btCollisionObject** bodies, int body_count);
     // Joints and manifolds added since the last batch was closed.
     [[nodiscard]] std::uint32_t open_constraints() const;
     // What was added since the last close becomes a batch (also when empty, as Bullet solves it).
@@ -45,6 +53,12 @@ public:
     // touching a kinematic body (solved in order on one thread).
     [[nodiscard]] std::uint32_t last_parallel_batches() const { return m_last_parallel; }
     [[nodiscard]] std::uint32_t last_kinematic_batches() const { return m_last_kinematic; }
+    // Bodies of free islands in the last solve, and the runs they were solved in.
+    [[nodiscard]] std::uint32_t last_free_bodies() const
+    {
+        return static_cast<std::uint32_t>(m_free_bodies.size());
+    }
+    [[nodiscard]] std::uint32_t last_free_runs() const { return m_last_free_runs; }
 
 private:
     struct batch
@@ -57,8 +71,15 @@ private:
         std::uint32_t joint_end = 0;
     };
 
+    // Free-island bodies solved in one call.
+    static constexpr std::uint32_t free_run_bodies = 64;
+
     void solve_one(btConstraintSolver& solver, const batch& each, const btContactSolverInfo& info,
                    btIDebugDraw* draw, btDispatcher* dispatcher);
+    // Free-island bodies [begin, end) by one call of `solver`.
+    void solve_free(btConstraintSolver& solver, std::uint32_t begin, std::uint32_t end,
+                    const btContactSolverInfo& info, btIDebugDraw* draw, btDispatcher* dispatcher);
+    [[nodiscard]] std::uint32_t free_runs() const;
     [[nodiscard]] bool touches_kinematic(const batch& each) const;
     // The pool and one solver per thread that may solve at once; false when they cannot be made.
     bool ensure_threads(btSequentialImpulseConstraintSolver& solver);
@@ -68,6 +89,7 @@ private:
     std::vector<btCollisionObject*> m_bodies;
     std::vector<btPersistentManifold*> m_manifolds;
     std::vector<btTypedConstraint*> m_joints;
+    std::vector<btCollisionObject*> m_free_bodies;
     std::vector<batch> m_batches;
     batch m_open;
     // The batches of a side-by-side solve: first the kinematic ones, solved in order as one task.
@@ -80,4 +102,5 @@ private:
     vx_pool_split m_split;
     std::uint32_t m_last_parallel = 0;
     std::uint32_t m_last_kinematic = 0;
+    std::uint32_t m_last_free_runs = 0;
 };

@@ -25,11 +25,14 @@ namespace
 
 constexpr int island_rig_columns = 8;
 constexpr int island_chain_links = 70;
+// Boxes falling apart from the crowd, in rows that land one after the other.
+constexpr int island_free_columns = 15;
+constexpr int island_free_rows = 10;
 
 struct island_solve_world
 {
     explicit island_solve_world(bool bullet_solve, std::uint32_t least_parallel_pairs = 0,
-                                bool extras = false)
+                                bool extras = false, bool fallers = false)
     {
         scene.init_world();
         scene.simulation().world().set_bullet_island_solve(bullet_solve);
@@ -48,6 +51,8 @@ struct island_solve_world
         scene.set_collision_flags(block, btCollisionObject::CF_KINEMATIC_OBJECT);
         if (extras)
             add_extras();
+        if (fallers)
+            add_fallers();
         scene.execute_events();
         block->body->setActivationState(DISABLE_DEACTIVATION);
     }
@@ -75,6 +80,26 @@ struct island_solve_world
         }
         vx_ring_array<vx_physics_rope_anchor> anchors;
         scene.create_rope({-6.0, 1.0, -6.0}, {}, {6.0, 1.0, -6.0}, {}, 24, 2.0f, anchors, 12.0f);
+    }
+
+    // Boxes and spheres in the air, too far apart to touch: islands of one body each, with no
+    // contact until a row lands.
+    void add_fallers()
+    {
+        for (int row = 0; row < island_free_rows; ++row)
+        {
+            for (int column = 0; column < island_free_columns; ++column)
+            {
+                const vx_vec3d at(24.0 + 1.2 * column, 2.0 + 3.0 * row + 0.1 * column, -20.0 + 1.5 * row);
+                vx_physics_scene_object* body = (row + column) % 2 == 0
+                                                    ? static_cast<vx_physics_scene_object*>(scene.create_box(
+                                                          at, {0.3f, 0.2f, 0.4f}, 3.0f, 0, 0, false, true))
+                                                    : scene.create_sphere(at, 0.35f, 2.0f, 0, 0, true);
+                scene.set_damping(body, 0.05f * static_cast<float>(row % 3), 0.1f);
+                fallers.push_back(body);
+                bodies.push_back(body);
+            }
+        }
     }
 
     // A capsule along x on two legs under its ends, as the crowd's walkers are built.
@@ -122,6 +147,12 @@ struct island_solve_world
             scene.set_activate(legs[i]);
         }
         scene.set_linear_velocity(chain_end, {0.0f, 2.0f, 1.0f});
+        // The fallers turn under torques of their own.
+        for (std::size_t i = 0; i < fallers.size(); ++i)
+        {
+            const auto f = static_cast<float>(i % 7) - 3.0f;
+            scene.apply_torque(fallers[i], {0.4f * f, 0.1f * static_cast<float>(index % 5), -0.3f});
+        }
         for (std::size_t i = 0; i < compounds.size(); ++i)
         {
             if ((index + static_cast<int>(i) * 7) % 90 == 0)
@@ -146,6 +177,7 @@ struct island_solve_world
     std::vector<vx_physics_scene_object*> bodies;
     std::vector<vx_physics_scene_object*> compounds;
     std::vector<vx_physics_scene_object*> legs;
+    std::vector<vx_physics_scene_object*> fallers;
 };
 
 // The body's transform and velocities as raw bytes.
@@ -212,14 +244,17 @@ std::vector<std::string> island_manifolds(island_solve_world& world)
 
 TEST(PhysicsIslandSolve, SearchedJointsStepLikeBulletsScanToTheBit)
 {
-    auto searched = std::make_unique<island_solve_world>(false);
-    auto scanned = std::make_unique<island_solve_world>(true);
+    auto searched = std::make_unique<island_solve_world>(false, 0, false, true);
+    auto scanned = std::make_unique<island_solve_world>(true, 0, false, true);
     ASSERT_EQ(searched->bodies.size(), scanned->bodies.size());
     const int joints = searched->scene.simulation().world().getNumConstraints();
     EXPECT_EQ(joints, 2 * island_rig_columns * island_rig_columns + island_chain_links - 1);
     int most_manifolds = 0;
     std::uint32_t most_side_by_side = 0;
     std::uint32_t most_kinematic = 0;
+    std::uint32_t most_free_runs = 0;
+    std::uint32_t first_free_bodies = 0;
+    std::uint32_t last_free_bodies = 0;
     for (int tick = 0; tick < 300; ++tick)
     {
         searched->tick(tick);
@@ -229,6 +264,9 @@ TEST(PhysicsIslandSolve, SearchedJointsStepLikeBulletsScanToTheBit)
         const vx_world_batch_solve& batches = searched->scene.simulation().world().batch_solve();
         most_side_by_side = std::max(most_side_by_side, batches.last_parallel_batches());
         most_kinematic = std::max(most_kinematic, batches.last_kinematic_batches());
+        most_free_runs = std::max(most_free_runs, batches.last_free_runs());
+        first_free_bodies = tick == 0 ? batches.last_free_bodies() : first_free_bodies;
+        last_free_bodies = batches.last_free_bodies();
         EXPECT_EQ(scanned->scene.simulation().world().batch_solve().last_parallel_batches(), 0u);
         for (std::size_t i = 0; i < searched->bodies.size(); ++i)
         {
@@ -236,6 +274,12 @@ TEST(PhysicsIslandSolve, SearchedJointsStepLikeBulletsScanToTheBit)
                 << "body " << i << " at tick " << tick;
         }
     }
+    // The fallers were solved apart from the batches while in the air, in several runs side by
+    // side, and joined the batches as they landed.
+    EXPECT_EQ(first_free_bodies, static_cast<std::uint32_t>(island_free_columns * island_free_rows));
+    EXPECT_LT(last_free_bodies, first_free_bodies / 2);
+    if (searched->scene.simulation().world().threads().pool() != nullptr)
+        EXPECT_GE(most_free_runs, 2u);
     // The walkers met: contacts between them as well as with the floor.
     EXPECT_GT(most_manifolds, 3 * island_rig_columns * island_rig_columns + island_chain_links);
     // The batches were solved side by side, several of them against the kinematic block (on a
