@@ -12,7 +12,6 @@ namespace
 {
 
 constexpr std::uint32_t mover_chunk = 64;
-constexpr std::uint32_t search_chunk = 16;
 // A mover without a broadphase proxy: nothing can be set side by side.
 constexpr std::uint8_t no_proxy = 2;
 // Movers ahead whose proxies, and half as far ahead whose leaves, are fetched while the loop sets
@@ -20,6 +19,11 @@ constexpr std::uint8_t no_proxy = 2;
 constexpr std::uint32_t prefetch_ahead = 16;
 // Added to the farthest reach, so that rounding in the grown volumes never leaves a leaf out.
 constexpr double reach_slack = 1e-3;
+// The cells searching movers are grouped by, in metres; a mover larger than a cell, or far from
+// the origin, is searched alone. A cell's movers are cut into groups of at most this many.
+constexpr double group_cell = 8.0;
+constexpr double group_cell_limit = 1e6;
+constexpr std::uint32_t group_most = 32;
 
 // Bullet's tree collider of a moved proxy's search: each leaf its volume touches makes a pair.
 struct search_collider final : btDbvt::ICollide
@@ -190,57 +194,136 @@ void vx_broadphase_updates::find_candidates(const btDbvtBroadphase& broadphase,
                                             std::span<const vx_broadphase_mover> movers, double reach,
                                             vx_worker_pool* pool)
 {
+    if (m_candidates.size() < movers.size())
+        m_candidates.resize(movers.size());
+    group_searching(movers, reach);
+    auto find = [&](std::uint32_t first, std::uint32_t past)
+    {
+        for (std::uint32_t g = first; g < past; ++g)
+            find_group(broadphase, movers, reach, m_groups[g]);
+    };
+    m_split.run(pool, static_cast<std::uint32_t>(m_groups.size()), 1, find);
+}
+
+void vx_broadphase_updates::group_searching(std::span<const vx_broadphase_mover> movers, double reach)
+{
+    // Each searching mover's cell by the centre of its bounds; one alone gets a key of its own.
+    m_cells.clear();
+    for (std::uint32_t k = 0; k < m_searching.size(); ++k)
+    {
+        const vx_broadphase_mover& mover = movers[m_searching[k]];
+        const btVector3 centre = (mover.min + mover.max) * btScalar(0.5);
+        const btVector3 size = mover.max - mover.min;
+        bool alone = false;
+        std::uint64_t key = 0;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const double at = centre[axis] / group_cell;
+            alone = alone || !(std::abs(at) < group_cell_limit) || !(size[axis] + 2.0 * reach <= group_cell);
+            const auto cell = alone ? 0
+                                    : static_cast<std::int64_t>(std::floor(at)) +
+                                          static_cast<std::int64_t>(group_cell_limit);
+            key = key * 2097152u + static_cast<std::uint64_t>(cell);
+        }
+        m_cells.emplace_back(alone ? ~std::uint64_t{0} - k : key, k);
+    }
+    std::sort(m_cells.begin(), m_cells.end());
+    m_grouped.clear();
+    m_groups.clear();
+    m_last_grouped = 0;
+    for (std::uint32_t c = 0; c < m_cells.size();)
+    {
+        const auto begin = static_cast<std::uint32_t>(m_grouped.size());
+        const std::uint64_t key = m_cells[c].first;
+        while (c < m_cells.size() && m_cells[c].first == key && m_grouped.size() - begin < group_most)
+            m_grouped.push_back(m_searching[m_cells[c++].second]);
+        const auto end = static_cast<std::uint32_t>(m_grouped.size());
+        m_groups.push_back({begin, end});
+        m_last_grouped += end - begin > 1 ? end - begin : 0;
+    }
+    // The largest first, so that no thread is left with a large one at the end.
+    std::stable_sort(m_groups.begin(), m_groups.end(),
+                     [](const search_group& a, const search_group& b)
+                     { return a.end - a.begin > b.end - b.begin; });
+}
+
+void vx_broadphase_updates::find_group(const btDbvtBroadphase& broadphase,
+                                       std::span<const vx_broadphase_mover> movers, double reach,
+                                       const search_group& group)
+{
     // Every leaf a mover's volume can touch in the loop: a leaf as it is now touches the mover's
     // new volume, a near mover's leaf after its move touches it grown by the near movers' reach,
     // and a far mover's new volume is tried as it is.
-    if (m_candidates.size() < movers.size())
-        m_candidates.resize(movers.size());
-    btOverlappingPairCache& cache = *broadphase.m_paircache;
-    auto find = [&](std::uint32_t first, std::uint32_t past)
+    thread_local std::vector<const btDbvtNode*> stack;
+    thread_local std::vector<found_leaf> leaves;
+    const btScalar grow = gDbvtMargin + static_cast<btScalar>(reach);
+    const btVector3 grown(grow, grow, grow);
+    const btVector3 margin(gDbvtMargin, gDbvtMargin, gDbvtMargin);
+    const btVector3 slack(reach_slack, reach_slack, reach_slack);
+    const auto volume_of = [&](std::uint32_t i)
+    { return btDbvtVolume::FromMM(movers[i].min - grown, movers[i].max + grown); };
+    btDbvtVolume all = volume_of(m_grouped[group.begin]);
+    for (std::uint32_t g = group.begin + 1; g < group.end; ++g)
+        Merge(all, volume_of(m_grouped[g]), all);
+    leaves.clear();
+    const auto take = [&](const btDbvtNode* leaf)
     {
-        thread_local std::vector<const btDbvtNode*> stack;
-        const btScalar grow = gDbvtMargin + static_cast<btScalar>(reach);
-        const btVector3 grown(grow, grow, grow);
-        const btVector3 margin(gDbvtMargin, gDbvtMargin, gDbvtMargin);
-        const btVector3 slack(reach_slack, reach_slack, reach_slack);
-        for (std::uint32_t k = first; k < past; ++k)
-        {
-            const std::uint32_t i = m_searching[k];
-            btDbvtProxy* self = m_proxies[i];
-            std::vector<candidate>& found = m_candidates[i];
-            found.clear();
-            const btDbvtVolume volume = btDbvtVolume::FromMM(movers[i].min - grown, movers[i].max + grown);
-            const auto add = [&](btDbvtProxy* other)
-            {
-                const bool quiet = vx_physics_pair_filter::refused_outright(self, other) ||
-                                   cache.findPair(self, other) != nullptr;
-                found.push_back({other, other->leaf->volume, quiet, moving_mover(other)});
-            };
-            const auto take = [&](const btDbvtNode* leaf)
-            {
-                auto* other = static_cast<btDbvtProxy*>(leaf->data);
-                if (other != self)
-                    add(other);
-            };
-            leaves_touching(broadphase.m_sets[btDbvtBroadphase::FIXED_SET].m_root, volume, stack, take);
-            leaves_touching(broadphase.m_sets[btDbvtBroadphase::DYNAMIC_SET].m_root, volume, stack, take);
-            // A far mover's new volume may touch this one's where its leaf does not.
-            const btDbvtVolume own = btDbvtVolume::FromMM(movers[i].min - margin, movers[i].max + margin);
-            for (const std::uint32_t j : m_far)
-            {
-                btDbvtProxy* other = m_proxies[j];
-                const btDbvtVolume far =
-                    btDbvtVolume::FromMM(movers[j].min - margin - slack, movers[j].max + margin + slack);
-                if (other == self || !Intersect(far, own) ||
-                    std::any_of(found.begin(), found.end(),
-                                [&](const candidate& c) { return c.proxy == other; }))
-                    continue;
-                add(other);
-            }
-            judge_candidates(i);
-        }
+        auto* proxy = static_cast<btDbvtProxy*>(leaf->data);
+        leaves.push_back({proxy, leaf->volume, proxy->m_collisionFilterGroup, proxy->m_collisionFilterMask,
+                          vx_physics_pair_filter::marked_no_pairs(proxy), moving_mover(proxy)});
     };
-    m_split.run(pool, static_cast<std::uint32_t>(m_searching.size()), search_chunk, find);
+    leaves_touching(broadphase.m_sets[btDbvtBroadphase::FIXED_SET].m_root, all, stack, take);
+    leaves_touching(broadphase.m_sets[btDbvtBroadphase::DYNAMIC_SET].m_root, all, stack, take);
+    btOverlappingPairCache& cache = *broadphase.m_paircache;
+    for (std::uint32_t g = group.begin; g < group.end; ++g)
+    {
+        const std::uint32_t i = m_grouped[g];
+        btDbvtProxy* self = m_proxies[i];
+        const bool self_no_pairs = vx_physics_pair_filter::marked_no_pairs(self);
+        std::vector<candidate>& found = m_candidates[i];
+        found.clear();
+        const btDbvtVolume volume = volume_of(i);
+        const btDbvtVolume& foreseen = m_plans[i].leaf;
+        // Leaves the filter refuses by a mark whatever else holds are quiet: only whether the
+        // foreseen leaf touches them counts, and they are not listed.
+        std::uint32_t unlisted = 0;
+        std::uint32_t unlisted_touched = 0;
+        for (const found_leaf& leaf : leaves)
+        {
+            if (leaf.proxy == self || !Intersect(leaf.volume, volume))
+                continue;
+            if (self_no_pairs || leaf.no_pairs)
+            {
+                const bool moved = leaf.mover != not_moving && leaf.mover < i;
+                unlisted_touched +=
+                    Intersect(moved ? m_plans[leaf.mover].leaf : leaf.volume, foreseen) ? 1 : 0;
+                ++unlisted;
+                continue;
+            }
+            const bool quiet = vx_physics_pair_filter::refused_outright(
+                                   self->m_collisionFilterGroup, self->m_collisionFilterMask, self_no_pairs,
+                                   leaf.group, leaf.mask, leaf.no_pairs) ||
+                               cache.findPair(self, leaf.proxy) != nullptr;
+            found.push_back({leaf.proxy, leaf.volume, quiet, leaf.mover});
+        }
+        // A far mover's new volume may touch this one's where its leaf does not.
+        const btDbvtVolume own = btDbvtVolume::FromMM(movers[i].min - margin, movers[i].max + margin);
+        for (const std::uint32_t j : m_far)
+        {
+            btDbvtProxy* other = m_proxies[j];
+            const btDbvtVolume far =
+                btDbvtVolume::FromMM(movers[j].min - margin - slack, movers[j].max + margin + slack);
+            if (other == self || !Intersect(far, own) ||
+                std::any_of(found.begin(), found.end(), [&](const candidate& c) { return c.proxy == other; }))
+                continue;
+            const bool quiet = vx_physics_pair_filter::refused_outright(self, other) ||
+                               cache.findPair(self, other) != nullptr;
+            found.push_back({other, other->leaf->volume, quiet, moving_mover(other)});
+        }
+        judge_candidates(i);
+        m_plans[i].touched += unlisted_touched;
+        m_plans[i].listed_all = unlisted == 0;
+    }
 }
 
 void vx_broadphase_updates::judge_candidates(std::uint32_t i)
@@ -266,7 +349,10 @@ bool vx_broadphase_updates::search_served(std::uint32_t i, const btDbvtVolume& n
         touched = static_cast<int>(m_plans[i].touched);
         return m_plans[i].quiet;
     }
+    // Without every candidate listed the count cannot be made again: the search runs.
     touched = 0;
+    if (!m_plans[i].listed_all)
+        return false;
     for (const candidate& other : m_candidates[i])
     {
         if (!Intersect(other.mover != not_moving ? other.proxy->leaf->volume : other.volume, now))

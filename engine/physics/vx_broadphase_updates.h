@@ -12,6 +12,12 @@
 // volume now touches is marked, every pair the search would add is there already, and only its
 // count is taken; otherwise Bullet's search runs as it would have. The trees, pairs and counts
 // come out the same.
+//
+// Movers close together (a crowd) touch much the same leaves: the searching movers are grouped by
+// the cell their volume lies in, each group's trees searched once with the volume around all of
+// them, and each member takes from those leaves the ones its own volume touches, the same leaves a
+// search of its own finds. Leaves the filter refuses by a mark (ghosts that make no pairs) are only
+// counted.
 
 #include "engine/core/vx_pool_split.h"
 #include "engine/physics/vx_bullet.h"
@@ -54,6 +60,8 @@ public:
     // Of the last apply's moved proxies, those whose new leaf was not the one foreseen (from the
     // first of them on, the loop reads every candidate's leaf as it is).
     [[nodiscard]] std::uint32_t last_unforeseen() const { return m_last_unforeseen; }
+    // Of the last apply's searching movers, those searched in a group of more than one.
+    [[nodiscard]] std::uint32_t last_grouped() const { return m_last_grouped; }
     // Of the last apply's movers, those that reached far.
     [[nodiscard]] std::uint32_t last_far_movers() const { return static_cast<std::uint32_t>(m_far.size()); }
 
@@ -71,6 +79,24 @@ private:
         std::uint32_t mover = not_moving;
     };
 
+    // A leaf found by a group's search, with what each member's test needs of it.
+    struct found_leaf
+    {
+        btDbvtProxy* proxy = nullptr;
+        btDbvtVolume volume;
+        int group = 0;
+        int mask = 0;
+        bool no_pairs = false;
+        std::uint32_t mover = not_moving;
+    };
+
+    // Searching movers [begin, end) of m_grouped, searched as one.
+    struct search_group
+    {
+        std::uint32_t begin = 0;
+        std::uint32_t end = 0;
+    };
+
     // A searching mover's leaf as Bullet will set it, and what its candidates say of that leaf as
     // the loop reaches it (those moved before it by their foreseen leaves): how many it touches
     // and whether all of those are quiet.
@@ -79,6 +105,8 @@ private:
         btDbvtVolume leaf;
         std::uint32_t touched = 0;
         bool quiet = true;
+        // Every candidate it touches is listed (none refused by a mark left out).
+        bool listed_all = true;
     };
 
     // The farthest reach of the near movers, the far ones listed in m_far, and the searching
@@ -87,6 +115,10 @@ private:
                                            std::span<const vx_broadphase_mover> movers, vx_worker_pool* pool);
     void find_candidates(const btDbvtBroadphase& broadphase, std::span<const vx_broadphase_mover> movers,
                          double reach, vx_worker_pool* pool);
+    // The searching movers in groups, the largest groups first.
+    void group_searching(std::span<const vx_broadphase_mover> movers, double reach);
+    void find_group(const btDbvtBroadphase& broadphase, std::span<const vx_broadphase_mover> movers,
+                    double reach, const search_group& group);
     // What mover i's candidates say of its foreseen leaf.
     void judge_candidates(std::uint32_t i);
     void move_in_order(btDbvtBroadphase& broadphase, std::span<const vx_broadphase_mover> movers,
@@ -109,6 +141,11 @@ private:
     std::vector<btDbvtProxy*> m_proxies;
     std::vector<std::pair<const btDbvtProxy*, std::uint32_t>> m_searching_proxies;
     std::vector<std::vector<candidate>> m_candidates;
+    // The searching movers by cell (with their indices into m_searching), and their groups.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> m_cells;
+    std::vector<std::uint32_t> m_grouped;
+    std::vector<search_group> m_groups;
+    std::uint32_t m_last_grouped = 0;
     std::vector<search_plan> m_plans;
     std::uint32_t m_last_served = 0;
     std::uint32_t m_last_searched = 0;

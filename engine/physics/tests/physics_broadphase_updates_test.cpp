@@ -5,6 +5,7 @@
 #include "engine/core/vx_worker_pool.h"
 #include "engine/physics/vx_broadphase_updates.h"
 #include "engine/physics/vx_physics_pair_filter.h"
+#include "engine/physics/vx_physics_simulation.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
@@ -30,6 +31,8 @@ struct box_place
 {
     double x = 0.0;
     double z = 0.0;
+    // Its object is marked to make no pairs, as a ghost that only answers queries.
+    bool marked = false;
 };
 
 // One copy: a broadphase of unit boxes with a collision object each.
@@ -42,6 +45,8 @@ struct broadphase_copy
         {
             auto object = std::make_unique<btCollisionObject>();
             object->setCollisionShape(&shape);
+            if (place.marked)
+                object->setUserIndex2(vx_physics_no_pairs_mark);
             const btVector3 min(place.x - 0.5, 0.0, place.z - 0.5);
             btBroadphaseProxy* proxy = broadphase.createProxy(
                 min, min + btVector3(1, 1, 1), BOX_SHAPE_PROXYTYPE, object.get(), 1, -1, nullptr);
@@ -92,7 +97,25 @@ struct updates_case
     std::uint32_t served = 0;
     std::uint32_t searched = 0;
     std::uint32_t far = 0;
+    // The least movers searched in groups.
+    std::uint32_t grouped = 0;
 };
+
+// A crowd in one cell, every third box marked, each moving a little: the boxes that may pair
+// meet and part, the marked ones are only counted.
+updates_case crowd_case()
+{
+    updates_case crowd{"a crowd with marked boxes", {}, {}, 20, 0, 0, 30};
+    for (int i = 0; i < 36; ++i)
+    {
+        const double x = 0.6 + 0.9 * (i % 6);
+        const double z = 0.6 + 0.9 * (i / 6);
+        crowd.boxes.push_back({x, z, i % 3 == 0});
+        crowd.moves.push_back(
+            {static_cast<std::size_t>(i), {x + (i % 2 == 0 ? 0.15 : -0.12), z + 0.1 * (i % 3)}});
+    }
+    return crowd;
+}
 
 TEST(BroadphaseUpdates, MovedProxiesMakeThePairsAndCountsOfBulletsLoop)
 {
@@ -115,6 +138,7 @@ TEST(BroadphaseUpdates, MovedProxiesMakeThePairsAndCountsOfBulletsLoop)
          1,
          1,
          1},
+        crowd_case(),
     };
     for (const updates_case& c : cases)
     {
@@ -135,6 +159,7 @@ TEST(BroadphaseUpdates, MovedProxiesMakeThePairsAndCountsOfBulletsLoop)
         EXPECT_GE(updates.last_served(), c.served) << c.what;
         EXPECT_GE(updates.last_searched(), c.searched) << c.what;
         EXPECT_EQ(updates.last_far_movers(), c.far) << c.what;
+        EXPECT_GE(updates.last_grouped(), c.grouped) << c.what;
         EXPECT_FALSE(ours.broadphase.m_deferedcollide) << c.what;
     }
 }

@@ -309,6 +309,7 @@ TEST(PhysicsPairPass, PairsAndMotionSharedOutMakeTheSameManifoldsInTheSameOrderA
     std::uint64_t searches_made = 0;
     std::uint64_t far_movers = 0;
     std::uint64_t unforeseen_leaves = 0;
+    std::uint64_t grouped = 0;
     for (int tick = 0; tick < 300; ++tick)
     {
         shared->tick(tick);
@@ -328,6 +329,7 @@ TEST(PhysicsPairPass, PairsAndMotionSharedOutMakeTheSameManifoldsInTheSameOrderA
         searches_made += updates.last_searched();
         far_movers += updates.last_far_movers();
         unforeseen_leaves += updates.last_unforeseen();
+        grouped += updates.last_grouped();
         for (std::size_t i = 0; i < shared->bodies.size(); ++i)
         {
             ASSERT_EQ(island_body_bytes(*shared->bodies[i]), island_body_bytes(*in_order->bodies[i]))
@@ -349,6 +351,8 @@ TEST(PhysicsPairPass, PairsAndMotionSharedOutMakeTheSameManifoldsInTheSameOrderA
         EXPECT_GT(searches_served, 1000u);
         EXPECT_GT(searches_made, 10u);
         EXPECT_GT(far_movers, 0u) << "no mover reached past the near reach";
+        // The crowd's movers were searched in groups.
+        EXPECT_GT(grouped, 1000u);
         // Every moved leaf was foreseen, so the loop read only the candidates that move.
         EXPECT_EQ(unforeseen_leaves, 0u);
     }
