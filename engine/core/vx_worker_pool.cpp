@@ -145,6 +145,9 @@ std::uint32_t vx_worker_pool::post_first(vx_thread_task* const* tasks, std::uint
             tasks[i]->set_state(e_task_state::pending);
         }
         wakes = note_queued(marked);
+        const std::uint32_t direct = std::min(wakes, relay_fan);
+        m_relay_wakes = std::min(m_relay_wakes + wakes - direct, m_queue.size() + m_first.size());
+        wakes = direct;
     }
     wake(wakes);
     return marked;
@@ -166,6 +169,8 @@ std::uint32_t vx_worker_pool::note_queued(std::uint32_t most)
 {
     const std::uint32_t queued = m_queue.size() + m_first.size();
     m_queued.store(queued, std::memory_order_release);
+    // No more wake-ups are owed than tasks wait.
+    m_relay_wakes = std::min(m_relay_wakes, queued);
     return queued > m_spinning ? std::min(queued - m_spinning, most) : 0;
 }
 
@@ -173,6 +178,15 @@ void vx_worker_pool::wake(std::uint32_t count)
 {
     for (std::uint32_t i = 0; i < count; ++i)
         m_signal.notify_one();
+}
+
+std::uint32_t vx_worker_pool::take_relay_wakes()
+{
+    const std::uint32_t queued = m_queue.size() + m_first.size();
+    const std::uint32_t wanted = queued > m_spinning ? queued - m_spinning : 0;
+    const std::uint32_t relay = std::min({m_relay_wakes, relay_fan, wanted});
+    m_relay_wakes -= relay;
+    return relay;
 }
 
 void vx_worker_pool::spin_for_task(std::unique_lock<std::mutex>& lock)
@@ -236,6 +250,7 @@ void vx_worker_pool_main(vx_worker_pool& pool)
     for (;;)
     {
         vx_thread_task* task;
+        std::uint32_t relay = 0;
         {
             std::unique_lock lock(pool.m_mutex);
             auto ready = [&]
@@ -248,7 +263,9 @@ void vx_worker_pool_main(vx_worker_pool& pool)
                 return;
             task = !pool.m_first.empty() ? pool.m_first.pop_front() : pool.m_queue.pop_front();
             (void)pool.note_queued(0);
+            relay = pool.take_relay_wakes();
         }
+        pool.wake(relay);
         ran = true;
         task->run();
         task->finish(e_task_state::done);

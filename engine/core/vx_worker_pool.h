@@ -39,7 +39,10 @@ public:
     // first among themselves. For helpers of a loop whose caller waits on it.
     bool post_first(vx_thread_task* task);
     // As `post_first` for each task in order, with one turn of the queue's lock; stops at the
-    // first task refused. Returns how many were queued.
+    // first task refused. Returns how many were queued. The poster wakes at most `relay_fan`
+    // sleeping threads; each thread that takes one of the tasks wakes up to `relay_fan` more of
+    // those still owed, so that the wake-ups of a large post are made side by side.
+    static constexpr std::uint32_t relay_fan = 2;
     std::uint32_t post_first(vx_thread_task* const* tasks, std::uint32_t count);
     // Takes a task still queued here off the queue and marks it cancelled. False once it runs or
     // when it is not queued here.
@@ -104,6 +107,8 @@ private:
     std::uint32_t note_queued(std::uint32_t most);
     // Wakes `count` sleeping threads (none may be asleep).
     void wake(std::uint32_t count);
+    // Under m_mutex, by a thread that has taken a task: how many of the owed wake-ups it makes.
+    std::uint32_t take_relay_wakes();
     // Under `lock`: waits without sleeping, the lock released, until a task is queued or the
     // spin time is over.
     void spin_for_task(std::unique_lock<std::mutex>& lock);
@@ -119,6 +124,8 @@ private:
     // Threads spinning in spin_for_task (under m_mutex) and the queued tasks they watch.
     std::uint32_t m_spinning = 0;
     std::atomic<std::uint32_t> m_queued{0};
+    // Wake-ups of a post_first of many tasks not yet made (under m_mutex).
+    std::uint32_t m_relay_wakes = 0;
     // Guards the gathering below; taken before m_mutex, never by the pool's threads.
     mutable std::mutex m_stage_mutex;
     vx_ring_array<vx_thread_task*> m_gathered;
