@@ -54,18 +54,22 @@ bool vx_worker_pool::post(vx_thread_task* task)
 {
     if (task == nullptr || !task->mark_posted())
         return false;
+    bool held = false;
+    bool woken = false;
     {
         std::lock_guard stage(m_stage_mutex);
         if (m_holds != 0)
         {
             task->set_state(e_task_state::pending);
             m_gathered.push_back(task);
-            if (m_held_posts++ % held_wake_every == 0)
-                queue_gathered(false);
-            return true;
+            held = true;
+            woken = m_held_posts++ % held_wake_every == 0 && move_gathered();
         }
     }
-    queue_marked(m_queue, task);
+    if (woken)
+        m_signal.notify_one();
+    if (!held)
+        queue_marked(m_queue, task);
     return true;
 }
 
@@ -88,37 +92,45 @@ void vx_worker_pool::batch::flush()
 
 void vx_worker_pool::queue_batch(const std::vector<vx_thread_task*>& tasks)
 {
-    std::lock_guard stage(m_stage_mutex);
-    if (m_holds != 0)
+    // The threads are woken once the locks are let go, so that a woken thread does not wait on
+    // them and no other poster waits for the wake-up.
+    bool held = false;
+    bool woken = false;
     {
-        for (vx_thread_task* task : tasks)
-            m_gathered.push_back(task);
-        m_held_posts += static_cast<std::uint32_t>(tasks.size());
-        queue_gathered(false);
-        return;
+        std::lock_guard stage(m_stage_mutex);
+        if (m_holds != 0)
+        {
+            for (vx_thread_task* task : tasks)
+                m_gathered.push_back(task);
+            m_held_posts += static_cast<std::uint32_t>(tasks.size());
+            held = true;
+            woken = move_gathered();
+        }
+        else
+        {
+            std::lock_guard lock(m_mutex);
+            for (vx_thread_task* task : tasks)
+                m_queue.push_back(task);
+            (void)note_queued(0);
+        }
     }
-    std::lock_guard lock(m_mutex);
-    for (vx_thread_task* task : tasks)
-        m_queue.push_back(task);
-    (void)note_queued(0);
-    if (tasks.size() > 1)
+    if (held && woken)
+        m_signal.notify_one();
+    else if (!held && tasks.size() > 1)
         m_signal.notify_all();
-    else
+    else if (!held)
         m_signal.notify_one();
 }
 
-void vx_worker_pool::queue_gathered(bool wake_all)
+bool vx_worker_pool::move_gathered()
 {
     std::lock_guard lock(m_mutex);
     while (!m_gathered.empty())
         m_queue.push_back(m_gathered.pop_front());
     if (m_queue.empty() && m_first.empty())
-        return;
+        return false;
     (void)note_queued(0);
-    if (wake_all)
-        m_signal.notify_all();
-    else
-        m_signal.notify_one();
+    return true;
 }
 
 bool vx_worker_pool::post_first(vx_thread_task* task)
@@ -215,9 +227,13 @@ vx_worker_pool::held_wakes::held_wakes(vx_worker_pool& pool) : m_pool(pool)
 
 vx_worker_pool::held_wakes::~held_wakes()
 {
-    std::lock_guard stage(m_pool.m_stage_mutex);
-    if (--m_pool.m_holds == 0)
-        m_pool.queue_gathered(true);
+    bool woken = false;
+    {
+        std::lock_guard stage(m_pool.m_stage_mutex);
+        woken = --m_pool.m_holds == 0 && m_pool.move_gathered();
+    }
+    if (woken)
+        m_pool.m_signal.notify_all();
 }
 
 bool vx_worker_pool::withdraw(vx_thread_task* task)

@@ -100,8 +100,9 @@ private:
     void stop_threads();
     // Queues a task already marked posted, sets it pending and wakes one thread.
     void queue_marked(vx_ring_array<vx_thread_task*>& queue, vx_thread_task* task);
-    // Under m_stage_mutex: the gathered posts join the queue; wakes one thread, or all.
-    void queue_gathered(bool wake_all);
+    // Under m_stage_mutex: the gathered posts join the queue. True when tasks are queued, for
+    // the caller to wake threads once it has let the lock go.
+    bool move_gathered();
     // Under m_mutex: the count of queued tasks for the spinning threads, and how many sleeping
     // threads to wake (at most `most`) for the queued tasks no spinning thread will take.
     std::uint32_t note_queued(std::uint32_t most);
