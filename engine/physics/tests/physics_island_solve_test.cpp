@@ -279,7 +279,9 @@ TEST(PhysicsIslandSolve, SearchedJointsStepLikeBulletsScanToTheBit)
     EXPECT_EQ(first_free_bodies, static_cast<std::uint32_t>(island_free_columns * island_free_rows));
     EXPECT_LT(last_free_bodies, first_free_bodies / 2);
     if (searched->scene.simulation().world().threads().pool() != nullptr)
+    {
         EXPECT_GE(most_free_runs, 2u);
+    }
     // The walkers met: contacts between them as well as with the floor.
     EXPECT_GT(most_manifolds, 3 * island_rig_columns * island_rig_columns + island_chain_links);
     // The batches were solved side by side, several of them against the kinematic block (on a
