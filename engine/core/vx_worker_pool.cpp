@@ -250,6 +250,29 @@ bool vx_worker_pool::withdraw(vx_thread_task* task)
     return true;
 }
 
+bool vx_worker_pool::run_queued_here()
+{
+    vx_thread_task* task = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        // The pool's threads take from the front: the back is the last they would reach.
+        for (std::uint32_t i = m_queue.size(); i-- > 0;)
+        {
+            if (m_queue.at(i)->runs_on_waiter())
+            {
+                task = m_queue.erase_at(i);
+                break;
+            }
+        }
+        if (task == nullptr)
+            return false;
+        (void)note_queued(0);
+    }
+    task->run();
+    task->finish(e_task_state::done);
+    return true;
+}
+
 std::uint32_t vx_worker_pool::queued() const
 {
     std::lock_guard stage(m_stage_mutex);

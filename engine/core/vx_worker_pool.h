@@ -47,6 +47,9 @@ public:
     // Takes a task still queued here off the queue and marks it cancelled. False once it runs or
     // when it is not queued here.
     bool withdraw(vx_thread_task* task);
+    // Takes the last queued task (by post) that runs_on_waiter and runs it on the calling thread,
+    // for a thread about to wait for such tasks; false when none is queued.
+    bool run_queued_here();
 
     [[nodiscard]] const vx_string& name() const { return m_name; }
     [[nodiscard]] std::uint32_t thread_count() const { return static_cast<std::uint32_t>(m_threads.size()); }

@@ -100,6 +100,9 @@ public:
 
     // The work; runs on a worker thread with no lock held.
     virtual void run() {}
+    // True when the task may also run on a thread that would otherwise wait for it (it blocks on
+    // nothing and needs no thread of its own): see vx_worker_pool::run_queued_here.
+    [[nodiscard]] virtual bool runs_on_waiter() const { return false; }
 
     // Stores the state under the task's mutex and wakes every waiter.
     void set_state(e_task_state state);

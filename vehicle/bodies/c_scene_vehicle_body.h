@@ -453,6 +453,8 @@ public:
     ~threaded_tick_task() override;
 
     void run() override;
+    // It reads and writes only its body: the tick thread may run it while it would wait for it.
+    [[nodiscard]] bool runs_on_waiter() const override { return true; }
 
     c_scene_vehicle_body* body;
     vehicle_compartment_step_contexts contexts;

@@ -547,6 +547,8 @@ public:
     // The same for the bodies' tick.
     std::uint32_t bodies_one_by_one_ticks = 0;
     std::uint64_t tick_bodies_passes_side_by_side = 0;
+    // Water tasks the tick thread took off the pool's queue and ran itself before the bodies' pass.
+    std::uint64_t water_tasks_run_here = 0;
     // By `parts_stepping` index: 1 where a body's water task was still out when asked.
     std::vector<std::uint8_t> water_tasks_out;
     vx_pool_split simulate_split;

@@ -98,7 +98,12 @@ c_vehicle_local_container::tick_bodies_apart(const vehicle_update_context& conte
         return std::nullopt;
     ++tick_bodies_passes_side_by_side;
     // The water tasks are waited for here, so that no thread of the pool waits on one queued
-    // behind it.
+    // behind it; those still queued are first run here from the back of the queue.
+    if (pool != nullptr)
+    {
+        while (pool->run_queued_here())
+            ++water_tasks_run_here;
+    }
     for (std::uint32_t i = 0; i < parts_stepping.size(); ++i)
     {
         if (water_tasks_out[i] != 0)

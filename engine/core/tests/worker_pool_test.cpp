@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -17,6 +18,59 @@
 
 namespace
 {
+
+// A task that notes the thread it ran on; `on_waiter` says whether a waiter may run it.
+class thread_noting_task final : public vx_thread_task
+{
+public:
+    explicit thread_noting_task(bool on_waiter) : m_on_waiter(on_waiter) {}
+    ~thread_noting_task() override { wait_while_in_flight(); }
+    void run() override { ran_on = std::this_thread::get_id(); }
+    [[nodiscard]] bool runs_on_waiter() const override { return m_on_waiter; }
+
+    std::thread::id ran_on;
+
+private:
+    bool m_on_waiter;
+};
+
+TEST(VxWorkerPool, AWaiterRunsTheQueuedTasksThatMayRunOnItFromTheBack)
+{
+    vx_worker_pool pool("vehicle_tick", 1);
+    gate_task gate;
+    ASSERT_TRUE(pool.post(&gate));
+    gate.wait_running();
+    // Queued behind the busy thread: may, may not, may, may.
+    std::array<thread_noting_task, 4> tasks{thread_noting_task(true), thread_noting_task(false),
+                                            thread_noting_task(true), thread_noting_task(true)};
+    for (thread_noting_task& task : tasks)
+        ASSERT_TRUE(pool.post(&task));
+    std::vector<std::size_t> order;
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(pool.run_queued_here());
+        for (std::size_t t = 0; t < tasks.size(); ++t)
+        {
+            if (tasks[t].ran_on == std::this_thread::get_id() &&
+                std::find(order.begin(), order.end(), t) == order.end())
+                order.push_back(t);
+        }
+        EXPECT_EQ(order.size(), static_cast<std::size_t>(i + 1));
+    }
+    EXPECT_EQ(order, (std::vector<std::size_t>{3, 2, 0}));
+    // Only the one that may not is left, for the pool's thread.
+    EXPECT_FALSE(pool.run_queued_here());
+    EXPECT_EQ(pool.queued(), 1u);
+    for (const std::size_t t : order)
+    {
+        EXPECT_FALSE(tasks[t].in_flight());
+        EXPECT_EQ(tasks[t].state(), e_task_state::done);
+    }
+    gate.open();
+    tasks[1].wait_while_in_flight();
+    EXPECT_EQ(tasks[1].state(), e_task_state::done);
+    EXPECT_NE(tasks[1].ran_on, std::this_thread::get_id());
+}
 
 TEST(VxWorkerPool, TasksRunSideBySideOnItsThreads)
 {
