@@ -114,12 +114,19 @@ void vx_worker_pool::queue_batch(const std::vector<vx_thread_task*>& tasks)
             (void)note_queued(0);
         }
     }
-    if (held && woken)
-        m_signal.notify_one();
-    else if (!held && tasks.size() > 1)
+    if (held)
+    {
+        if (woken)
+            m_signal.notify_one();
+    }
+    else if (tasks.size() > 1)
+    {
         m_signal.notify_all();
-    else if (!held)
+    }
+    else
+    {
         m_signal.notify_one();
+    }
 }
 
 bool vx_worker_pool::move_gathered()

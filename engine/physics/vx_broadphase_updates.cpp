@@ -256,15 +256,9 @@ void vx_broadphase_updates::find_group(const btDbvtBroadphase& broadphase,
     // and a far mover's new volume is tried as it is.
     thread_local std::vector<const btDbvtNode*> stack;
     thread_local std::vector<found_leaf> leaves;
-    const btScalar grow = gDbvtMargin + static_cast<btScalar>(reach);
-    const btVector3 grown(grow, grow, grow);
-    const btVector3 margin(gDbvtMargin, gDbvtMargin, gDbvtMargin);
-    const btVector3 slack(reach_slack, reach_slack, reach_slack);
-    const auto volume_of = [&](std::uint32_t i)
-    { return btDbvtVolume::FromMM(movers[i].min - grown, movers[i].max + grown); };
-    btDbvtVolume all = volume_of(m_grouped[group.begin]);
+    btDbvtVolume all = grown_volume(movers[m_grouped[group.begin]], reach);
     for (std::uint32_t g = group.begin + 1; g < group.end; ++g)
-        Merge(all, volume_of(m_grouped[g]), all);
+        Merge(all, grown_volume(movers[m_grouped[g]], reach), all);
     leaves.clear();
     const auto take = [&](const btDbvtNode* leaf)
     {
@@ -274,56 +268,68 @@ void vx_broadphase_updates::find_group(const btDbvtBroadphase& broadphase,
     };
     leaves_touching(broadphase.m_sets[btDbvtBroadphase::FIXED_SET].m_root, all, stack, take);
     leaves_touching(broadphase.m_sets[btDbvtBroadphase::DYNAMIC_SET].m_root, all, stack, take);
-    btOverlappingPairCache& cache = *broadphase.m_paircache;
     for (std::uint32_t g = group.begin; g < group.end; ++g)
+        find_member(broadphase, movers, reach, m_grouped[g], leaves);
+}
+
+btDbvtVolume vx_broadphase_updates::grown_volume(const vx_broadphase_mover& mover, double reach)
+{
+    const btScalar grow = gDbvtMargin + static_cast<btScalar>(reach);
+    const btVector3 grown(grow, grow, grow);
+    return btDbvtVolume::FromMM(mover.min - grown, mover.max + grown);
+}
+
+void vx_broadphase_updates::find_member(const btDbvtBroadphase& broadphase,
+                                        std::span<const vx_broadphase_mover> movers, double reach,
+                                        std::uint32_t i, std::span<const found_leaf> leaves)
+{
+    btOverlappingPairCache& cache = *broadphase.m_paircache;
+    btDbvtProxy* self = m_proxies[i];
+    const bool self_no_pairs = vx_physics_pair_filter::marked_no_pairs(self);
+    std::vector<candidate>& found = m_candidates[i];
+    found.clear();
+    const btDbvtVolume volume = grown_volume(movers[i], reach);
+    const btDbvtVolume& foreseen = m_plans[i].leaf;
+    // Leaves the filter refuses by a mark whatever else holds are quiet: only whether the
+    // foreseen leaf touches them counts, and they are not listed.
+    std::uint32_t unlisted = 0;
+    std::uint32_t unlisted_touched = 0;
+    for (const found_leaf& leaf : leaves)
     {
-        const std::uint32_t i = m_grouped[g];
-        btDbvtProxy* self = m_proxies[i];
-        const bool self_no_pairs = vx_physics_pair_filter::marked_no_pairs(self);
-        std::vector<candidate>& found = m_candidates[i];
-        found.clear();
-        const btDbvtVolume volume = volume_of(i);
-        const btDbvtVolume& foreseen = m_plans[i].leaf;
-        // Leaves the filter refuses by a mark whatever else holds are quiet: only whether the
-        // foreseen leaf touches them counts, and they are not listed.
-        std::uint32_t unlisted = 0;
-        std::uint32_t unlisted_touched = 0;
-        for (const found_leaf& leaf : leaves)
+        if (leaf.proxy == self || !Intersect(leaf.volume, volume))
+            continue;
+        if (self_no_pairs || leaf.no_pairs)
         {
-            if (leaf.proxy == self || !Intersect(leaf.volume, volume))
-                continue;
-            if (self_no_pairs || leaf.no_pairs)
-            {
-                const bool moved = leaf.mover != not_moving && leaf.mover < i;
-                unlisted_touched +=
-                    Intersect(moved ? m_plans[leaf.mover].leaf : leaf.volume, foreseen) ? 1 : 0;
-                ++unlisted;
-                continue;
-            }
-            const bool quiet = vx_physics_pair_filter::refused_outright(
-                                   self->m_collisionFilterGroup, self->m_collisionFilterMask, self_no_pairs,
-                                   leaf.group, leaf.mask, leaf.no_pairs) ||
-                               cache.findPair(self, leaf.proxy) != nullptr;
-            found.push_back({leaf.proxy, leaf.volume, quiet, leaf.mover});
+            const bool moved = leaf.mover != not_moving && leaf.mover < i;
+            unlisted_touched += Intersect(moved ? m_plans[leaf.mover].leaf : leaf.volume, foreseen) ? 1 : 0;
+            ++unlisted;
+            continue;
         }
-        // A far mover's new volume may touch this one's where its leaf does not.
-        const btDbvtVolume own = btDbvtVolume::FromMM(movers[i].min - margin, movers[i].max + margin);
-        for (const std::uint32_t j : m_far)
-        {
-            btDbvtProxy* other = m_proxies[j];
-            const btDbvtVolume far =
-                btDbvtVolume::FromMM(movers[j].min - margin - slack, movers[j].max + margin + slack);
-            if (other == self || !Intersect(far, own) ||
-                std::any_of(found.begin(), found.end(), [&](const candidate& c) { return c.proxy == other; }))
-                continue;
-            const bool quiet = vx_physics_pair_filter::refused_outright(self, other) ||
-                               cache.findPair(self, other) != nullptr;
-            found.push_back({other, other->leaf->volume, quiet, moving_mover(other)});
-        }
-        judge_candidates(i);
-        m_plans[i].touched += unlisted_touched;
-        m_plans[i].listed_all = unlisted == 0;
+        const bool quiet = vx_physics_pair_filter::refused_outright(
+                               self->m_collisionFilterGroup, self->m_collisionFilterMask, self_no_pairs,
+                               leaf.group, leaf.mask, leaf.no_pairs) ||
+                           cache.findPair(self, leaf.proxy) != nullptr;
+        found.push_back({leaf.proxy, leaf.volume, quiet, leaf.mover});
     }
+    // A far mover's new volume may touch this one's where its leaf does not.
+    const btVector3 margin(gDbvtMargin, gDbvtMargin, gDbvtMargin);
+    const btVector3 slack(reach_slack, reach_slack, reach_slack);
+    const btDbvtVolume own = btDbvtVolume::FromMM(movers[i].min - margin, movers[i].max + margin);
+    for (const std::uint32_t j : m_far)
+    {
+        btDbvtProxy* other = m_proxies[j];
+        const btDbvtVolume far =
+            btDbvtVolume::FromMM(movers[j].min - margin - slack, movers[j].max + margin + slack);
+        if (other == self || !Intersect(far, own) ||
+            std::any_of(found.begin(), found.end(), [&](const candidate& c) { return c.proxy == other; }))
+            continue;
+        const bool quiet =
+            vx_physics_pair_filter::refused_outright(self, other) || cache.findPair(self, other) != nullptr;
+        found.push_back({other, other->leaf->volume, quiet, moving_mover(other)});
+    }
+    judge_candidates(i);
+    m_plans[i].touched += unlisted_touched;
+    m_plans[i].listed_all = unlisted == 0;
 }
 
 void vx_broadphase_updates::judge_candidates(std::uint32_t i)

@@ -119,6 +119,11 @@ private:
     void group_searching(std::span<const vx_broadphase_mover> movers, double reach);
     void find_group(const btDbvtBroadphase& broadphase, std::span<const vx_broadphase_mover> movers,
                     double reach, const search_group& group);
+    // Mover i's candidates among the leaves its group's search found.
+    void find_member(const btDbvtBroadphase& broadphase, std::span<const vx_broadphase_mover> movers,
+                     double reach, std::uint32_t i, std::span<const found_leaf> leaves);
+    // A mover's new volume grown by the tree's margin and the near movers' reach.
+    static btDbvtVolume grown_volume(const vx_broadphase_mover& mover, double reach);
     // What mover i's candidates say of its foreseen leaf.
     void judge_candidates(std::uint32_t i);
     void move_in_order(btDbvtBroadphase& broadphase, std::span<const vx_broadphase_mover> movers,

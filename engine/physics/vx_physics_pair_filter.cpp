@@ -6,9 +6,9 @@ bool vx_physics_pair_filter::refused_outright(const btBroadphaseProxy* proxy0,
                                               const btBroadphaseProxy* proxy1)
 {
     // The marks are read only when the groups allow the pair.
-    return (proxy0->m_collisionFilterGroup & proxy1->m_collisionFilterMask) == 0 ||
-           (proxy1->m_collisionFilterGroup & proxy0->m_collisionFilterMask) == 0 || marked_no_pairs(proxy0) ||
-           marked_no_pairs(proxy1);
+    return refused_outright(proxy0->m_collisionFilterGroup, proxy0->m_collisionFilterMask, false,
+                            proxy1->m_collisionFilterGroup, proxy1->m_collisionFilterMask, false) ||
+           marked_no_pairs(proxy0) || marked_no_pairs(proxy1);
 }
 
 bool vx_physics_pair_filter::marked_no_pairs(const btBroadphaseProxy* proxy)
