@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -132,6 +133,52 @@ protected:
             });
     }
 
+    // The raft's body as last saved (the gun's recoil moves it): where the admin stands to take.
+    std::optional<vx_vec3d> raft_origin()
+    {
+        if (!save_all())
+            return std::nullopt;
+        const std::string state = state_file(raft());
+        const std::size_t body = state.find("<b_0>");
+        if (body == std::string::npos)
+            return std::nullopt;
+        const vx_vec3d at{server_test::attribute_after(state, body, "pos", "x"),
+                          server_test::attribute_after(state, body, "pos", "y"),
+                          server_test::attribute_after(state, body, "pos", "z")};
+        if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z))
+            return std::nullopt;
+        return at;
+    }
+
+    // The admin stands beside the locker where the raft is and takes from it until the watcher
+    // hears the take; a take the raft drifted out of reach of is tried again from its new place.
+    bool take_beside_raft()
+    {
+        const auto heard = [&]
+        { return events_heard(*m_watcher, c_server_to_client_event_use_vehicle_inventory::kind_id) >= 1; };
+        const std::string refusal = "Dropped vehicle locker of peer 1: out of reach";
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            const std::optional<vx_vec3d> origin = raft_origin();
+            if (!origin)
+                return false;
+            m_stand = *origin + vx_vec3d(0.5, 1.5, 0.5);
+            std::cout << "[ figures  ] the raft is at " << origin->x << ", " << origin->y << ", " << origin->z
+                      << std::endl;
+            server_test::queue_teleport(admin(), *m_stand);
+            pump_all_for(std::chrono::seconds(1));
+            const std::size_t refused = firing_count(m_server->output(), refusal);
+            take_from_locker(admin());
+            if (!pump_all([&] { return heard() || firing_count(m_server->output(), refusal) > refused; }))
+                return false;
+            if (heard())
+                return true;
+            std::cout << "[ retry    ] the raft drifted from " << m_stand->x << ", " << m_stand->z
+                      << std::endl;
+        }
+        return false;
+    }
+
     std::chrono::steady_clock::time_point m_spawned_at{};
     bool m_default_settings = false;
 };
@@ -180,14 +227,7 @@ TEST_F(ServerFiringRaft, TheLauncherFiresOnceAndTheLockerGivesItsItemOnlyWithinR
     ASSERT_TRUE(pump_all(
         [&] { return firing_count(m_server->output(), "Dropped vehicle locker of peer") > refused; }))
         << m_server->output();
-    m_stand = firing_raft_at + vx_vec3d(0.5, 1.5, 0.5);
-    server_test::queue_teleport(admin(), *m_stand);
-    pump_all_for(std::chrono::seconds(1));
-    take_from_locker(admin());
-    ASSERT_TRUE(pump_all(
-        [&]
-        { return events_heard(*m_watcher, c_server_to_client_event_use_vehicle_inventory::kind_id) >= 1; }))
-        << m_server->output();
+    ASSERT_TRUE(take_beside_raft()) << m_server->output();
     EXPECT_EQ(events_heard(*m_watcher, c_server_to_client_event_use_vehicle_inventory::kind_id), 1u);
     pump_all_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(save_all());
