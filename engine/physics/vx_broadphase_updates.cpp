@@ -23,7 +23,10 @@ constexpr double reach_slack = 1e-3;
 // the origin, is searched alone. A cell's movers are cut into groups of at most this many.
 constexpr double group_cell = 8.0;
 constexpr double group_cell_limit = 1e6;
-constexpr std::uint32_t group_most = 32;
+constexpr std::uint32_t group_most = 1024;
+// A group of more members has its leaves gathered first and its members tested in runs of this
+// many side by side after, so that a crowd is not left to one thread.
+constexpr std::uint32_t members_together = 8;
 
 // Bullet's tree collider of a moved proxy's search: each leaf its volume touches makes a pair.
 struct search_collider final : btDbvt::ICollide
@@ -197,12 +200,26 @@ void vx_broadphase_updates::find_candidates(const btDbvtBroadphase& broadphase,
     if (m_candidates.size() < movers.size())
         m_candidates.resize(movers.size());
     group_searching(movers, reach);
+    if (m_group_leaves.size() < m_groups.size())
+        m_group_leaves.resize(m_groups.size());
     auto find = [&](std::uint32_t first, std::uint32_t past)
     {
         for (std::uint32_t g = first; g < past; ++g)
-            find_group(broadphase, movers, reach, m_groups[g]);
+            find_group(broadphase, movers, reach, g);
     };
     m_split.run(pool, static_cast<std::uint32_t>(m_groups.size()), 1, find);
+    if (m_member_runs.empty())
+        return;
+    auto test = [&](std::uint32_t first, std::uint32_t past)
+    {
+        for (std::uint32_t r = first; r < past; ++r)
+        {
+            const member_run& run = m_member_runs[r];
+            for (std::uint32_t k = run.begin; k < run.end; ++k)
+                find_member(broadphase, movers, reach, m_grouped[k], m_group_leaves[run.group]);
+        }
+    };
+    m_split.run(pool, static_cast<std::uint32_t>(m_member_runs.size()), 1, test);
 }
 
 void vx_broadphase_updates::group_searching(std::span<const vx_broadphase_mover> movers, double reach)
@@ -245,17 +262,25 @@ void vx_broadphase_updates::group_searching(std::span<const vx_broadphase_mover>
     std::stable_sort(m_groups.begin(), m_groups.end(),
                      [](const search_group& a, const search_group& b)
                      { return a.end - a.begin > b.end - b.begin; });
+    m_member_runs.clear();
+    for (std::uint32_t g = 0; g < m_groups.size() && m_groups[g].end - m_groups[g].begin > members_together;
+         ++g)
+    {
+        for (std::uint32_t k = m_groups[g].begin; k < m_groups[g].end; k += members_together)
+            m_member_runs.push_back({g, k, std::min(k + members_together, m_groups[g].end)});
+    }
 }
 
 void vx_broadphase_updates::find_group(const btDbvtBroadphase& broadphase,
                                        std::span<const vx_broadphase_mover> movers, double reach,
-                                       const search_group& group)
+                                       std::uint32_t index)
 {
+    const search_group& group = m_groups[index];
     // Every leaf a mover's volume can touch in the loop: a leaf as it is now touches the mover's
     // new volume, a near mover's leaf after its move touches it grown by the near movers' reach,
     // and a far mover's new volume is tried as it is.
     thread_local std::vector<const btDbvtNode*> stack;
-    thread_local std::vector<found_leaf> leaves;
+    std::vector<found_leaf>& leaves = m_group_leaves[index];
     btDbvtVolume all = grown_volume(movers[m_grouped[group.begin]], reach);
     for (std::uint32_t g = group.begin + 1; g < group.end; ++g)
         Merge(all, grown_volume(movers[m_grouped[g]], reach), all);
@@ -268,6 +293,9 @@ void vx_broadphase_updates::find_group(const btDbvtBroadphase& broadphase,
     };
     leaves_touching(broadphase.m_sets[btDbvtBroadphase::FIXED_SET].m_root, all, stack, take);
     leaves_touching(broadphase.m_sets[btDbvtBroadphase::DYNAMIC_SET].m_root, all, stack, take);
+    // A large group's members are tested by the runs that follow.
+    if (group.end - group.begin > members_together)
+        return;
     for (std::uint32_t g = group.begin; g < group.end; ++g)
         find_member(broadphase, movers, reach, m_grouped[g], leaves);
 }

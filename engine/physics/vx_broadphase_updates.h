@@ -16,7 +16,8 @@
 // Movers close together (a crowd) touch much the same leaves: the searching movers are grouped by
 // the cell their volume lies in, each group's trees searched once with the volume around all of
 // them, and each member takes from those leaves the ones its own volume touches, the same leaves a
-// search of its own finds. Leaves the filter refuses by a mark (ghosts that make no pairs) are only
+// search of its own finds. A large group's members do so in runs on the threads once its leaves
+// are gathered. Leaves the filter refuses by a mark (ghosts that make no pairs) are only
 // counted.
 
 #include "engine/core/vx_pool_split.h"
@@ -96,6 +97,13 @@ private:
         std::uint32_t begin = 0;
         std::uint32_t end = 0;
     };
+    // Members [begin, end) of m_grouped of the large group `group`, tested together.
+    struct member_run
+    {
+        std::uint32_t group = 0;
+        std::uint32_t begin = 0;
+        std::uint32_t end = 0;
+    };
 
     // A searching mover's leaf as Bullet will set it, and what its candidates say of that leaf as
     // the loop reaches it (those moved before it by their foreseen leaves): how many it touches
@@ -115,10 +123,11 @@ private:
                                            std::span<const vx_broadphase_mover> movers, vx_worker_pool* pool);
     void find_candidates(const btDbvtBroadphase& broadphase, std::span<const vx_broadphase_mover> movers,
                          double reach, vx_worker_pool* pool);
-    // The searching movers in groups, the largest groups first.
+    // The searching movers in groups, the largest groups first, and the large groups' member runs.
     void group_searching(std::span<const vx_broadphase_mover> movers, double reach);
+    // Gathers the leaves of group `index` and, unless it is large, tests its members.
     void find_group(const btDbvtBroadphase& broadphase, std::span<const vx_broadphase_mover> movers,
-                    double reach, const search_group& group);
+                    double reach, std::uint32_t index);
     // Mover i's candidates among the leaves its group's search found.
     void find_member(const btDbvtBroadphase& broadphase, std::span<const vx_broadphase_mover> movers,
                      double reach, std::uint32_t i, std::span<const found_leaf> leaves);
@@ -150,6 +159,9 @@ private:
     std::vector<std::pair<std::uint64_t, std::uint32_t>> m_cells;
     std::vector<std::uint32_t> m_grouped;
     std::vector<search_group> m_groups;
+    // Per group, the leaves its search found (kept, with their storage, for the next apply).
+    std::vector<std::vector<found_leaf>> m_group_leaves;
+    std::vector<member_run> m_member_runs;
     std::uint32_t m_last_grouped = 0;
     std::vector<search_plan> m_plans;
     std::uint32_t m_last_served = 0;
