@@ -271,25 +271,44 @@ void vehicle_registry::update_from_vehicles(c_vehicle_local_container& container
 {
     // One walk of the list for the pass rather than one for each vehicle.
     const vehicle_registry_index index(*this);
-    for (const vx_owned_ptr<vehicle_local_entry>& entry : container.entries)
+    const std::uint32_t count = container.entries.size();
+    m_refresh_reads.assign(count, {});
+    // Read only: each ready vehicle's record and own-space bounds.
+    auto read = [&](std::uint32_t begin, std::uint32_t end)
     {
-        if (!entry->is_ready_with_bodies())
+        for (std::uint32_t slot = begin; slot < end; ++slot)
+        {
+            const vehicle_local_entry& entry = *container.entries.at(slot);
+            if (!entry.is_ready_with_bodies())
+                continue;
+            vehicle_read& found = m_refresh_reads[slot];
+            found.record = index.find(entry.vehicle_id);
+            if (found.record != nullptr)
+                found.has_bounds = entry.vehicle->compute_local_bounds(found.bounds);
+        }
+    };
+    constexpr std::uint32_t entries_a_range = 32;
+    vx_worker_pool* pool =
+        container.tick_worker && count >= refreshed_side_by_side_from ? &*container.tick_worker : nullptr;
+    m_refresh_split.run(pool, count, entries_a_range, read);
+    for (std::uint32_t slot = 0; slot < count; ++slot)
+    {
+        const vehicle_read& found = m_refresh_reads[slot];
+        if (found.record == nullptr)
             continue;
-        vehicle_registry_record* record = index.find(entry->vehicle_id);
-        if (record == nullptr)
-            continue;
-        const c_scene_vehicle& vehicle = *entry->vehicle;
+        vehicle_local_entry& entry = *container.entries.at(slot);
+        vehicle_registry_record& record = *found.record;
+        const c_scene_vehicle& vehicle = *entry.vehicle;
         // The vehicle keeps no tile offset of its own yet: the record's stays. A moved vehicle's
         // record already holds where it goes.
-        if (entry->moved == 0)
-            record->transform = vehicle.transform;
-        vx_aabbd bounds;
-        if (vehicle.compute_local_bounds(bounds))
-            record->bounds = bounds;
+        if (entry.moved == 0)
+            record.transform = vehicle.transform;
+        if (found.has_bounds)
+            record.bounds = found.bounds;
         if (vehicle.is_static)
-            record->is_static = 1;
-        record->is_no_sleep = vehicle.has_no_sleep_component || record->addon_no_sleep != 0 ? 1 : 0;
-        entry->no_sleep = record->is_no_sleep;
+            record.is_static = 1;
+        record.is_no_sleep = vehicle.has_no_sleep_component || record.addon_no_sleep != 0 ? 1 : 0;
+        entry.no_sleep = record.is_no_sleep;
     }
 }
 

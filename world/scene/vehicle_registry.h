@@ -8,6 +8,7 @@
 #include "engine/core/math/vx_vec_types.h"
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_owned_ptr.h"
+#include "engine/core/vx_pool_split.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_archive.h"
@@ -154,8 +155,22 @@ public:
     // first record of its id and sets the record's is_static when the vehicle is static (never
     // cleared). The record's is_no_sleep is the vehicle's no-sleep part or the add-on's wish, so
     // a vehicle that lost its part may sleep again; the entry's no_sleep follows it.
+    // The vehicles are read side by side on the container's tick pool (from
+    // `refreshed_side_by_side_from` entries); the records are written after, in entry order.
     void update_from_vehicles(c_vehicle_local_container& container);
+    static constexpr std::uint32_t refreshed_side_by_side_from = 64;
 
     // "vehicle_data" with one "vehicle" per record; XML reading appends, binary replaces.
     void serialise(vx_archive& archive, vx_xml_node* node);
+
+private:
+    // What update_from_vehicles read of one entry's vehicle.
+    struct vehicle_read
+    {
+        vehicle_registry_record* record = nullptr;
+        vx_aabbd bounds;
+        bool has_bounds = false;
+    };
+    vx_pool_split m_refresh_split;
+    std::vector<vehicle_read> m_refresh_reads;
 };
