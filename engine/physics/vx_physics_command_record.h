@@ -36,12 +36,7 @@ public:
     // The record bound to the calling thread, or null. Read for every command a scene queues.
     [[nodiscard]] static vx_physics_command_record* bound() { return s_bound; }
 
-    // Keeps the command with its lone target, read while the thread that made it has it at hand.
-    void push(vx_owned_ptr<vx_physics_event> command)
-    {
-        m_lone.push_back(command->lone_target());
-        m_commands.push_back(std::move(command));
-    }
+    void push(vx_owned_ptr<vx_physics_event> command) { m_commands.push_back(std::move(command)); }
     // Appends every kept command to the scene's queue in push order; none are kept after.
     void hand_on(vx_physics_scene& scene);
     [[nodiscard]] std::uint32_t size() const { return m_commands.size(); }
@@ -49,5 +44,4 @@ public:
 private:
     static inline thread_local vx_physics_command_record* s_bound = nullptr;
     vx_ring_array<vx_owned_ptr<vx_physics_event>> m_commands;
-    vx_ring_array<const void*> m_lone;
 };

@@ -46,12 +46,6 @@ protected:
     }
     // The target's body unless it follows its target transform, or null.
     [[nodiscard]] vx_physics_rigid_body* target_with_forces() const;
-    // The lone target of a command that changes only its object's body (one without an object
-    // changes nothing and is its own).
-    [[nodiscard]] const void* own_body_target() const
-    {
-        return object != nullptr ? static_cast<const void*>(object) : static_cast<const void*>(this);
-    }
 };
 
 // A body command with one value.
@@ -157,7 +151,6 @@ class vx_physics_scene::event_set_torque final : public vx_physics_body_value_ev
 public:
     using vx_physics_body_value_event::vx_physics_body_value_event;
     void execute(vx_physics_scene& scene) override;
-    [[nodiscard]] const void* lone_target() const override { return own_body_target(); }
 };
 
 // The object's cached dampings, each clamped to [0, 1].
@@ -166,7 +159,6 @@ class vx_physics_scene::event_set_damping final : public vx_physics_body_event
 public:
     using vx_physics_body_event::vx_physics_body_event;
     void execute(vx_physics_scene& scene) override;
-    [[nodiscard]] const void* lone_target() const override { return own_body_target(); }
 };
 
 // The body's own gravity, (0, -value, 0).
@@ -267,7 +259,6 @@ public:
     {
     }
     void execute(vx_physics_scene& scene) override;
-    [[nodiscard]] const void* lone_target() const override { return own_body_target(); }
 
     vx_vec3 force;
     vx_vec3 point;
@@ -297,8 +288,6 @@ public:
         __builtin_prefetch(m_last, 1);
     }
     void prefetch_release() const override { last_force.prefetch_count(); }
-    // The last force's record is the body's own (its hull's), written by no other target's command.
-    [[nodiscard]] const void* lone_target() const override { return own_body_target(); }
 
     vx_vec3 force;
     vx_shared_ptr<vx_vec3> last_force;

@@ -26,10 +26,6 @@ public:
     virtual void prefetch_bodies() const {}
     // The same, a few places before the command is deleted, for what its destructor changes.
     virtual void prefetch_release() const {}
-    // The one object whose body alone running the command changes, or null. Such a command
-    // reads nothing else that another command changes and queues none, so the commands of
-    // different targets may run side by side, each target's in push order.
-    [[nodiscard]] virtual const void* lone_target() const { return nullptr; }
 
     // Commands live in the pool's blocks (over-aligned ones on the heap).
     static void* operator new(std::size_t size) { return vx_physics_event_pool::allocate(size); }

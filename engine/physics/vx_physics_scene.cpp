@@ -41,11 +41,7 @@ void vx_physics_scene::execute_events()
     {
         return;
     }
-    // The step's threads are idle now; a queue too short for a run side by side does not start them.
-    vx_worker_pool* pool = m_events.size() >= vx_physics_event_queue::lone_run_least
-                               ? m_simulation.world().threads().pool()
-                               : nullptr;
-    m_events.execute_events(*this, pool);
+    m_events.execute_events(*this);
     m_registry.release_dying();
 }
 

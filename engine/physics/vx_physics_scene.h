@@ -157,11 +157,6 @@ public:
     }
     // Appends a command at the back of the queue itself, whatever the thread has bound.
     void push_queued(vx_owned_ptr<event> command) { m_events.push_event(std::move(command)); }
-    // The same for a command whose lone target was read already (from a command record).
-    void push_queued(vx_owned_ptr<event> command, const void* lone)
-    {
-        m_events.push_event(std::move(command), lone);
-    }
     template <typename E, typename... Args>
     void push(Args&&... args)
     {
