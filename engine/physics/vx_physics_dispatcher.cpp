@@ -1,5 +1,6 @@
 #include "engine/physics/vx_physics_dispatcher.h"
 
+#include "engine/core/clock.h"
 #include "engine/physics/vx_physics_threads.h"
 
 #include <LinearMath/btPoolAllocator.h>
@@ -57,18 +58,23 @@ vx_physics_dispatcher::vx_physics_dispatcher(btCollisionConfiguration* configura
 
 vx_physics_dispatcher::~vx_physics_dispatcher() = default;
 
-void vx_physics_dispatcher::set_threads(vx_physics_threads* threads, std::uint32_t least_pairs)
+void vx_physics_dispatcher::set_threads(vx_physics_threads* threads, std::uint32_t least_pairs,
+                                        std::uint64_t costly_ns)
 {
     m_threads = threads;
     m_least_pairs = least_pairs == 0 ? 0 : std::max<std::uint32_t>(least_pairs, 2);
+    m_costly_ns = std::max<std::uint64_t>(costly_ns, 1);
+    m_costly_left = 0;
 }
 
-bool vx_physics_dispatcher::shares_out(btOverlappingPairCache* pairs, const btDispatcherInfo& info)
+bool vx_physics_dispatcher::shares_out(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
+                                       bool costly)
 {
+    const auto count = static_cast<std::uint32_t>(pairs->getNumOverlappingPairs());
+    const std::uint32_t least = costly ? std::min(m_least_pairs, costly_pairs_least) : m_least_pairs;
     // Only the hashed cache is known to run its pairs in the order of its array, and only the
     // discrete search keeps nothing but per-pair state.
-    if (m_threads == nullptr || m_least_pairs == 0 ||
-        static_cast<std::uint32_t>(pairs->getNumOverlappingPairs()) < m_least_pairs ||
+    if (m_threads == nullptr || m_least_pairs == 0 || count < least ||
         info.m_dispatchFunc != btDispatcherInfo::DISPATCH_DISCRETE || info.m_debugDraw != nullptr ||
         info.m_deterministicOverlappingPairs || typeid(*pairs) != typeid(btHashedOverlappingPairCache) ||
         m_threads->pool() == nullptr)
@@ -83,9 +89,14 @@ void vx_physics_dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pa
                                                       const btDispatcherInfo& info, btDispatcher* dispatcher)
 {
     m_last_parallel = 0;
-    if (!shares_out(pairs, info))
+    const bool costly = m_costly_left > 0;
+    m_costly_left -= costly ? 1 : 0;
+    if (!shares_out(pairs, info, costly))
     {
+        const std::uint64_t start = time_now_ns();
         btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+        if (m_threads != nullptr && m_least_pairs != 0 && time_now_ns() - start >= m_costly_ns)
+            m_costly_left = costly_passes;
         return;
     }
     btBroadphasePairArray& array = pairs->getOverlappingPairArray();

@@ -31,9 +31,17 @@ public:
 
     // The fewest pairs of a pass shared out by default: below it the pass runs in order.
     static constexpr std::uint32_t parallel_pairs_least = 256;
-    // The threads a pass may share its pairs out on (null: none), and the fewest pairs that are
-    // shared out (0: never; for tests as few as 2).
-    void set_threads(vx_physics_threads* threads, std::uint32_t least_pairs = parallel_pairs_least);
+    // Fewer pairs are shared out too once a pass in order took this long (pairs of many
+    // children: boats against boats), from this many pairs, for this many passes; the pass after
+    // them runs in order again and is timed afresh.
+    static constexpr std::uint64_t costly_pass_ns = 150'000;
+    static constexpr std::uint32_t costly_pairs_least = 32;
+    static constexpr std::uint32_t costly_passes = 60;
+    // The threads a pass may share its pairs out on (null: none), the fewest pairs that are
+    // shared out (0: never; for tests as few as 2) and how long a pass in order must take to be
+    // costly (for tests as little as 1 ns).
+    void set_threads(vx_physics_threads* threads, std::uint32_t least_pairs = parallel_pairs_least,
+                     std::uint64_t costly_ns = costly_pass_ns);
     // Pairs of the last pass when it was shared out, else 0.
     [[nodiscard]] std::uint32_t last_parallel_pairs() const { return m_last_parallel; }
 
@@ -67,7 +75,7 @@ private:
         std::uint32_t order = 0;
     };
 
-    [[nodiscard]] bool shares_out(btOverlappingPairCache* pairs, const btDispatcherInfo& info);
+    [[nodiscard]] bool shares_out(btOverlappingPairCache* pairs, const btDispatcherInfo& info, bool costly);
     void run_pairs(btBroadphasePairArray& pairs, const btDispatcherInfo& info, lane& own, std::uint32_t begin,
                    std::uint32_t end);
     void run_soft_pairs(btBroadphasePairArray& pairs, const btDispatcherInfo& info);
@@ -81,6 +89,9 @@ private:
 
     vx_physics_threads* m_threads = nullptr;
     std::uint32_t m_least_pairs = 0;
+    std::uint64_t m_costly_ns = costly_pass_ns;
+    // Passes still shared out since the last costly pass in order.
+    std::uint32_t m_costly_left = 0;
     std::uint32_t m_last_parallel = 0;
     std::uint64_t m_pass = 0;
     std::vector<std::unique_ptr<lane>> m_lanes;

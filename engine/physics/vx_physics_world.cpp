@@ -115,10 +115,10 @@ vx_physics_world::~vx_physics_world()
         pairs->set_threads(nullptr, 0);
 }
 
-void vx_physics_world::set_parallel_pairs(bool on, std::uint32_t least_pairs)
+void vx_physics_world::set_parallel_pairs(bool on, std::uint32_t least_pairs, std::uint64_t costly_ns)
 {
     if (auto* pairs = dynamic_cast<vx_physics_dispatcher*>(m_dispatcher1))
-        pairs->set_threads(on ? m_threads.get() : nullptr, on ? least_pairs : 0);
+        pairs->set_threads(on ? m_threads.get() : nullptr, on ? least_pairs : 0, costly_ns);
 }
 
 vx_physics_rigid_body* vx_physics_world::scene_body(btCollisionObject* object)

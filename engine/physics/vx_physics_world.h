@@ -66,8 +66,10 @@ public:
     }
     // The contact pairs of a collision pass are shared out on the same threads when the
     // dispatcher is the scene's (vx_physics_dispatcher) and there are at least `least_pairs`
-    // (for tests; at least 2); the manifolds and contacts are the same. Off: in order.
-    void set_parallel_pairs(bool on, std::uint32_t least_pairs = vx_physics_dispatcher::parallel_pairs_least);
+    // (for tests; at least 2), or fewer after a pass in order took `costly_ns` (see
+    // vx_physics_dispatcher); the manifolds and contacts are the same. Off: in order.
+    void set_parallel_pairs(bool on, std::uint32_t least_pairs = vx_physics_dispatcher::parallel_pairs_least,
+                            std::uint64_t costly_ns = vx_physics_dispatcher::costly_pass_ns);
     // The moving bodies' motion (damping and predicted transforms before the collision pass,
     // integration after the solve) is shared out on the same threads when there are at least
     // `least_bodies` (for tests; at least 2) and no body sweeps for fast motion; each body's

@@ -361,3 +361,36 @@ TEST(PhysicsPairPass, PairsAndMotionSharedOutMakeTheSameManifoldsInTheSameOrderA
     EXPECT_GT(compound_manifolds_changed, 10);
     EXPECT_EQ(shared->scene.simulation().world().getSoftBodyArray().size(), 1);
 }
+
+TEST(PhysicsPairPass, AfterACostlyPassInOrderFewerPairsAreSharedOutAndMakeTheSameManifolds)
+{
+    auto shared = std::make_unique<island_solve_world>(false, 2, true);
+    auto in_order = std::make_unique<island_solve_world>(false, 0, true);
+    // Never shared out by their count; every pass in order counts as costly.
+    shared->scene.simulation().world().set_parallel_pairs(true, 1'000'000, 1);
+    auto& dispatcher = static_cast<vx_physics_dispatcher&>(shared->scene.simulation().dispatcher());
+    const bool threads = shared->scene.simulation().world().threads().pool() != nullptr;
+    int ticks_shared = 0;
+    for (int tick = 0; tick < 80; ++tick)
+    {
+        shared->tick(tick);
+        in_order->tick(tick);
+        ticks_shared += dispatcher.last_parallel_pairs() != 0 ? 1 : 0;
+        ASSERT_EQ(island_manifolds(*shared), island_manifolds(*in_order)) << "at tick " << tick;
+        ASSERT_EQ(island_pairs(*shared), island_pairs(*in_order)) << "at tick " << tick;
+        for (std::size_t i = 0; i < shared->bodies.size(); ++i)
+        {
+            ASSERT_EQ(island_body_bytes(*shared->bodies[i]), island_body_bytes(*in_order->bodies[i]))
+                << "body " << i << " at tick " << tick;
+        }
+    }
+    // With threads, the passes after each costly one were shared out; every 61st ran in order.
+    if (threads)
+    {
+        EXPECT_GT(ticks_shared, 40);
+    }
+    else
+    {
+        EXPECT_EQ(ticks_shared, 0);
+    }
+}
