@@ -215,7 +215,7 @@ void vx_broadphase_updates::find_candidates(const btDbvtBroadphase& broadphase,
         for (std::uint32_t r = first; r < past; ++r)
         {
             const member_run& run = m_member_runs[r];
-            for (std::uint32_t k = run.begin; k < run.end; ++k)
+            for (std::uint32_t k = run.members.begin; k < run.members.end; ++k)
                 find_member(broadphase, movers, reach, m_grouped[k], m_group_leaves[run.group]);
         }
     };
@@ -267,7 +267,7 @@ void vx_broadphase_updates::group_searching(std::span<const vx_broadphase_mover>
          ++g)
     {
         for (std::uint32_t k = m_groups[g].begin; k < m_groups[g].end; k += members_together)
-            m_member_runs.push_back({g, k, std::min(k + members_together, m_groups[g].end)});
+            m_member_runs.push_back({g, {k, std::min(k + members_together, m_groups[g].end)}});
     }
 }
 

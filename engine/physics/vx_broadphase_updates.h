@@ -97,12 +97,11 @@ private:
         std::uint32_t begin = 0;
         std::uint32_t end = 0;
     };
-    // Members [begin, end) of m_grouped of the large group `group`, tested together.
+    // Members of the large group `group` tested together: a part of its movers in m_grouped.
     struct member_run
     {
         std::uint32_t group = 0;
-        std::uint32_t begin = 0;
-        std::uint32_t end = 0;
+        search_group members;
     };
 
     // A searching mover's leaf as Bullet will set it, and what its candidates say of that leaf as

@@ -158,7 +158,7 @@ public:
     // The vehicles are read side by side on the container's tick pool (from
     // `refreshed_side_by_side_from` entries); the records are written after, in entry order.
     void update_from_vehicles(c_vehicle_local_container& container);
-    static constexpr std::uint32_t refreshed_side_by_side_from = 64;
+    static constexpr std::uint32_t refreshed_side_by_side_from = 512;
 
     // "vehicle_data" with one "vehicle" per record; XML reading appends, binary replaces.
     void serialise(vx_archive& archive, vx_xml_node* node);

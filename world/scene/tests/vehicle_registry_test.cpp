@@ -613,6 +613,39 @@ TEST(VehicleRegistryRefresh, ReadyVehiclesUpdateTheFirstRecordOfTheirId)
     EXPECT_EQ(vehicles.get_entry(other.id)->no_sleep, 0);
 }
 
+// From refreshed_side_by_side_from entries the vehicles are read on the tick pool: each still
+// updates the first record of its id alone.
+TEST(VehicleRegistryRefresh, ManyVehiclesReadSideBySideUpdateEachTheFirstRecordOfItsId)
+{
+    vehicle_registry registry;
+    c_vehicle_local_container vehicles(false);
+    vehicles.tick_worker.emplace("vehicle_tick", 3);
+    const int count = static_cast<int>(vehicle_registry::refreshed_side_by_side_from) + 8;
+    std::vector<vehicle_registry_record*> records;
+    for (int i = 0; i < count; ++i)
+    {
+        records.push_back(&registry.add_record(vx_mat4d{}));
+        vehicle_local_entry* entry =
+            add_ready_vehicle(vehicles, records.back()->id, {i * 2.0, 1.0, -i * 1.0});
+        ASSERT_NE(entry, nullptr);
+        entry->vehicle->has_no_sleep_component = i % 3 == 0;
+    }
+    vehicle_registry_record& twin = *registry.records.push_back(vx_make_owned<vehicle_registry_record>());
+    twin.id = records[5]->id;
+
+    registry.update_from_vehicles(vehicles);
+    for (int i = 0; i < count; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(records[i]->transform.column3(3).x, i * 2.0);
+        EXPECT_EQ(records[i]->transform.column3(3).z, -i * 1.0);
+        EXPECT_EQ(records[i]->bounds.max.y, 0.125);
+        EXPECT_EQ(records[i]->is_no_sleep, i % 3 == 0 ? 1 : 0);
+        EXPECT_EQ(vehicles.get_entry(records[i]->id)->no_sleep, i % 3 == 0 ? 1 : 0);
+    }
+    EXPECT_EQ(twin.transform.column3(3).x, 0.0);
+}
+
 // The record's is_no_sleep follows the vehicle's no-sleep part, or the add-on's wish for a vehicle
 // an add-on spawned; the wish survives a save and a load.
 TEST(VehicleRegistryRefresh, NoSleepFollowsThePartOrTheAddOnsWish)
