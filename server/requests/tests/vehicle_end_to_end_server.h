@@ -529,6 +529,17 @@ inline double attribute_after(const std::string& text, std::size_t from, const s
     return std::stod(tag.substr(value + name.size() + 3));
 }
 
+// The "pos" of the first body record ("<b_0>") of a saved vehicle state; NaN components when absent.
+inline vx_vec3d saved_first_body_position(const std::string& state)
+{
+    const std::size_t body = state.find("<b_0>");
+    if (body == std::string::npos)
+        return {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
+                std::numeric_limits<double>::quiet_NaN()};
+    return {attribute_after(state, body, "pos", "x"), attribute_after(state, body, "pos", "y"),
+            attribute_after(state, body, "pos", "z")};
+}
+
 // The fixture of a suite whose tests share one server (suite_server): started before the suite's
 // first test in a folder named after the suite, lent to each test in turn (SetUp, TearDown), stopped
 // after its last. `suite` is the fixture deriving from it: one server per fixture.

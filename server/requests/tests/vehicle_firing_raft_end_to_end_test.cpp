@@ -138,13 +138,7 @@ protected:
     {
         if (!save_all())
             return std::nullopt;
-        const std::string state = state_file(raft());
-        const std::size_t body = state.find("<b_0>");
-        if (body == std::string::npos)
-            return std::nullopt;
-        const vx_vec3d at{server_test::attribute_after(state, body, "pos", "x"),
-                          server_test::attribute_after(state, body, "pos", "y"),
-                          server_test::attribute_after(state, body, "pos", "z")};
+        const vx_vec3d at = server_test::saved_first_body_position(state_file(raft()));
         if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z))
             return std::nullopt;
         return at;

@@ -224,11 +224,8 @@ TEST_F(ServerLampRaft, LampsPanelAndPressesAsSavedAndAfterARestart)
 
     // Beside the raft (its centre as saved, where it drifted): the switch's quarter is relayed, the
     // dial's is not.
-    const std::size_t body = second.find("<b_0>");
-    ASSERT_NE(body, std::string::npos) << second;
-    const vx_vec3d centre{server_test::attribute_after(second, body, "pos", "x"),
-                          server_test::attribute_after(second, body, "pos", "y"),
-                          server_test::attribute_after(second, body, "pos", "z")};
+    ASSERT_NE(second.find("<b_0>"), std::string::npos) << second;
+    const vx_vec3d centre = server_test::saved_first_body_position(second);
     ASSERT_TRUE(std::isfinite(centre.x) && std::isfinite(centre.y) && std::isfinite(centre.z)) << second;
     m_stand = centre + vx_vec3d(0.0, 1.0, 0.0);
     server_test::queue_teleport(admin(), *m_stand);
