@@ -7,7 +7,9 @@
 // MV_FLEET_SIZE sets the fleet (default 1000), MV_FLEET_PLAYERS the joined players (default 1),
 // MV_FLEET_SECONDS the window (default 10), MV_FLEET_SETTLE_SECONDS the time between the fleet's
 // placing and the window (default 5; the physics rate adapts after a minute). MV_FLEET_KEEP keeps the
-// server's folder, with what the server printed in "server_output.txt".
+// server's folder, with what the server printed in "server_output.txt". MV_FLEET_PHYSICS_RATE (60,
+// 120 or 180) fixes the server's physics substep rate; by default it adapts to the load and may
+// change level between windows.
 //
 // Figures:
 //   updates_a_second, fewest_updates_a_second  what the first player receives over the window
@@ -98,6 +100,15 @@ double resident_mb(pid_t pid)
     return 0.0;
 }
 
+// The configuration's fixed physics rate from MV_FLEET_PHYSICS_RATE, or nothing (the rate adapts).
+std::string physics_rate_attribute()
+{
+    const int rate = environment_count("MV_FLEET_PHYSICS_RATE", 0, 0);
+    if (rate != 60 && rate != 120 && rate != 180)
+        return {};
+    return " physics_timestep=\"" + std::to_string(rate) + "\"";
+}
+
 // The add-on with its count and kind, the launch as "data/vehicles/launch.xml" and the
 // configuration naming both, its add-on caps raised to the fleet.
 void prepare_folder(const server_bench::server_folder& folder, const std::string& mode, int size, int players)
@@ -118,8 +129,9 @@ void prepare_folder(const server_bench::server_folder& folder, const std::string
         << "<server_data port=\"" << folder.ports.port() << "\" password=\"Harbour\" max_players=\""
         << std::clamp(players + 1, 4, 32) << "\" addon_vehicles_max=\"" << size
         << "\" all_addons_vehicles_max=\"" << size << "\" addon_creatures_max=\"" << size
-        << "\" all_addons_creatures_max=\"" << size << "\" addon_loaded_objects_max=\"" << size
-        << "\"><playlists><path path=\"data/missions/fleet\"/></playlists></server_data>";
+        << "\" all_addons_creatures_max=\"" << size << "\" addon_loaded_objects_max=\"" << size << "\""
+        << physics_rate_attribute()
+        << "><playlists><path path=\"data/missions/fleet\"/></playlists></server_data>";
 }
 
 // What the first player received while pumping.
