@@ -13,8 +13,11 @@ public:
     // largest class holds commands of two double matrices (hinge frames).
     static constexpr std::size_t size_step = 16;
     static constexpr std::size_t largest_pooled = 512;
-    // Blocks kept per size class; a freed block beyond this goes back to the heap.
+    // Blocks kept per size class, counting those shared by every thread and the ones a thread
+    // keeps for itself as that thread sees them; a freed block beyond this goes back to the heap.
     static constexpr std::uint32_t kept_per_class = 16384;
+    // Free blocks per size class a thread keeps for itself, taken and given without a lock.
+    static constexpr std::uint32_t cached_per_thread = 64;
 
     // A block of at least `size` bytes (aligned for any command of default alignment).
     [[nodiscard]] static void* allocate(std::size_t size);
@@ -23,9 +26,10 @@ public:
     // Puts `count` new free blocks into the size class of `size`, within the kept bound, so that
     // that many more commands at once take nothing from the heap. Nothing for sizes not pooled.
     static void add_blocks(std::size_t size, std::uint32_t count);
-    // Gives up to `count` free blocks of the size class of `size` back to the heap (the undoing
-    // of add_blocks; blocks in use stay with their commands).
+    // Gives up to `count` free blocks of the size class of `size` back to the heap, the calling
+    // thread's own first (the undoing of add_blocks; blocks in use stay with their commands).
     static void remove_blocks(std::size_t size, std::uint32_t count) noexcept;
-    // Free blocks kept for the size class of `size` (0 for sizes not pooled).
+    // Free blocks kept for the size class of `size`: the shared ones and the calling thread's own
+    // (0 for sizes not pooled).
     [[nodiscard]] static std::uint32_t kept_blocks(std::size_t size) noexcept;
 };

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace
@@ -102,6 +103,73 @@ TEST(PhysicsEventPool, AddedBlocksServeThatManyCommandsAndCanBeGivenBack)
     vx_physics_event_pool::add_blocks(size, vx_physics_event_pool::kept_per_class + 10);
     EXPECT_EQ(vx_physics_event_pool::kept_blocks(size), vx_physics_event_pool::kept_per_class);
     vx_physics_event_pool::remove_blocks(size, vx_physics_event_pool::kept_per_class);
+}
+
+TEST(PhysicsEventPool, AThreadsOwnFreeBlocksAreSharedWhenItEnds)
+{
+    // A class no command of these tests uses.
+    constexpr std::size_t size = 200;
+    const std::uint32_t kept = vx_physics_event_pool::kept_blocks(size);
+    // Freed on a thread that then ends, with more than it keeps for itself.
+    const std::uint32_t freed = vx_physics_event_pool::cached_per_thread + 30;
+    std::uint32_t seen_by_thread = 0;
+    std::thread worker(
+        [&]
+        {
+            std::vector<void*> blocks;
+            for (std::uint32_t i = 0; i < freed; ++i)
+                blocks.push_back(vx_physics_event_pool::allocate(size));
+            for (void* block : blocks)
+                vx_physics_event_pool::release(block, size);
+            seen_by_thread = vx_physics_event_pool::kept_blocks(size);
+        });
+    worker.join();
+    EXPECT_GE(seen_by_thread, freed);
+    // None was lost: this thread sees them all free, and takes them.
+    EXPECT_EQ(vx_physics_event_pool::kept_blocks(size), kept + freed);
+    std::vector<void*> again;
+    for (std::uint32_t i = 0; i < freed; ++i)
+        again.push_back(vx_physics_event_pool::allocate(size));
+    EXPECT_EQ(vx_physics_event_pool::kept_blocks(size), kept);
+    for (void* block : again)
+        vx_physics_event_pool::release(block, size);
+}
+
+TEST(PhysicsEventPool, ThreadsTakingAndGivingAtOnceNeverShareABlock)
+{
+    // Each thread fills its blocks with its own mark and finds it unchanged before freeing them.
+    constexpr std::size_t size = 48;
+    constexpr int threads = 4;
+    constexpr int rounds = 300;
+    constexpr int burst = 150;
+    std::vector<int> faults(threads, 0);
+    auto work = [&](int t)
+    {
+        for (int r = 0; r < rounds; ++r)
+        {
+            std::vector<void*> mine;
+            for (int i = 0; i < burst; ++i)
+            {
+                void* block = vx_physics_event_pool::allocate(size);
+                std::memset(block, t + 1, size);
+                mine.push_back(block);
+            }
+            for (void* block : mine)
+            {
+                const auto* bytes = static_cast<const unsigned char*>(block);
+                faults[t] += std::count(bytes, bytes + size, static_cast<unsigned char>(t + 1)) != size;
+                vx_physics_event_pool::release(block, size);
+            }
+        }
+    };
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t)
+        running.emplace_back(work, t);
+    for (std::thread& each : running)
+        each.join();
+    for (int t = 0; t < threads; ++t)
+        EXPECT_EQ(faults[t], 0) << "thread " << t;
+    EXPECT_LE(vx_physics_event_pool::kept_blocks(size), vx_physics_event_pool::kept_per_class);
 }
 
 TEST(PhysicsEventPool, TickCommandsReservedForABodyAreGivenBackWithIt)
