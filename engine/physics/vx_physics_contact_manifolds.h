@@ -3,13 +3,16 @@
 // read on the physics worker inside the substep callback. Storage is kept between substeps.
 
 #include "engine/core/math/vx_vec_types.h"
+#include "engine/core/vx_pool_split.h"
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
 class btDynamicsWorld;
+class btPersistentManifold;
 class vx_physics_scene_object;
+class vx_worker_pool;
 
 struct vx_physics_contact_point_view
 {
@@ -42,8 +45,13 @@ struct vx_physics_contact_manifold_view
 class vx_physics_contact_manifolds
 {
 public:
-    // Reads every manifold of the world's dispatcher that holds points.
-    void read(btDynamicsWorld& world);
+    // Manifolds from which a read is shared out on a pool, in runs of read_chunk.
+    static constexpr std::uint32_t read_side_by_side_from = 1024;
+    static constexpr std::uint32_t read_chunk = 256;
+
+    // Reads every manifold of the world's dispatcher that holds points, in the dispatcher's
+    // order; with a pool and enough manifolds, side by side (the same views).
+    void read(btDynamicsWorld& world, vx_worker_pool* pool = nullptr);
     [[nodiscard]] std::span<const vx_physics_contact_manifold_view> manifolds() const { return m_manifolds; }
 
     // Drops the manifold's points; its two body pointers stay as they are, since the next substep
@@ -51,6 +59,20 @@ public:
     static void clear_points(const vx_physics_contact_manifold_view& manifold);
 
 private:
+    // Manifolds and points of one run of read_chunk manifolds, then where they start.
+    struct run_count
+    {
+        std::uint32_t manifolds = 0;
+        std::uint32_t points = 0;
+    };
+
+    void read_side_by_side(btDynamicsWorld& world, vx_worker_pool* pool, std::uint32_t count);
+    // The view of a manifold with points, its points written from `points` on.
+    static void fill(vx_physics_contact_manifold_view& view, btPersistentManifold& manifold,
+                     vx_physics_contact_point_view* points);
+
     std::vector<vx_physics_contact_manifold_view> m_manifolds;
     std::vector<vx_physics_contact_point_view> m_points;
+    std::vector<run_count> m_runs;
+    vx_pool_split m_split;
 };

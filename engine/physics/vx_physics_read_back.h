@@ -25,18 +25,30 @@
 // For each object of the list that has a body, in list order: the cached transform becomes the
 // body's world transform (basis copied element for element, origin in elements 12 to 14), and
 // the cached velocities the body's, narrowed to single precision.
+template <typename Object>
+void read_back_object(Object& object)
+{
+    if (!object.body)
+    {
+        return;
+    }
+    const btRigidBody& body = *object.body;
+    object.transform = vx_mat4d_from_bt_transform(body.getWorldTransform());
+    object.linear_velocity = vx_vec3_from_bt(body.getLinearVelocity());
+    object.angular_velocity = vx_vec3_from_bt(body.getAngularVelocity());
+}
+
 template <typename List>
 void read_back_object_list(const List& list)
 {
     for (const auto& object : list)
-    {
-        if (!object->body)
-        {
-            continue;
-        }
-        const btRigidBody& body = *object->body;
-        object->transform = vx_mat4d_from_bt_transform(body.getWorldTransform());
-        object->linear_velocity = vx_vec3_from_bt(body.getLinearVelocity());
-        object->angular_velocity = vx_vec3_from_bt(body.getAngularVelocity());
-    }
+        read_back_object(*object);
+}
+
+// The objects [begin, end) of the list, as read_back_object_list reads them.
+template <typename List>
+void read_back_object_range(const List& list, std::uint32_t begin, std::uint32_t end)
+{
+    for (std::uint32_t i = begin; i < end; ++i)
+        read_back_object(*list.at(i));
 }

@@ -341,13 +341,34 @@ void vx_physics_registry::detach_joints(vx_physics_scene_object& object)
 
 void vx_physics_registry::read_back_bodies()
 {
-    // Tree capsules and triangle meshes are static.
-    read_back_object_list(m_boxes);
-    read_back_object_list(m_cylinders);
-    read_back_object_list(m_spheres);
-    read_back_object_list(m_capsules);
-    read_back_object_list(m_convex_meshes);
-    read_back_object_list(m_compound_shapes);
+    // Tree capsules and triangle meshes are static. The lists are read as one run of indices.
+    auto for_each_list = [&](auto&& each)
+    {
+        each(m_boxes);
+        each(m_cylinders);
+        each(m_spheres);
+        each(m_capsules);
+        each(m_convex_meshes);
+        each(m_compound_shapes);
+    };
+    std::uint32_t total = 0;
+    for_each_list([&](const auto& list) { total += list.size(); });
+    auto read = [&](std::uint32_t begin, std::uint32_t end)
+    {
+        std::uint32_t first = 0;
+        for_each_list(
+            [&](const auto& list)
+            {
+                const std::uint32_t past = first + list.size();
+                if (begin < past && first < end)
+                    read_back_object_range(list, std::max(begin, first) - first, std::min(end, past) - first);
+                first = past;
+            });
+    };
+    constexpr std::uint32_t chunk = 64;
+    vx_worker_pool* pool =
+        total >= bodies_read_side_by_side ? m_simulation.world().threads().pool() : nullptr;
+    m_body_split.run(pool, total, chunk, read);
 }
 
 void vx_physics_registry::read_back_ropes()

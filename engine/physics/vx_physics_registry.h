@@ -148,6 +148,8 @@ public:
     // The fewest ghosts whose contacts are read side by side on the physics threads (fewer cost
     // less read in order than the threads' wake-up).
     static constexpr std::uint32_t ghosts_read_side_by_side = 512;
+    // The fewest bodies (of all kinds) read back side by side on the physics threads.
+    static constexpr std::uint32_t bodies_read_side_by_side = 512;
 
     // `scene` is handed to destroy listeners; `simulation` holds the world the records enter.
     vx_physics_registry(vx_physics_scene& scene, vx_physics_simulation& simulation);
@@ -212,7 +214,8 @@ public:
     void detach_joints(vx_physics_scene_object& object);
 
     // ---- After a step ----
-    // Cached transforms and velocities of the moving bodies.
+    // Cached transforms and velocities of the moving bodies; each object writes only its own, so
+    // many are read side by side.
     void read_back_bodies();
     // Node and link states of the ropes.
     void read_back_ropes();
@@ -260,6 +263,7 @@ private:
     bool m_drop_told = false;
     // The ghosts' contacts are read side by side on the physics threads when there are many.
     vx_pool_split m_ghost_split;
+    vx_pool_split m_body_split;
 
     vx_physics_list<vx_physics_scene_object_box> m_boxes;
     vx_physics_list<vx_physics_scene_object_cylinder> m_cylinders;

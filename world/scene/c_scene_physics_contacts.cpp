@@ -7,6 +7,8 @@
 #include "engine/core/rate_limited_log.h"
 #include "engine/physics/vx_bullet.h"
 #include "engine/physics/vx_physics_scene_object.h"
+#include "engine/physics/vx_physics_threads.h"
+#include "engine/physics/vx_physics_world.h"
 #include "net/messages/network_roles.h"
 #include "settings/c_game_settings.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
@@ -145,7 +147,9 @@ void c_scene::on_physics_substep(btDynamicsWorld* world, double)
     auto* scene = world != nullptr ? static_cast<c_scene*>(world->getWorldUserInfo()) : nullptr;
     if (scene == nullptr || !network_is_authority())
         return;
-    scene->contact_manifolds.read(*world);
+    // The step's own threads are idle between its substeps.
+    auto* stepped = dynamic_cast<vx_physics_world*>(world);
+    scene->contact_manifolds.read(*world, stepped != nullptr ? stepped->threads().pool() : nullptr);
     // The owner records belong to the vehicles: read under the guard that keeps them.
     const std::shared_lock guard(scene->vehicles.entries_guard);
     scene->count_vehicle_contacts(scene->contact_manifolds.manifolds());

@@ -24,6 +24,45 @@ void expect_quat_near(const vx_quat& a, const vx_quat& b, float tolerance = 1e-6
 
 using ReadBackFixture = PhysicsSceneFixture;
 
+// Many bodies of several kinds, read back side by side on the physics threads: every object
+// holds its own body's state, from the first list's first to the last list's last.
+TEST_F(ReadBackFixture, ManyBodiesOfEveryKindEachReadTheirOwnBody)
+{
+    std::vector<vx_physics_scene_object*> objects;
+    for (int i = 0; i < 300; ++i)
+    {
+        const vx_vec3d at{3.0 * i, 50.0, 0.0};
+        objects.push_back(scene.create_box(at, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, false, false));
+        objects.push_back(scene.create_sphere(at + vx_vec3d{0, 0, 5}, 0.5f, 1.0f, 0, 0, false));
+        objects.push_back(
+            scene.create_capsule(at + vx_vec3d{0, 0, 10}, 0.3f, 1.0f, 1.0f, 0, 0, false, false, 1));
+    }
+    scene.execute_events();
+    ASSERT_GE(objects.size() + 1, vx_physics_registry::bodies_read_side_by_side);
+    for (std::size_t i = 0; i < objects.size(); ++i)
+    {
+        btTransform t;
+        t.setIdentity();
+        t.setRotation(btQuaternion(btVector3(1, 2, 3).normalized(), 0.001 * static_cast<double>(i)));
+        t.setOrigin({static_cast<double>(i), -0.5 * static_cast<double>(i), 7.0});
+        objects[i]->body->setWorldTransform(t);
+        objects[i]->body->setLinearVelocity({0.25 * static_cast<double>(i), 1.0, -2.0});
+        objects[i]->body->setAngularVelocity({0.0, 0.125 * static_cast<double>(i), 0.0});
+        objects[i]->transform.set_translation({-1, -1, -1});
+        objects[i]->linear_velocity = {};
+        objects[i]->angular_velocity = {};
+    }
+    scene.registry().read_back_bodies();
+    for (std::size_t i = 0; i < objects.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const btRigidBody& body = *objects[i]->body;
+        EXPECT_EQ(objects[i]->transform, vx_mat4d_from_bt_transform(body.getWorldTransform()));
+        EXPECT_EQ(objects[i]->linear_velocity, vx_vec3_from_bt(body.getLinearVelocity()));
+        EXPECT_EQ(objects[i]->angular_velocity, vx_vec3_from_bt(body.getAngularVelocity()));
+    }
+}
+
 TEST_F(ReadBackFixture, BodyAtRestAtTheOriginReadsBackAsIdentity)
 {
     auto* box = scene.create_box({0, 0, 0}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, false, false);
