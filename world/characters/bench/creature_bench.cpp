@@ -1,9 +1,10 @@
 // The creatures' share of a logic tick on a real physics scene: 500 creatures (400 on land idling
 // and wandering, 100 swimming, 20 of the land ones attacking) among 200 vehicle bodies, and then
-// 1,000. The time counted is every creature's tick plus its sync_from_body after the step (the step
-// itself is not counted), as a share of the 16.7 ms tick, with the heap allocations per tick once
-// running. The peers' event list only counts the events (making them is the session's cost).
-// step_ms is the mean wall time of the physics step between, not part of the share.
+// 1,000, and 1,000 with the land ones crowded 1.6 m apart (a heap, as around players). The time counted is
+// every creature's tick plus its sync_from_body after the step (the step itself is not counted), as a share
+// of the 16.7 ms tick, with the heap allocations per tick once running. The peers' event list only counts the
+// events (making them is the session's cost). step_ms is the mean wall time of the physics step between, not
+// part of the share.
 
 #include "bench_allocation_counter.h"
 #include "engine/physics/vx_physics_scene.h"
@@ -69,6 +70,7 @@ public:
 void creature_tick(benchmark::State& state)
 {
     const auto count = static_cast<std::uint32_t>(state.range(0));
+    const double spacing = state.range(1) != 0 ? 1.6 : 4.5;
     const std::uint32_t swimmers = count / 5;
     const std::uint32_t attackers = count / 25;
     const std::int32_t land_kind = kind_where(0, creature_flag_swimmer);
@@ -98,7 +100,7 @@ void creature_tick(benchmark::State& state)
         const bool swims = i < swimmers;
         const vx_vec3d at =
             swims ? vx_vec3d{300.0 + 4.0 * (i % 20), -5.0, -40.0 + 4.0 * (i / 20)}
-                  : vx_vec3d{-190.0 + 4.5 * (i % 80), ground_top + 1.0, -190.0 + 4.5 * (i / 80)};
+                  : vx_vec3d{-190.0 + spacing * (i % 80), ground_top + 1.0, -190.0 + spacing * (i / 80)};
         vx_mat4d transform;
         transform.set_translation(at);
         records.push_back(std::make_unique<c_object_record>());
@@ -180,8 +182,9 @@ void creature_tick(benchmark::State& state)
     physics.execute_events();
 }
 BENCHMARK(creature_tick)
-    ->Arg(500)
-    ->Arg(1000)
+    ->Args({500, 0})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(300);
