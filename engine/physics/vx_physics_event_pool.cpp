@@ -125,7 +125,7 @@ public:
         m_blocks[index][count++] = block;
         return true;
     }
-    // Up to `count` of this thread's blocks of the class back to the heap; how many went.
+    // Up to `wanted` of this thread's blocks of the class back to the heap; how many went.
     std::uint32_t remove(std::size_t index, std::uint32_t wanted) noexcept;
 
 private:
