@@ -8,38 +8,10 @@ void vx_physics_contact_manifolds::read(btDynamicsWorld& world, vx_worker_pool* 
 {
     btDispatcher& dispatcher = *world.getDispatcher();
     const auto count = static_cast<std::uint32_t>(std::max(dispatcher.getNumManifolds(), 0));
-    if (pool != nullptr && count >= read_side_by_side_from)
-    {
-        read_side_by_side(world, pool, count);
-        return;
-    }
-    m_manifolds.clear();
-    m_points.clear();
-    for (std::uint32_t m = 0; m < count; ++m)
-    {
-        btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(static_cast<int>(m));
-        if (manifold == nullptr || manifold->getNumContacts() == 0)
-            continue;
-        const auto n = static_cast<std::size_t>(manifold->getNumContacts());
-        m_points.resize(m_points.size() + n);
-        fill(m_manifolds.emplace_back(), *manifold, m_points.data() + m_points.size() - n);
-    }
-    // Spans into the point store, now that it no longer grows.
-    std::size_t first = 0;
-    for (vx_physics_contact_manifold_view& view : m_manifolds)
-    {
-        const std::size_t n = view.points.size();
-        view.points = std::span<const vx_physics_contact_point_view>(m_points.data() + first, n);
-        first += n;
-    }
-}
-
-void vx_physics_contact_manifolds::read_side_by_side(btDynamicsWorld& world, vx_worker_pool* pool,
-                                                     std::uint32_t count)
-{
-    btDispatcher& dispatcher = *world.getDispatcher();
-    const std::uint32_t runs = (count + read_chunk - 1) / read_chunk;
-    m_runs.assign(runs, {});
+    // Few manifolds are read in order on this thread: the same two passes, without the wake-ups.
+    if (count < read_side_by_side_from)
+        pool = nullptr;
+    m_runs.assign((count + read_chunk - 1) / read_chunk, {});
     // Each run's counts, then where each run's views and points start, then the views.
     auto count_run = [&](std::uint32_t begin, std::uint32_t end)
     {

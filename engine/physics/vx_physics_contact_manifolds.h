@@ -66,7 +66,6 @@ private:
         std::uint32_t points = 0;
     };
 
-    void read_side_by_side(btDynamicsWorld& world, vx_worker_pool* pool, std::uint32_t count);
     // The view of a manifold with points, its points written from `points` on.
     static void fill(vx_physics_contact_manifold_view& view, btPersistentManifold& manifold,
                      vx_physics_contact_point_view* points);

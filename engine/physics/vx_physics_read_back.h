@@ -22,9 +22,9 @@
                                    vx_vec3d_from_bt(basis.getColumn(2))}});
 }
 
-// For each object of the list that has a body, in list order: the cached transform becomes the
-// body's world transform (basis copied element for element, origin in elements 12 to 14), and
-// the cached velocities the body's, narrowed to single precision.
+// An object with a body: the cached transform becomes the body's world transform (basis copied
+// element for element, origin in elements 12 to 14), and the cached velocities the body's,
+// narrowed to single precision.
 template <typename Object>
 void read_back_object(Object& object)
 {
@@ -38,6 +38,7 @@ void read_back_object(Object& object)
     object.angular_velocity = vx_vec3_from_bt(body.getAngularVelocity());
 }
 
+// Each object of the list, in list order.
 template <typename List>
 void read_back_object_list(const List& list)
 {
