@@ -40,7 +40,7 @@ constexpr std::uint32_t island_wander_state = 1;
 constexpr std::uint32_t island_first_save_tick = 600;
 constexpr std::uint32_t island_wander_tick = 1200;
 constexpr std::uint32_t island_second_save_tick = 2400;
-constexpr std::uint32_t island_restart_ticks = 900;
+constexpr std::uint32_t island_restart_ticks = 1800;
 
 // The ids of the g_savedata table `name` in a saved script data file, in its order.
 std::vector<std::uint32_t> island_saved_ids(const std::string& text, const char* name)
@@ -308,12 +308,12 @@ TEST_F(ServerCreatureIsland, LandCreaturesWanderOnTheIslandAndAllComeBackAfterAR
         (on_land ? land_moving : sea_moving) += distance >= (on_land ? 0.1 : 0.05) ? 1u : 0u;
         restart_figures += std::to_string(distance) + " ";
     }
-    RecordProperty("moved_in_15s_after_restart_m", restart_figures);
-    // A loaded land creature idles 10 s before it wanders and then keeps its target four times in
-    // ten, so within 15 s only some walk (3 to 7 of 10 measured); every swimmer moves.
+    RecordProperty("moved_in_30s_after_restart_m", restart_figures);
+    // A loaded land creature idles up to 10 s before it wanders, then every 5 s draws a new target
+    // four times in ten: within 15 s as few as 1 of 10 walked, within 30 s 7 to 10 of 10 (14 runs).
     RecordProperty("land_moving_after_restart", static_cast<int>(land_moving));
     EXPECT_EQ(sea_moving, island_sea_count) << restart_figures;
-    EXPECT_GE(land_moving, 2u) << restart_figures;
+    EXPECT_GE(land_moving, 4u) << restart_figures;
     expect_nothing_not_finite();
 }
 
