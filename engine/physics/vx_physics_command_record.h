@@ -39,6 +39,8 @@ public:
     void push(vx_owned_ptr<vx_physics_event> command) { m_commands.push_back(std::move(command)); }
     // Appends every kept command to the scene's queue in push order; none are kept after.
     void hand_on(vx_physics_scene& scene);
+    // Drops every kept command unrun.
+    void clear() { m_commands.clear_keeping_storage(); }
     [[nodiscard]] std::uint32_t size() const { return m_commands.size(); }
 
 private:

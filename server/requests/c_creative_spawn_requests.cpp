@@ -31,7 +31,7 @@ class session_creature_peers final : public creature_peer_events
 {
 public:
     explicit session_creature_peers(c_network_session& session) : m_session(session) {}
-    void to_every_peer(maker make, const void* values) override
+    void to_every_peer(maker make, const void* values, std::size_t) override
     {
         for (c_network_peer* peer : m_session.joined())
         {

@@ -44,6 +44,7 @@
 #include "vehicle/geometry/ladder_segment.h"
 #include "vehicle/microcontroller/library/c_microprocessor_library.h"
 #include "world/characters/character_sound_names.h"
+#include "world/characters/creatures/creature_apart_ticks.h"
 #include "world/characters/creatures/creature_sea_samples.h"
 #include "world/environment/c_clouds.h"
 #include "world/environment/c_flare_smoke.h"
@@ -414,6 +415,8 @@ public:
     vehicle_water_index vehicle_water;
     // The sea under the creatures, read side by side ahead of the passes over them.
     creature_sea_samples creature_sea;
+    // The creatures ticked side by side ahead of the upkeep loop, handed on at their turns.
+    creature_apart_ticks creature_apart;
     // The vehicles whose body tasks go out this tick, and their posting side by side from this many.
     static constexpr std::uint32_t vehicle_posters_side_by_side_from = 32;
     std::vector<c_scene_vehicle*> vehicle_task_posters;

@@ -46,7 +46,7 @@ bool scene_creature_water::water_at(const vx_vec3d& point, creature_vehicle_wate
                                      { return water_in(entry, point, hit); });
 }
 
-void scene_creature_peers::to_every_peer(maker make, const void* values)
+void scene_creature_peers::to_every_peer(maker make, const void* values, std::size_t)
 {
     if (m_session == nullptr)
         return;

@@ -34,7 +34,7 @@ class scene_creature_peers final : public creature_peer_events
 {
 public:
     explicit scene_creature_peers(c_scene_peer_session* session) : m_session(session) {}
-    void to_every_peer(maker make, const void* values) override;
+    void to_every_peer(maker make, const void* values, std::size_t size) override;
 
 private:
     c_scene_peer_session* m_session;

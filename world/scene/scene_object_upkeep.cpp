@@ -194,6 +194,8 @@ void scene_object_upkeep(c_scene& scene, c_scene_peer_session* session, bool aut
     }
     services.players = players;
     creatures.sea_pass = scene.creature_sea.take(live_creatures, scene.ocean, scene.physics);
+    scene.creature_apart.run(live_creatures, creatures, scene.physics.idle_threads());
+    creatures.apart = &scene.creature_apart;
     for (std::uint32_t i = 0; i < count && i < live.size(); ++i)
     {
         if (i + record_lookahead < live.size())
@@ -206,5 +208,6 @@ void scene_object_upkeep(c_scene& scene, c_scene_peer_session* session, bool aut
         if (record->live_object)
             record->update(services);
     }
+    scene.creature_apart.finish();
     scene.objects.reattach_bombs(scene.physics, scene.vehicles);
 }

@@ -1,24 +1,30 @@
 // The creatures' share of a logic tick on a real physics scene: 500 creatures (400 on land idling
 // and wandering, 100 swimming, 20 of the land ones attacking) among 200 vehicle bodies, and then
-// 1,000, and 1,000 with the land ones crowded 1.6 m apart (a heap, as around players). The time counted is
+// 1,000, and 1,000 with the land ones crowded 1.6 m apart (a heap, as around players); the last two again
+// with the free creatures ticked side by side ahead on a pool of up to 7 threads and handed on in order
+// (creature_apart_ticks), as the scene's upkeep does. The time counted is
 // every creature's tick plus its sync_from_body after the step (the step itself is not counted), as a share
 // of the 16.7 ms tick, with the heap allocations per tick once running. The peers' event list only counts the
 // events (making them is the session's cost). step_ms is the mean wall time of the physics step between, not
 // part of the share.
 
 #include "bench_allocation_counter.h"
+#include "engine/core/vx_worker_pool.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "world/characters/creature_definitions.h"
 #include "world/characters/creatures/c_scene_object_creature.h"
+#include "world/characters/creatures/creature_apart_ticks.h"
 #include "world/characters/creatures/creature_events.h"
 #include "world/characters/creatures/creature_tick_context.h"
 #include "world/objects/c_object_record.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -42,7 +48,7 @@ std::int32_t kind_where(std::uint32_t with, std::uint32_t without)
 class counting_peers final : public creature_peer_events
 {
 public:
-    void to_every_peer(maker, const void*) override { ++sent; }
+    void to_every_peer(maker, const void*, std::size_t) override { ++sent; }
     std::uint64_t sent = 0;
 };
 
@@ -67,10 +73,46 @@ public:
     std::vector<vx_physics_scene_object*> boxes;
 };
 
+// The time of the ticks made ahead and of the pass over every creature's turn.
+struct tick_times
+{
+    std::chrono::nanoseconds ahead{0};
+    std::chrono::nanoseconds turns{0};
+};
+
+// Every creature's tick, in order; with a pool the free ones are ticked ahead side by side first.
+void tick_all(creature_apart_ticks& apart, vx_worker_pool* pool, const creature_tick_context& context,
+              const std::vector<std::unique_ptr<c_scene_object_creature>>& creatures, tick_times& times)
+{
+    thread_local std::vector<c_scene_object_creature*> list;
+    list.clear();
+    for (const auto& c : creatures)
+        list.push_back(c.get());
+    creature_tick_context turn = context;
+    const auto start = std::chrono::steady_clock::now();
+    if (pool != nullptr)
+    {
+        apart.run(list, context, pool);
+        turn.apart = &apart;
+    }
+    const auto ahead = std::chrono::steady_clock::now();
+    for (c_scene_object_creature* c : list)
+        c->tick(turn);
+    apart.finish();
+    times.ahead += ahead - start;
+    times.turns += std::chrono::steady_clock::now() - ahead;
+}
+
 void creature_tick(benchmark::State& state)
 {
     const auto count = static_cast<std::uint32_t>(state.range(0));
     const double spacing = state.range(1) != 0 ? 1.6 : 4.5;
+    std::unique_ptr<vx_worker_pool> pool;
+    if (state.range(2) != 0)
+        pool = std::make_unique<vx_worker_pool>("creature_bench",
+                                                std::clamp(std::thread::hardware_concurrency(), 2u, 8u) - 1u);
+    creature_apart_ticks apart;
+    tick_times times;
     const std::uint32_t swimmers = count / 5;
     const std::uint32_t attackers = count / 25;
     const std::int32_t land_kind = kind_where(0, creature_flag_swimmer);
@@ -125,8 +167,7 @@ void creature_tick(benchmark::State& state)
     // Settle, so that the counted ticks are the steady state.
     for (std::uint32_t t = 0; t < 120; ++t)
     {
-        for (auto& c : creatures)
-            c->tick(context);
+        tick_all(apart, pool.get(), context, creatures, times);
         physics.tick_synchronous(nullptr, 60, true);
         for (auto& c : creatures)
         {
@@ -136,6 +177,7 @@ void creature_tick(benchmark::State& state)
     }
     peers.sent = 0;
 
+    times = {};
     std::uint64_t allocations = 0;
     std::uint64_t ticks = 0;
     std::chrono::nanoseconds stepping{0};
@@ -147,8 +189,8 @@ void creature_tick(benchmark::State& state)
         {
             if (c->state == creature_state_attack)
                 c->agitation = 10;
-            c->tick(context);
         }
+        tick_all(apart, pool.get(), context, creatures, times);
         allocations += bench_allocation_count() - before;
         const auto ticked = std::chrono::steady_clock::now();
         physics.tick_synchronous(nullptr, 60, true);
@@ -172,6 +214,12 @@ void creature_tick(benchmark::State& state)
         std::chrono::duration<double, std::milli>(stepping).count() / static_cast<double>(ticks ? ticks : 1);
     state.counters["allocations_per_tick"] =
         static_cast<double>(allocations) / static_cast<double>(ticks ? ticks : 1);
+    const auto per_tick_us = [&](std::chrono::nanoseconds t)
+    { return std::chrono::duration<double, std::micro>(t).count() / static_cast<double>(ticks ? ticks : 1); };
+    state.counters["ahead_us"] = per_tick_us(times.ahead);
+    state.counters["turns_us"] = per_tick_us(times.turns);
+    state.counters["ticked_ahead_per_tick"] =
+        static_cast<double>(apart.ticked_apart) / static_cast<double>(ticks + 120);
     state.counters["events_per_tick"] =
         static_cast<double>(peers.sent) / static_cast<double>(ticks ? ticks : 1);
     for (auto& c : creatures)
@@ -182,9 +230,11 @@ void creature_tick(benchmark::State& state)
     physics.execute_events();
 }
 BENCHMARK(creature_tick)
-    ->Args({500, 0})
-    ->Args({1000, 0})
-    ->Args({1000, 1})
+    ->Args({500, 0, 0})
+    ->Args({1000, 0, 0})
+    ->Args({1000, 1, 0})
+    ->Args({1000, 0, 1})
+    ->Args({1000, 1, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(300);

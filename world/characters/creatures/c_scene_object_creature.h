@@ -150,6 +150,10 @@ public:
     void set_state_from_request(const creature_tick_context& context, std::uint32_t new_state);
     void set_target_id(std::int32_t id);
     void play_alarm_sound(const creature_tick_context& context);
+    // The idle sound's roll: one in chance + 1, then a variant.
+    void play_idle_sound(const creature_tick_context& context, std::uint32_t chance);
+    // A new splash at `at` (its last one released), with bubbles when `u` is above `bubbles_above`.
+    void splash_now(const creature_tick_context& context, const vx_vec3d& at, float u, float bubbles_above);
     // previous_state = state, state = S, timers, trail and ticks_at_node cleared.
     void reset_state(std::uint32_t new_state);
     // target_id -1, target pointers null, agitation 0.
@@ -265,6 +269,9 @@ public:
     // keeps its own reason for the next tick (one 166 a tick at most).
     bool state_sent = false;
     bool sync_requested = false;
+    // The pass and slot of the record of a tick made ahead of the upkeep loop (creature_apart_ticks).
+    std::uint64_t apart_pass = 0;
+    std::uint32_t apart_slot = 0;
 
 private:
     // Tick step 1: revived (ragdoll gone, mode 0) or died (ragdoll from the current pose, mode 4).

@@ -16,9 +16,11 @@
 #include "vehicle/components/physics_owner_record.h"
 #include "vehicle/geometry/vehicle_ocean.h"
 #include "world/characters/creature_definitions.h"
+#include "world/characters/creatures/creature_apart_ticks.h"
 #include "world/characters/creatures/creature_events.h"
 #include "world/characters/creatures/creature_sea_samples.h"
 #include "world/characters/creatures/creature_tick_context.h"
+#include "world/characters/creatures/creature_tick_record.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/objects/c_object_record.h"
 #include "world/objects/c_scene_object_movable.h"
@@ -550,15 +552,10 @@ constexpr std::array<state_rule, creature_state_count> state_rules = {
 
 void send_idle_sound(c_scene_object_creature& c, const behaviour_frame& b)
 {
-    if (!b.authority || b.context.events == nullptr)
-        return;
-    if (random_next() % (b.chance + 1) != 0)
-        return;
-    const std::uint32_t count = c.values().idle_sound_count;
-    if (count == 0 || c.sound_cooldown != 0)
-        return;
-    creature_send_sound(*b.context.events, c.object_id, creature_sound_kind_idle,
-                        static_cast<std::uint8_t>(random_next() % count));
+    if (b.context.deferred != nullptr)
+        b.context.deferred->idle_sound(b.chance);
+    else
+        c.play_idle_sound(b.context, b.chance);
 }
 
 void roll_legs(c_scene_object_creature& c, vx_physics_scene& physics, const vx_vec3& forward, bool in_water)
@@ -627,6 +624,11 @@ void steer(c_scene_object_creature& c, behaviour_frame& b)
 
 void c_scene_object_creature::play_alarm_sound(const creature_tick_context& context)
 {
+    if (context.deferred != nullptr)
+    {
+        context.deferred->alarm_sound();
+        return;
+    }
     if (!context.authority || context.events == nullptr)
         return;
     const std::uint32_t count = values().alarm_sound_count;
@@ -635,6 +637,29 @@ void c_scene_object_creature::play_alarm_sound(const creature_tick_context& cont
     sound_cooldown = static_cast<std::int32_t>(random_next() % 40 + 40);
     creature_send_sound(*context.events, object_id, creature_sound_kind_alarm,
                         static_cast<std::uint8_t>(random_next() % count));
+}
+
+void c_scene_object_creature::play_idle_sound(const creature_tick_context& context, std::uint32_t chance)
+{
+    if (!context.authority || context.events == nullptr)
+        return;
+    if (random_next() % (chance + 1) != 0)
+        return;
+    const std::uint32_t count = values().idle_sound_count;
+    if (count == 0 || sound_cooldown != 0)
+        return;
+    creature_send_sound(*context.events, object_id, creature_sound_kind_idle,
+                        static_cast<std::uint8_t>(random_next() % count));
+}
+
+void c_scene_object_creature::splash_now(const creature_tick_context& context, const vx_vec3d& at, float u,
+                                         float bubbles_above)
+{
+    water_effect.reset();
+    if (context.water_effects != nullptr)
+        water_effect = context.water_effects->spawn(context.resources, at, u - 2.0f);
+    if (water_effect && u > bubbles_above)
+        water_effect->add_bubbles(at, u - 2.0f, 0.5f);
 }
 
 void c_scene_object_creature::set_state_from_request(const creature_tick_context& context,
@@ -784,9 +809,12 @@ void splash(c_scene_object_creature& c, const creature_tick_context& context, co
 {
     if (u > threshold_new && c.ticks_dry > 30)
     {
-        c.water_effect.reset();
-        if (context.water_effects != nullptr)
-            c.water_effect = context.water_effects->spawn(context.resources, at, u - 2.0f);
+        // A tick made ahead of the loop had no splash of its own: the new one is all there is.
+        if (context.deferred != nullptr)
+            context.deferred->splash(at, u, threshold_bubbles);
+        else
+            c.splash_now(context, at, u, threshold_bubbles);
+        return;
     }
     if (c.water_effect && u > threshold_bubbles)
         c.water_effect->add_bubbles(at, u - 2.0f, 0.5f);
@@ -951,6 +979,14 @@ void c_scene_object_creature::tick(const creature_tick_context& context)
 {
     if (context.physics == nullptr)
         return;
+    if (context.apart != nullptr)
+    {
+        if (creature_tick_record* ahead = context.apart->take(*this))
+        {
+            ahead->hand_on(*this, context);
+            return;
+        }
+    }
     vx_physics_scene& physics = *context.physics;
     switch_alive(physics);
     follow_ragdoll(physics);

@@ -35,6 +35,11 @@ struct damage_values
     float amount;
 };
 
+static_assert(sizeof(state_values) <= creature_event_values_most);
+static_assert(sizeof(sound_values) <= creature_event_values_most);
+static_assert(sizeof(drag_values) <= creature_event_values_most);
+static_assert(sizeof(damage_values) <= creature_event_values_most);
+
 vx_owned_ptr<c_server_to_client_event> make_state(const void* p)
 {
     const auto& v = *static_cast<const state_values*>(p);
@@ -87,27 +92,27 @@ void creature_send_state(creature_peer_events& peers, const c_scene_object_creat
     const state_values v{creature.object_id,   creature.state,        creature.state_ticks,
                          creature.move_target, creature.attack_ticks, creature.random_seed,
                          creature.target_id,   creature.fetch_id};
-    peers.to_every_peer(&make_state, &v);
+    peers.to_every_peer(&make_state, &v, sizeof v);
 }
 
 void creature_send_sound(creature_peer_events& peers, std::uint32_t object_id, std::uint8_t kind,
                          std::uint8_t variant)
 {
     const sound_values v{object_id, kind, variant};
-    peers.to_every_peer(&make_sound, &v);
+    peers.to_every_peer(&make_sound, &v, sizeof v);
 }
 
 void creature_send_dragging(creature_peer_events& peers, std::uint32_t object_id, std::uint32_t target_id,
                             bool on)
 {
     const drag_values v{object_id, target_id, on};
-    peers.to_every_peer(&make_drag, &v);
+    peers.to_every_peer(&make_drag, &v, sizeof v);
 }
 
 void creature_send_damage(creature_peer_events& peers, std::uint32_t target_id, float amount)
 {
     const damage_values v{target_id, amount};
-    peers.to_every_peer(&make_damage, &v);
+    peers.to_every_peer(&make_damage, &v, sizeof v);
 }
 
 bool creature_apply_state(c_scene_object_creature& creature,

@@ -5,6 +5,7 @@
 
 #include "engine/core/vx_owned_ptr.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class c_scene_object_creature;
@@ -16,12 +17,16 @@ inline constexpr std::uint8_t creature_sound_kind_idle = 0;
 inline constexpr std::uint8_t creature_sound_kind_alarm = 1;
 inline constexpr std::uint8_t creature_sound_kind_hurt = 2;
 
+// The most bytes of values an event is made from.
+inline constexpr std::size_t creature_event_values_most = 64;
+
 class creature_peer_events
 {
 public:
-    // Appends one event made by `make` from `values` to this tick's update of every joined peer.
+    // Appends one event made by `make` from `values` (`size` bytes, at most
+    // creature_event_values_most) to this tick's update of every joined peer.
     using maker = vx_owned_ptr<c_server_to_client_event> (*)(const void* values);
-    virtual void to_every_peer(maker make, const void* values) = 0;
+    virtual void to_every_peer(maker make, const void* values, std::size_t size) = 0;
 
 protected:
     ~creature_peer_events() = default;

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 class c_resource_manager_deferred;
+class creature_apart_ticks;
+class creature_tick_record;
 class c_water_effects;
 class creature_peer_events;
 class vehicle_ocean;
@@ -46,4 +48,8 @@ struct creature_tick_context
     creature_peer_events* events = nullptr;
     // The pass whose sea samples the creatures may read (creature_sea_samples); 0: none.
     std::uint64_t sea_pass = 0;
+    // A tick made ahead of the loop keeps its sounds and its splash here for its turn.
+    creature_tick_record* deferred = nullptr;
+    // The ticks made ahead of the loop, handed on at each creature's turn; null: none.
+    creature_apart_ticks* apart = nullptr;
 };

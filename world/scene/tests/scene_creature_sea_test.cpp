@@ -32,6 +32,8 @@ struct sea_outcome
     // Creatures whose sea was read ahead in the last tick.
     std::uint32_t taken = 0;
     bool pool = false;
+    // Creature ticks made ahead of the upkeep loop over the run.
+    std::uint64_t ticked_apart = 0;
 };
 
 std::string sea_body_bytes(const vx_physics_scene_object& body)
@@ -62,13 +64,14 @@ std::vector<c_scene_object_creature*> add_sea_creatures(c_scene& scene)
     return creatures;
 }
 
-sea_outcome run_creatures(std::uint32_t side_by_side_from)
+sea_outcome run_creatures(std::uint32_t side_by_side_from, bool ticks_apart = true)
 {
     sea_outcome outcome;
     auto scene = std::make_unique<c_scene>();
     scene->physics.init_world();
     scene->ocean.start(4242, &scene->tiles.island_mask);
     scene->creature_sea.side_by_side_from = side_by_side_from;
+    scene->creature_apart.enabled = ticks_apart;
     outcome.pool = scene->physics.idle_threads() != nullptr;
     const std::vector<c_scene_object_creature*> creatures = add_sea_creatures(*scene);
     scene->physics.execute_events();
@@ -81,6 +84,7 @@ sea_outcome run_creatures(std::uint32_t side_by_side_from)
         scene->apply_physics_results();
     }
     outcome.taken = scene->creature_sea.last_taken();
+    outcome.ticked_apart = scene->creature_apart.ticked_apart;
     for (c_scene_object_creature* creature : creatures)
     {
         outcome.surfaces.push_back(creature->surface_height);
@@ -124,6 +128,27 @@ TEST_F(SceneCreatureSea, SeaReadAheadSideBySideGivesEveryCreatureWhatItsOwnReadG
     }
     // The sea moves them: a run where nothing floats shows nothing.
     EXPECT_GT(wet, sea_creatures / 4);
+}
+
+// The creatures' ticks made side by side ahead of the upkeep loop and handed on at their turns,
+// against each ticking at its turn: the same bodies to the bit.
+TEST_F(SceneCreatureSea, CreaturesTickedAheadOfTheLoopEndWhereTheyEndTickedAtTheirTurns)
+{
+    const sea_outcome ahead = run_creatures(1, true);
+    const sea_outcome at_turns = run_creatures(1, false);
+    if (ahead.pool)
+    {
+        EXPECT_GT(ahead.ticked_apart, std::uint64_t{sea_ticks} * sea_creatures / 2);
+    }
+    EXPECT_EQ(at_turns.ticked_apart, 0u);
+    ASSERT_EQ(ahead.bodies.size(), sea_creatures);
+    ASSERT_EQ(at_turns.bodies.size(), sea_creatures);
+    for (std::uint32_t i = 0; i < sea_creatures; ++i)
+    {
+        EXPECT_TRUE(ahead.bodies[i] == at_turns.bodies[i]) << "creature " << i;
+        EXPECT_EQ(std::memcmp(&ahead.submersions[i], &at_turns.submersions[i], sizeof(float)), 0)
+            << "creature " << i;
+    }
 }
 
 TEST_F(SceneCreatureSea, ASecondTakeKeepsOnlyTheSamplesOfCreaturesThatStayedOnTheSameSea)

@@ -39,7 +39,10 @@ std::int32_t kind_where(std::uint32_t with, std::uint32_t without)
 class recording_peers final : public creature_peer_events
 {
 public:
-    void to_every_peer(maker make, const void* values) override { events.push_back(make(values)); }
+    void to_every_peer(maker make, const void* values, std::size_t) override
+    {
+        events.push_back(make(values));
+    }
 
     template <typename Kind>
     [[nodiscard]] std::vector<const Kind*> of() const
