@@ -235,8 +235,6 @@ TEST(CreatureApartTicks, ARecordWhoseTurnNeverCameIsDropped)
     EXPECT_EQ(crowd.scene.events().size(), 0u) << "every command waits in its record";
     crowd.apart.finish();
     EXPECT_EQ(crowd.scene.events().size(), 0u);
-    creature_tick_context turn = crowd.context;
-    turn.apart = &crowd.apart;
     const std::size_t events_before = crowd.peers.events.size();
     for (c_scene_object_creature* c : list)
         EXPECT_EQ(crowd.apart.take(*c), nullptr);
