@@ -15,6 +15,6 @@ vx_physics_command_record::bound_here::~bound_here()
 void vx_physics_command_record::hand_on(vx_physics_scene& scene)
 {
     for (std::uint32_t i = 0; i < m_commands.size(); ++i)
-        scene.push_queued(std::move(m_commands.at(i)));
-    m_commands.clear_keeping_storage();
+        scene.push_queued(std::move(m_commands.at(i)), m_targets.at(i));
+    clear();
 }

@@ -36,14 +36,25 @@ public:
     // The record bound to the calling thread, or null. Read for every command a scene queues.
     [[nodiscard]] static vx_physics_command_record* bound() { return s_bound; }
 
-    void push(vx_owned_ptr<vx_physics_event> command) { m_commands.push_back(std::move(command)); }
+    void push(vx_owned_ptr<vx_physics_event> command)
+    {
+        // Asked here, where the command was just made, rather than at the hand-on.
+        m_targets.push_back(command != nullptr ? command->own_target() : nullptr);
+        m_commands.push_back(std::move(command));
+    }
     // Appends every kept command to the scene's queue in push order; none are kept after.
     void hand_on(vx_physics_scene& scene);
     // Drops every kept command unrun.
-    void clear() { m_commands.clear_keeping_storage(); }
+    void clear()
+    {
+        m_commands.clear_keeping_storage();
+        m_targets.clear_keeping_storage();
+    }
     [[nodiscard]] std::uint32_t size() const { return m_commands.size(); }
 
 private:
     static inline thread_local vx_physics_command_record* s_bound = nullptr;
     vx_ring_array<vx_owned_ptr<vx_physics_event>> m_commands;
+    // Each command's own_target.
+    vx_ring_array<const void*> m_targets;
 };

@@ -258,6 +258,7 @@ public:
     {
     }
     void execute(vx_physics_scene& scene) override;
+    [[nodiscard]] const void* own_target() const override { return ghost; }
 
     vx_physics_ghost_object* ghost;
     vx_mat4d transform;

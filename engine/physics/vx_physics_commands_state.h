@@ -96,6 +96,7 @@ class vx_physics_scene::event_set_friction final : public vx_physics_body_value_
 public:
     using vx_physics_body_value_event::vx_physics_body_value_event;
     void execute(vx_physics_scene& scene) override;
+    [[nodiscard]] const void* own_target() const override { return object; }
 };
 
 // Replaces all of the body's collision flags.
@@ -135,6 +136,7 @@ class vx_physics_scene::event_set_linear_velocity final : public vx_physics_body
 public:
     using vx_physics_body_value_event::vx_physics_body_value_event;
     void execute(vx_physics_scene& scene) override;
+    [[nodiscard]] const void* own_target() const override { return object; }
 };
 
 // Wakes the body.
@@ -143,6 +145,7 @@ class vx_physics_scene::event_set_angular_velocity final : public vx_physics_bod
 public:
     using vx_physics_body_value_event::vx_physics_body_value_event;
     void execute(vx_physics_scene& scene) override;
+    [[nodiscard]] const void* own_target() const override { return object; }
 };
 
 // Added to the torque accumulator, times the linear and the angular factor; does not wake.
@@ -151,6 +154,7 @@ class vx_physics_scene::event_set_torque final : public vx_physics_body_value_ev
 public:
     using vx_physics_body_value_event::vx_physics_body_value_event;
     void execute(vx_physics_scene& scene) override;
+    [[nodiscard]] const void* own_target() const override { return object; }
 };
 
 // The object's cached dampings, each clamped to [0, 1].
@@ -159,6 +163,7 @@ class vx_physics_scene::event_set_damping final : public vx_physics_body_event
 public:
     using vx_physics_body_event::vx_physics_body_event;
     void execute(vx_physics_scene& scene) override;
+    [[nodiscard]] const void* own_target() const override { return object; }
 };
 
 // The body's own gravity, (0, -value, 0).
@@ -188,6 +193,7 @@ class vx_physics_scene::event_set_activate final : public vx_physics_body_event
 public:
     using vx_physics_body_event::vx_physics_body_event;
     void execute(vx_physics_scene& scene) override;
+    [[nodiscard]] const void* own_target() const override { return object; }
 };
 
 class vx_physics_scene::event_set_deactivation_time final : public vx_physics_body_value_event<float>
@@ -210,6 +216,7 @@ class vx_physics_scene::event_set_angular_factor final : public vx_physics_body_
 public:
     using vx_physics_body_value_event::vx_physics_body_value_event;
     void execute(vx_physics_scene& scene) override;
+    [[nodiscard]] const void* own_target() const override { return object; }
 };
 
 class vx_physics_scene::event_set_angular_factor_axes final : public vx_physics_body_value_event<vx_vec3>
@@ -217,6 +224,7 @@ class vx_physics_scene::event_set_angular_factor_axes final : public vx_physics_
 public:
     using vx_physics_body_value_event::vx_physics_body_value_event;
     void execute(vx_physics_scene& scene) override;
+    [[nodiscard]] const void* own_target() const override { return object; }
 };
 
 class vx_physics_scene::event_set_linear_factor final : public vx_physics_body_value_event<vx_vec3>
@@ -224,6 +232,7 @@ class vx_physics_scene::event_set_linear_factor final : public vx_physics_body_v
 public:
     using vx_physics_body_value_event::vx_physics_body_value_event;
     void execute(vx_physics_scene& scene) override;
+    [[nodiscard]] const void* own_target() const override { return object; }
 };
 
 // The object's cached mass, with the inertia of the body's shape for it.
@@ -259,6 +268,7 @@ public:
     {
     }
     void execute(vx_physics_scene& scene) override;
+    [[nodiscard]] const void* own_target() const override { return object; }
 
     vx_vec3 force;
     vx_vec3 point;

@@ -26,6 +26,10 @@ public:
     virtual void prefetch_bodies() const {}
     // The same, a few places before the command is deleted, for what its destructor changes.
     virtual void prefetch_release() const {}
+    // The one object a command changes when it changes nothing else, reads nothing another
+    // command changes and queues nothing; null (the base's answer) for every other command.
+    // Such commands of different objects may run side by side, each object's in queue order.
+    [[nodiscard]] virtual const void* own_target() const { return nullptr; }
 
     // Commands live in the pool's blocks (over-aligned ones on the heap).
     static void* operator new(std::size_t size) { return vx_physics_event_pool::allocate(size); }

@@ -6,7 +6,9 @@
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/physics/vx_physics_event.h"
+#include "engine/physics/vx_physics_event_lanes.h"
 
+#include <algorithm>
 #include <cstdint>
 
 class vx_physics_event_queue
@@ -19,21 +21,45 @@ public:
     ~vx_physics_event_queue() = default;
 
     // Appends the command at the back; the queue owns it.
-    void push_event(vx_owned_ptr<vx_physics_event> command) { m_events.push_back(std::move(command)); }
+    void push_event(vx_owned_ptr<vx_physics_event> command)
+    {
+        const void* target = command != nullptr ? command->own_target() : nullptr;
+        push_event(std::move(command), target);
+    }
+    // The same with the command's own_target, asked already.
+    void push_event(vx_owned_ptr<vx_physics_event> command, const void* own_target)
+    {
+        m_targets.push_back(own_target);
+        m_events.push_back(std::move(command));
+    }
     // Slots of storage a batch may leave behind for the next tick's commands; a larger block
     // (a burst of commands) is freed after its batch.
     static constexpr std::uint32_t kept_slots = 32768;
 
     // Runs every command in push order (commands pushed meanwhile run in the same pass), then
     // deletes them all. The storage stays for the next tick up to kept_slots, so a steady tick
-    // queues its commands without allocating.
-    void execute_events(vx_physics_scene& scene)
+    // queues its commands without allocating. With a pool, long runs of commands that each change
+    // one object only run side by side, each object's in order.
+    void execute_events(vx_physics_scene& scene, vx_worker_pool* pool = nullptr)
     {
+        m_last_shared = 0;
         // The count is read again before every command.
-        for (std::uint32_t i = 0; i < m_events.size(); ++i)
+        for (std::uint32_t i = 0; i < m_events.size();)
         {
-            prefetch_ahead(i);
-            m_events.at(i)->execute(scene);
+            const std::uint32_t run = pool != nullptr ? vx_physics_event_lanes::own_run(m_targets, i) : 0;
+            if (run >= vx_physics_event_lanes::least_run)
+            {
+                m_lanes.execute(scene, m_events, m_targets, i, run, pool);
+                m_last_shared += m_lanes.last_shared();
+                i += run;
+                continue;
+            }
+            // A short run changes no other object, so pushes nothing: its end holds.
+            for (const std::uint32_t end = i + std::max<std::uint32_t>(run, 1); i < end; ++i)
+            {
+                prefetch_ahead(i);
+                m_events.at(i)->execute(scene);
+            }
         }
         // Deleted in order as clearing would, with the commands ahead fetched meanwhile.
         for (std::uint32_t i = 0; i < m_events.size(); ++i)
@@ -45,14 +71,26 @@ public:
             m_events.at(i).destroy();
         }
         if (m_events.capacity() > kept_slots)
+        {
             m_events.destroy();
+            m_targets.destroy();
+        }
         else
+        {
             m_events.clear_keeping_storage();
+            m_targets.clear_keeping_storage();
+        }
     }
     // Deletes every queued command without running it.
-    void clear() noexcept { m_events.destroy(); }
+    void clear() noexcept
+    {
+        m_events.destroy();
+        m_targets.destroy();
+    }
 
     [[nodiscard]] std::uint32_t size() const { return m_events.size(); }
+    // Commands of the last batch that ran side by side.
+    [[nodiscard]] std::uint32_t last_shared() const { return m_last_shared; }
     [[nodiscard]] std::uint32_t capacity() const { return m_events.capacity(); }
     [[nodiscard]] bool empty() const { return m_events.empty(); }
     // The command at position i (0 = oldest), or the newest one; null when there is none.
@@ -81,4 +119,8 @@ private:
     }
 
     vx_ring_array<vx_owned_ptr<vx_physics_event>> m_events;
+    // Each command's own_target, taken as it is queued (while the command is still in cache).
+    vx_ring_array<const void*> m_targets;
+    vx_physics_event_lanes m_lanes;
+    std::uint32_t m_last_shared = 0;
 };

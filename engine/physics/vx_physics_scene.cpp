@@ -41,7 +41,11 @@ void vx_physics_scene::execute_events()
     {
         return;
     }
-    m_events.execute_events(*this);
+    // The threads are only asked for (and so made) by a queue long enough to share out.
+    vx_worker_pool* pool = m_events.size() >= vx_physics_event_lanes::least_run
+                               ? m_simulation.world().threads().pool()
+                               : nullptr;
+    m_events.execute_events(*this, pool);
     m_registry.release_dying();
 }
 

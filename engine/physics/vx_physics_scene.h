@@ -155,8 +155,12 @@ public:
         else
             m_events.push_event(std::move(command));
     }
-    // Appends a command at the back of the queue itself, whatever the thread has bound.
-    void push_queued(vx_owned_ptr<event> command) { m_events.push_event(std::move(command)); }
+    // Appends a command at the back of the queue itself, whatever the thread has bound, with what
+    // its own_target answers.
+    void push_queued(vx_owned_ptr<event> command, const void* own_target)
+    {
+        m_events.push_event(std::move(command), own_target);
+    }
     template <typename E, typename... Args>
     void push(Args&&... args)
     {

@@ -19,14 +19,6 @@ int vx_world_joint_island(const btTypedConstraint* joint)
     return a.getIslandTag() >= 0 ? a.getIslandTag() : joint->getRigidBodyB().getIslandTag();
 }
 
-struct vx_world_joint_island_order
-{
-    bool operator()(const btTypedConstraint* lhs, const btTypedConstraint* rhs) const
-    {
-        return vx_world_joint_island(lhs) < vx_world_joint_island(rhs);
-    }
-};
-
 // Bullet's in-place island callback with the joints of an island found by a binary search: they
 // lie in one run of the sorted list, the run Bullet's scan finds. Islands are gathered into
 // batches of more than the solver's minimum batch size, as Bullet gathers them, and the batches
@@ -231,6 +223,21 @@ void vx_physics_world::internalSingleStepSimulation(btScalar time_step)
     btSoftRigidDynamicsWorld::internalSingleStepSimulation(time_step);
 }
 
+void vx_physics_world::sort_joints_by_island()
+{
+    // Bullet's own sort with its order, so that equal islands keep Bullet's joint order. Its
+    // steps follow the comparisons alone, so sorting the islands read once beside their joints
+    // moves the joints exactly as sorting the joints themselves.
+    const int count = m_constraints.size();
+    m_keyed_joints.resize(count);
+    for (int i = 0; i < count; ++i)
+        m_keyed_joints[i] = {vx_world_joint_island(m_constraints[i]), m_constraints[i]};
+    m_keyed_joints.quickSort([](const keyed_joint& a, const keyed_joint& b) { return a.island < b.island; });
+    m_sortedConstraints.resize(count);
+    for (int i = 0; i < count; ++i)
+        m_sortedConstraints[i] = m_keyed_joints[i].joint;
+}
+
 void vx_physics_world::solveConstraints(btContactSolverInfo& solver_info)
 {
     if (m_bullet_island_solve)
@@ -238,11 +245,7 @@ void vx_physics_world::solveConstraints(btContactSolverInfo& solver_info)
         btSoftRigidDynamicsWorld::solveConstraints(solver_info);
         return;
     }
-    m_sortedConstraints.resize(m_constraints.size());
-    for (int i = 0; i < m_constraints.size(); ++i)
-        m_sortedConstraints[i] = m_constraints[i];
-    // Bullet's own sort with its order, so that equal islands keep Bullet's joint order.
-    m_sortedConstraints.quickSort(vx_world_joint_island_order());
+    sort_joints_by_island();
     btTypedConstraint** sorted = m_sortedConstraints.size() != 0 ? &m_sortedConstraints[0] : nullptr;
     m_batch_solve->clear();
     vx_world_island_solver islands(solver_info, sorted, m_sortedConstraints.size(), *m_batch_solve);

@@ -134,6 +134,14 @@ private:
     std::uint32_t m_parallel_least = parallel_solve_least;
     std::unique_ptr<vx_physics_threads> m_threads;
     std::unique_ptr<vx_world_batch_solve> m_batch_solve;
+    // The joints with their islands, sorted as Bullet sorts the joints themselves.
+    struct keyed_joint
+    {
+        int island = 0;
+        btTypedConstraint* joint = nullptr;
+    };
+    btAlignedObjectArray<keyed_joint> m_keyed_joints;
+    void sort_joints_by_island();
     std::uint32_t m_bodies_least = parallel_bodies_least;
     std::uint32_t m_last_parallel_bodies = 0;
     vx_pool_split m_body_split;

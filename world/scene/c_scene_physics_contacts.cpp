@@ -152,7 +152,9 @@ void c_scene::on_physics_substep(btDynamicsWorld* world, double)
     scene->contact_manifolds.read(*world, stepped != nullptr ? stepped->threads().pool() : nullptr);
     // The owner records belong to the vehicles: read under the guard that keeps them.
     const std::shared_lock guard(scene->vehicles.entries_guard);
-    scene->count_vehicle_contacts(scene->contact_manifolds.manifolds());
+    // Without a vehicle no manifold has a vehicle body's owner to count.
+    if (!scene->vehicles.entries.empty())
+        scene->count_vehicle_contacts(scene->contact_manifolds.manifolds());
     scene->process_contact_manifolds(scene->contact_manifolds.manifolds());
 }
 
