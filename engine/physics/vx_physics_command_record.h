@@ -39,7 +39,7 @@ public:
     void push(vx_owned_ptr<vx_physics_event> command)
     {
         // Asked here, where the command was just made, rather than at the hand-on.
-        m_targets.push_back(command != nullptr ? command->own_target() : nullptr);
+        m_targets.push_back(vx_physics_event::own_target_of(command.get()));
         m_commands.push_back(std::move(command));
     }
     // Appends every kept command to the scene's queue in push order; none are kept after.

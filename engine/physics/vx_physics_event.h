@@ -30,6 +30,11 @@ public:
     // command changes and queues nothing; null (the base's answer) for every other command.
     // Such commands of different objects may run side by side, each object's in queue order.
     [[nodiscard]] virtual const void* own_target() const { return nullptr; }
+    // The same for a command that may be null.
+    [[nodiscard]] static const void* own_target_of(const vx_physics_event* command)
+    {
+        return command != nullptr ? command->own_target() : nullptr;
+    }
 
     // Commands live in the pool's blocks (over-aligned ones on the heap).
     static void* operator new(std::size_t size) { return vx_physics_event_pool::allocate(size); }

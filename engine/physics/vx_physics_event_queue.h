@@ -23,7 +23,7 @@ public:
     // Appends the command at the back; the queue owns it.
     void push_event(vx_owned_ptr<vx_physics_event> command)
     {
-        const void* target = command != nullptr ? command->own_target() : nullptr;
+        const void* target = vx_physics_event::own_target_of(command.get());
         push_event(std::move(command), target);
     }
     // The same with the command's own_target, asked already.

@@ -153,7 +153,7 @@ void c_scene_object_creature::create_body(vx_physics_scene& physics, bool author
     m_authority = authority;
     const creature_definition_values v = values();
     const std::int32_t mask = authority ? authority_mask : 0;
-    physics_user.kind = 12;
+    physics_user.kind = creature_physics_user::kind_creature;
     physics_user.id_a = static_cast<std::int32_t>(object_id);
     physics_user.id_b = v.behaviour_flags;
     physics_user.owner = record;

@@ -79,7 +79,8 @@ struct creature_linked_component
 // contact code's object owner (kind, object id, definition flags).
 struct creature_physics_user
 {
-    std::int32_t kind = 12;
+    static constexpr std::int32_t kind_creature = 12;
+    std::int32_t kind = kind_creature;
     std::int32_t id_a = 0;
     std::uint32_t id_b = 0;
     c_object_record* owner = nullptr;

@@ -102,7 +102,7 @@ const c_object_record* owner_record_of(const vx_physics_scene_object* object)
     const std::int32_t kind = *static_cast<const std::int32_t*>(user);
     if (kind == physics_character_owner::kind_character)
         return static_cast<const physics_character_owner*>(user)->owner;
-    if (kind == 12)
+    if (kind == creature_physics_user::kind_creature)
         return static_cast<const creature_physics_user*>(user)->owner;
     return nullptr;
 }

@@ -22,8 +22,8 @@ bool ground_stays_put(const c_scene_object_creature& c)
     const std::int32_t kind = user != nullptr ? *static_cast<const std::int32_t*>(user) : 0;
     if (kind == physics_owner_record::kind_vehicle_body)
         return true;
-    const creature_physics_user creature_kind;
-    return other->mass == 0.0f && kind != physics_owner_record::kind_character && kind != creature_kind.kind;
+    return other->mass == 0.0f && kind != physics_owner_record::kind_character &&
+           kind != creature_physics_user::kind_creature;
 }
 
 } // namespace
