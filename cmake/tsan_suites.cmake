@@ -26,6 +26,7 @@ mv_label_suites(tsan vehicle_scene RomVehiclesFloating)
 mv_label_suites(tsan world_environment OilMap OceanWaveThread SceneOceanDeferral OceanLookupCells
                 TreeFireExposureThreads)
 mv_label_suites(tsan world_characters_creatures CreatureSeaSamples CreatureApartTicks)
+mv_label_suites(tsan world_live_objects LiveCreatureSyncs)
 mv_label_suites(tsan world_scene SceneVehicleFloating SceneVehicleComponents SceneForceEmitters
                 SceneCompartmentPorts SceneElectricParts SceneMicrocontroller SceneTetheredPair SceneLogicPanel
                 SceneLayersStreamedTiles SceneProjectileHull SceneMotorLaunch SceneModularLaunch SceneDamageQueues

@@ -573,6 +573,18 @@ public:
         return true;
     }
 
+    // A hint to bring the first `lines` cache lines of elements from the head near (none when
+    // empty); nothing is read.
+    void prefetch_front(std::uint32_t lines = 1) const
+    {
+        if (m_count == 0)
+            return;
+        const char* first = reinterpret_cast<const char*>(data() + m_head);
+        const char* end = reinterpret_cast<const char*>(data() + m_capacity);
+        for (std::uint32_t i = 0; i < lines && first + i * 64 < end; ++i)
+            __builtin_prefetch(first + i * 64);
+    }
+
 private:
     [[nodiscard]] T* data() const { return static_cast<T*>(m_block); }
 

@@ -51,6 +51,12 @@ public:
         m_targets.clear_keeping_storage();
     }
     [[nodiscard]] std::uint32_t size() const { return m_commands.size(); }
+    // A hint to bring the first kept commands' pointers and targets near before a hand-on.
+    void prefetch() const
+    {
+        m_commands.prefetch_front(2);
+        m_targets.prefetch_front(2);
+    }
 
 private:
     static inline thread_local vx_physics_command_record* s_bound = nullptr;

@@ -292,6 +292,9 @@ public:
     {
     }
     void execute(vx_physics_scene& scene) override;
+    // Besides its body it writes only its last-force record, which belongs to the one part that
+    // pushes this body's force; the contacts it reads for a sleeping body no such command changes.
+    [[nodiscard]] const void* own_target() const override { return object; }
     void prefetch_targets() const override
     {
         vx_physics_body_event::prefetch_targets();

@@ -7,6 +7,7 @@
 #include "world/characters/creatures/c_scene_object_creature.h"
 #include "world/characters/object/c_scene_object_character.h"
 #include "world/live_objects/c_object_live_set.h"
+#include "world/live_objects/live_creature_syncs.h"
 #include "world/objects/c_object_record.h"
 #include "world/objects/c_object_registry.h"
 #include "world/objects/c_scene_object_movable.h"
@@ -184,11 +185,15 @@ void c_object_registry::apply_physics_state(vx_physics_scene& physics, std::uint
         serialise_animal_sync(archive, archive.root(), *animal);
 }
 
-void c_object_registry::sync_live_transforms(vx_physics_scene& physics)
+void c_object_registry::sync_live_transforms(vx_physics_scene& physics, live_creature_syncs* apart,
+                                             vx_worker_pool* pool)
 {
-    for (c_object_record* record : m_live_records)
+    if (apart != nullptr)
+        apart->run(m_live_records, physics, is_authority, pool);
+    for (std::uint32_t i = 0; i < m_live_records.size(); ++i)
     {
-        if (!record->live_object)
+        c_object_record* record = m_live_records.at(i);
+        if (!record->live_object || (apart != nullptr && apart->hand_on(i, physics)))
             continue;
         const c_object_live_set live(*record);
         if (c_scene_object_character* character = live.character())

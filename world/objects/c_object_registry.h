@@ -29,10 +29,12 @@
 
 class vx_log_output;
 class vx_physics_scene;
+class vx_worker_pool;
 class c_scene_object;
 class c_scene_object_character;
 class c_scene_vehicle_body;
 class c_vehicle_local_container;
+class live_creature_syncs;
 
 // Makes the live objects of records and releases them before they go. The registry alone makes
 // plain scene objects; the scene installs one that also makes characters.
@@ -112,8 +114,10 @@ public:
     // After each physics step, every live record's objects follow their bodies: a character's
     // own sync, else a movable's body transform (on the authority a drill rod also into its
     // track and its drill attachment into the copy), else an animal's, else a creature's own.
-    // Defined with the live objects (object_sync_records.cpp).
-    void sync_live_transforms(vx_physics_scene& physics);
+    // With `apart` and `pool`, many creatures follow theirs side by side first, their commands
+    // handed on at their turns. Defined with the live objects (object_sync_records.cpp).
+    void sync_live_transforms(vx_physics_scene& physics, live_creature_syncs* apart = nullptr,
+                              vx_worker_pool* pool = nullptr);
     // Client side of the physics sync event: the bytes into the first live object of the record
     // with the id, in the order character, movable, fire node, animal. Unknown ids, stored
     // records and creatures change nothing; values that are not finite are not applied.

@@ -62,6 +62,7 @@
 #include "world/environment/wildlife/c_wildlife_manager.h"
 #include "world/environment/wildlife/fish_school.h"
 #include "world/environment/wind_particle_record.h"
+#include "world/live_objects/live_creature_syncs.h"
 #include "world/objects/c_mineral_manager.h"
 #include "world/objects/c_object_registry.h"
 #include "world/objects/ropes/c_scene_ropes.h"
@@ -417,6 +418,9 @@ public:
     creature_sea_samples creature_sea;
     // The creatures ticked side by side ahead of the upkeep loop, handed on at their turns.
     creature_apart_ticks creature_apart;
+    // The creatures that follow their bodies side by side after the read-back, handed on at their
+    // turns of the live records' loop.
+    live_creature_syncs creature_syncs;
     // The vehicles whose body tasks go out this tick, and their posting side by side from this many.
     static constexpr std::uint32_t vehicle_posters_side_by_side_from = 32;
     std::vector<c_scene_vehicle*> vehicle_task_posters;

@@ -43,7 +43,7 @@ bool c_scene::read_back_physics_step()
     vehicle_contacts_counting.clear();
     // The live objects follow their bodies once the step has been read back (characters'
     // ghosts, movables, animals, creatures).
-    objects.sync_live_transforms(physics);
+    objects.sync_live_transforms(physics, &creature_syncs, physics.idle_threads());
     return true;
 }
 

@@ -30,11 +30,19 @@ struct lane_scene
         for (int i = 0; i < lane_ghosts; ++i)
             ghosts.push_back(scene.create_ghost(vx_make_owned<btSphereShape>(0.5), 2, -1));
         scene.execute_events();
+        // Every fourth box asleep: its threshold forces compare with the last one recorded.
+        for (int i = 0; i < lane_bodies; ++i)
+        {
+            last_forces.push_back(shared_vec3_create());
+            if (i % 4 == 0)
+                boxes[static_cast<std::size_t>(i)]->body->setActivationState(ISLAND_SLEEPING);
+        }
     }
 
     vx_physics_scene scene;
     std::vector<vx_physics_scene_object_box*> boxes;
     std::vector<vx_physics_ghost_object*> ghosts;
+    std::vector<vx_shared_ptr<vx_vec3>> last_forces;
 };
 
 vx_mat4d placed_at(const vx_vec3d& at)
@@ -62,6 +70,11 @@ void queue_rounds(lane_scene& s, int rounds, int split, const std::function<void
         {
             auto* box = s.boxes[static_cast<std::size_t>(i)];
             const float f = 0.1f * static_cast<float>(r + 1) + 0.37f * static_cast<float>(i);
+            // Small forces leave a sleeping box asleep, larger ones wake it.
+            s.scene.apply_impulse_threshold(box, {0.02f * f, 0.0f, (r % 3) * 0.5f * f},
+                                            s.last_forces[static_cast<std::size_t>(i)], {0.0f, 0.1f, 0.0f},
+                                            1000.0f, 1.0f);
+            pushed_one();
             // Sums of forces round in their order: a lane that reorders shows.
             s.scene.apply_impulse(box, {f, 1.0f / f, -f * 0.3f}, {0.1f * f, 0.0f, 0.2f}, r % 2 == 0);
             pushed_one();
@@ -105,6 +118,7 @@ void expect_same_bodies(lane_scene& a, lane_scene& b)
         EXPECT_TRUE(same_bits(x.getAngularFactor(), y.getAngularFactor())) << "box " << i;
         EXPECT_TRUE(same_bits(x.getWorldTransform(), y.getWorldTransform())) << "box " << i;
         EXPECT_EQ(x.getActivationState(), y.getActivationState()) << "box " << i;
+        EXPECT_TRUE(same_bits(*a.last_forces[i], *b.last_forces[i])) << "box " << i;
     }
     for (std::size_t g = 0; g < a.ghosts.size(); ++g)
         EXPECT_TRUE(

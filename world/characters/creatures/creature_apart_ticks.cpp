@@ -83,6 +83,11 @@ creature_tick_record* creature_apart_ticks::take(const c_scene_object_creature& 
     if (creature.apart_pass != m_pass || slot >= m_apart.size() || m_apart[slot] != &creature)
         return nullptr;
     m_apart[slot] = nullptr;
+    // The loop takes the records in their order: the next ones' memory is brought near meanwhile.
+    if (slot + 2 < m_apart.size())
+        __builtin_prefetch(m_records[slot + 2].get());
+    if (slot + 1 < m_apart.size())
+        m_records[slot + 1]->prefetch();
     return m_records[slot].get();
 }
 

@@ -39,6 +39,13 @@ public:
     void clear();
 
     [[nodiscard]] vx_physics_command_record& commands() { return m_commands; }
+    // A hint to bring what a hand-on reads first near (the record made on another thread).
+    void prefetch() const
+    {
+        m_commands.prefetch();
+        if (!m_entries.empty())
+            __builtin_prefetch(m_entries.data());
+    }
 
 private:
     enum class kind : std::uint8_t

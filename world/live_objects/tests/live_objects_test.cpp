@@ -5,6 +5,8 @@
 #include "engine/core/random.h"
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_log_output.h"
+#include "engine/core/vx_worker_pool.h"
+#include "engine/physics/vx_physics_commands_create.h"
 #include "engine/physics/vx_physics_registry.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
@@ -21,6 +23,7 @@
 #include "world/environment/c_world_layers.h"
 #include "world/environment/world_layers_tick_context.h"
 #include "world/live_objects/c_object_live_set.h"
+#include "world/live_objects/live_creature_syncs.h"
 #include "world/live_objects/object_sync_records.h"
 #include "world/objects/c_object_registry.h"
 #include "world/objects/c_scene_object_movable.h"
@@ -34,6 +37,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -774,6 +778,73 @@ TEST_F(LiveObjects, LiveTransformsFollowTheirBodies)
         EXPECT_EQ(rod_live.track.transform.translation() == vx_vec3d(7.0, 8.0, 9.0), authority);
         EXPECT_EQ(rod_live.drill_attachment_copy.id_a == 3u, authority);
     }
+}
+
+// Many creatures follow their bodies side by side, each handing its commands on at its turn: the
+// queue holds what the loop in order queues, in its order, with crates among the creatures and one
+// creature whose body left the step not finite (it goes back at its turn).
+class LiveCreatureSyncs : public LiveObjects
+{
+};
+
+TEST_F(LiveCreatureSyncs, SyncedSideBySideQueueWhatTheLoopInOrderQueues)
+{
+    registry.is_authority = true;
+    std::vector<c_object_record*> crowd;
+    for (int i = 0; i < 200; ++i)
+    {
+        if (i % 10 == 3)
+            spawn(2, {i * 2.0, 1.0, 0.0});
+        c_object_record& r = record(dynamic_object_type_creature, {i * 2.0, 5.0, 3.0});
+        r.creature_type = i % 20;
+        crowd.push_back(&spawn(r));
+    }
+    physics.execute_events();
+    auto creature = [](c_object_record* r) -> c_scene_object_creature&
+    { return *c_object_live_set(*r).creature(); };
+    auto place = [&]
+    {
+        for (std::size_t i = 0; i < crowd.size(); ++i)
+        {
+            ASSERT_NE(creature(crowd[i]).body, nullptr);
+            creature(crowd[i]).body->transform = at({i * 2.0, 6.0 + 0.01 * static_cast<double>(i), 3.0});
+        }
+        creature(crowd[57]).body->transform.m[13] = std::numeric_limits<double>::quiet_NaN();
+    };
+    auto queued = [&]
+    {
+        std::vector<std::string> out;
+        for (std::uint32_t i = 0; i < physics.events().size(); ++i)
+        {
+            const vx_physics_event* e = physics.events().at(i);
+            std::string entry = typeid(*e).name();
+            const void* target = e->own_target();
+            entry.append(reinterpret_cast<const char*>(&target), sizeof target);
+            if (const auto* ghost = dynamic_cast<const vx_physics_scene::event_set_transform_ghost*>(e))
+                entry.append(reinterpret_cast<const char*>(&ghost->transform), sizeof ghost->transform);
+            out.push_back(std::move(entry));
+        }
+        return out;
+    };
+    place();
+    registry.sync_live_transforms(physics);
+    const std::vector<std::string> in_order = queued();
+    physics.execute_events();
+
+    place();
+    live_creature_syncs apart;
+    vx_worker_pool pool{"sync_test", 3};
+    registry.sync_live_transforms(physics, &apart, &pool);
+    EXPECT_EQ(apart.synced_apart, crowd.size() - 1) << "all but the one not finite";
+    const std::vector<std::string> side_by_side = queued();
+    EXPECT_GT(in_order.size(), crowd.size()) << "every creature placed its sensor, one went back";
+    ASSERT_EQ(side_by_side.size(), in_order.size());
+    for (std::size_t i = 0; i < in_order.size(); ++i)
+        EXPECT_TRUE(side_by_side[i] == in_order[i]) << "command " << i;
+    EXPECT_EQ(creature(crowd[57]).transform.translation(),
+              creature(crowd[57]).last_finite_transform.translation());
+    EXPECT_EQ(creature(crowd[12]).transform.translation(), vx_vec3d(24.0, 6.0 + 0.01 * 12.0, 3.0));
+    physics.execute_events();
 }
 
 // ---- sync records
