@@ -579,10 +579,12 @@ public:
     {
         if (m_count == 0)
             return;
+        constexpr std::size_t line = 64;
         const char* first = reinterpret_cast<const char*>(data() + m_head);
-        const char* end = reinterpret_cast<const char*>(data() + m_capacity);
-        for (std::uint32_t i = 0; i < lines && first + i * 64 < end; ++i)
-            __builtin_prefetch(first + i * 64);
+        // Offsets, not pointers, run to the end of the block.
+        const std::size_t room = std::size_t{m_capacity - m_head} * sizeof(T);
+        for (std::size_t offset = 0; offset < std::size_t{lines} * line && offset < room; offset += line)
+            __builtin_prefetch(first + offset);
     }
 
 private:
