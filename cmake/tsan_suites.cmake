@@ -32,7 +32,7 @@ mv_label_suites(tsan world_scene SceneVehicleFloating SceneVehicleComponents Sce
                 SceneLayersStreamedTiles SceneProjectileHull SceneMotorLaunch SceneModularLaunch SceneDamageQueues
                 SceneFleetThreads SceneVehicleChunkThreads SceneCreatureSea VehicleWaterIndex VehicleBodiesApart
                 VehicleCarrierSearchSpread VehicleLocalContainerFinish)
-mv_label_suites(tsan game_logic WorldAppliersOnTheWorldContainer)
+mv_label_suites(tsan game_logic WorldAppliersOnTheWorldContainer VehicleBroadcastRuns)
 mv_label_suites(tsan game_application ApplicationInputThreads)
 mv_label_suites(tsan game_states_running SimulationFrame)
 mv_label_suites(tsan render_states SimulationFrameCollectThreads)

@@ -36,6 +36,7 @@
 #include "game/logic/mineral_drilling.h"
 #include "game/logic/presentation/logic_presentation.h"
 #include "game/logic/sea_animal_behaviour.h"
+#include "game/logic/vehicle_motion_runs.h"
 #include "game/logic/vehicle_motion_scratch.h"
 #include "game/logic/world_event_appliers.h"
 #include "world/events/event_queues.h"
@@ -306,6 +307,10 @@ private:
     logic_script_operations* m_script_operators = nullptr;
     c_physics_rate_chooser m_physics_rate_chooser;
     vehicle_motion_scratch m_vehicle_motion;
+    // With many vehicles and idle threads, the vehicle broadcast in runs side by side; in order,
+    // the targets' lists.
+    vehicle_motion_runs m_vehicle_motion_runs;
+    std::vector<c_server_to_client_event_list*> m_vehicle_motion_lists;
     logic_session_state m_session_state;
     logic_frame_exchange m_frames;
     c_logic_world& m_world;

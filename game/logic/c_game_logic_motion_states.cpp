@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace
@@ -284,6 +285,44 @@ void add_moving_part_motion(c_server_to_client_event_set_vehicle_body_motion_sta
 
 } // namespace
 
+namespace
+{
+
+// One vehicle's motion events for the target peers, each into `lists[t]` for `targets[t]`; the
+// vehicles from `run_end` on are not this call's to read.
+void broadcast_vehicle_motion(c_logic_motion_view& view, std::uint32_t v, std::uint32_t run_end,
+                              const peer_id_set& peers, std::span<const peer_target> targets,
+                              std::uint32_t tick, vehicle_motion_scratch& scratch,
+                              vehicle_motion_runs::event_lists lists)
+{
+    for (std::uint32_t d = 1; d <= c_logic_vehicle::prefetch_distance && v + d < run_end; ++d)
+        view.vehicle_at(v + d).prefetch(d);
+    c_logic_vehicle& vehicle = view.vehicle_at(v);
+    const std::uint32_t body_count = vehicle.body_count();
+    if (vehicle.state() != vehicle_entry_ready || body_count == 0)
+        return;
+    const std::uint32_t main = std::min(vehicle.main_body_index(), body_count - 1);
+    std::vector<c_scene_vehicle_body*>& bodies = scratch.bodies;
+    gather_vehicle_bodies(vehicle, body_count, peers, bodies);
+    main_inverse inverse(bodies[main]->motion.transform);
+    for (std::size_t t = 0; t < targets.size(); ++t)
+    {
+        const peer_target& target = targets[t];
+        const std::optional<std::uint32_t> interval =
+            decide_body_motion(bodies, main, target, tick, inverse, scratch.decisions);
+        if (!interval)
+            continue;
+        auto event = vx_make_owned<c_server_to_client_event_set_vehicle_body_motion_state>();
+        event->vehicle_id = vehicle.vehicle_id();
+        event->sequence = tick + *interval;
+        add_body_motion(*event, bodies, main, scratch.decisions, tick, *interval);
+        add_moving_part_motion(*event, bodies, target, tick, inverse);
+        lists[t]->push_back(std::move(event));
+    }
+}
+
+} // namespace
+
 void c_game_logic::broadcast_vehicle_body_motion_states(c_logic_peer_session& session)
 {
     if (!m_role.is_authority)
@@ -292,34 +331,20 @@ void c_game_logic::broadcast_vehicle_body_motion_states(c_logic_peer_session& se
     const std::uint32_t tick = static_cast<std::uint32_t>(session.network_tick());
     const peer_id_set peers(session);
     gather_motion_targets(session);
-    std::vector<c_scene_vehicle_body*>& bodies = m_vehicle_motion.bodies;
+    const std::span<const peer_target> targets(m_vehicle_motion.peers);
     // The view gathers its vehicles when counted: once for the whole pass.
     const std::uint32_t vehicle_count = view.vehicle_count();
+    auto broadcast = [&](std::uint32_t v, std::uint32_t run_end, vehicle_motion_scratch& scratch,
+                         vehicle_motion_runs::event_lists lists)
+    { broadcast_vehicle_motion(view, v, run_end, peers, targets, tick, scratch, lists); };
+    if (m_vehicle_motion_runs.run(vehicle_count, targets, view.idle_pool(), broadcast))
+        return;
+    m_vehicle_motion_lists.clear();
+    for (const peer_target& target : targets)
+        m_vehicle_motion_lists.push_back(target.list);
     for (std::uint32_t v = 0; v < vehicle_count; ++v)
-    {
-        for (std::uint32_t d = 1; d <= c_logic_vehicle::prefetch_distance && v + d < vehicle_count; ++d)
-            view.vehicle_at(v + d).prefetch(d);
-        c_logic_vehicle& vehicle = view.vehicle_at(v);
-        const std::uint32_t body_count = vehicle.body_count();
-        if (vehicle.state() != vehicle_entry_ready || body_count == 0)
-            continue;
-        const std::uint32_t main = std::min(vehicle.main_body_index(), body_count - 1);
-        gather_vehicle_bodies(vehicle, body_count, peers, bodies);
-        main_inverse inverse(bodies[main]->motion.transform);
-        for (const peer_target& target : m_vehicle_motion.peers)
-        {
-            const std::optional<std::uint32_t> interval =
-                decide_body_motion(bodies, main, target, tick, inverse, m_vehicle_motion.decisions);
-            if (!interval)
-                continue;
-            auto event = vx_make_owned<c_server_to_client_event_set_vehicle_body_motion_state>();
-            event->vehicle_id = vehicle.vehicle_id();
-            event->sequence = tick + *interval;
-            add_body_motion(*event, bodies, main, m_vehicle_motion.decisions, tick, *interval);
-            add_moving_part_motion(*event, bodies, target, tick, inverse);
-            target.list->push_back(std::move(event));
-        }
-    }
+        broadcast(v, vehicle_count, m_vehicle_motion,
+                  vehicle_motion_runs::event_lists(m_vehicle_motion_lists));
 }
 
 void c_game_logic::gather_motion_targets(c_logic_peer_session& session)

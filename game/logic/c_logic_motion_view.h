@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+class vx_worker_pool;
+
 inline constexpr std::int32_t vehicle_entry_ready = 5;
 
 class c_logic_vehicle
@@ -53,6 +55,9 @@ public:
     [[nodiscard]] virtual logic_motion_source dynamic_at(std::uint32_t index) = 0;
     [[nodiscard]] virtual std::uint32_t animal_count() = 0;
     [[nodiscard]] virtual logic_motion_source animal_at(std::uint32_t index) = 0;
+    // Threads free for the broadcasts to share their vehicles over (the physics threads between
+    // steps), or null.
+    [[nodiscard]] virtual vx_worker_pool* idle_pool() { return nullptr; }
 
 protected:
     ~c_logic_motion_view() = default;

@@ -518,6 +518,11 @@ c_logic_vehicle& c_logic_scene_world::vehicle_at(std::uint32_t index)
     return m_vehicles.at(index);
 }
 
+vx_worker_pool* c_logic_scene_world::idle_pool()
+{
+    return m_scene.physics.idle_threads();
+}
+
 bool c_logic_scene_world::find_body_transform(std::uint32_t vehicle_id, std::uint32_t body_index,
                                               vx_mat4d& transform)
 {

@@ -195,6 +195,8 @@ public:
     // The wildlife's motion states: the fish, by uid.
     [[nodiscard]] std::uint32_t animal_count() override;
     [[nodiscard]] logic_motion_source animal_at(std::uint32_t index) override;
+    // The physics threads while no step is posted.
+    [[nodiscard]] vx_worker_pool* idle_pool() override;
 
 private:
     // The oil map's queued requests (added to the map) and its changes of the tick (to the

@@ -512,6 +512,9 @@ public:
     virtual void post_body_tick_tasks(vx_task_poster& worker, const vehicle_tick_world& world = {});
     // End of the container's update: each body's task is waited for and its forces queued.
     virtual void apply_body_tick_results(vx_physics_scene& physics, bool authority);
+    // The same on another thread: the commands go to `simulate_commands` and the warnings to
+    // `simulate_record`, both for the container to hand on at the vehicle's turn.
+    void apply_body_tick_results_recorded(vx_physics_scene& physics, bool authority);
     // Each body: its task waited for (the content changes queued meanwhile applied in order,
     // snapshot, contamination) and its own tick without its fires; then the compartment climate,
     // the fire steps and the fire water checks, each within its budget, and the budget line
@@ -556,6 +559,8 @@ public:
     // place) with both velocities zero; a finite body's transform is kept as its last finite one.
     // The first such body of the vehicle gives one line on the log. Gives the bodies put back.
     std::uint32_t keep_bodies_finite(vx_physics_scene& physics, vx_log_output* log);
+    // Whether keep_bodies_finite would put no body back: every body's state left the step usable.
+    [[nodiscard]] bool bodies_usable() const;
     // Bodies put back by keep_bodies_finite since the vehicle was made.
     std::uint32_t non_finite_restores = 0;
     // Blocks and bridges of all its microcontrollers, counted by the load, and the ticks between

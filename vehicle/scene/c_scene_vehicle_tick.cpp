@@ -130,6 +130,18 @@ void c_scene_vehicle::apply_body_tick_results(vx_physics_scene& physics, bool au
     }
 }
 
+void c_scene_vehicle::apply_body_tick_results_recorded(vx_physics_scene& physics, bool authority)
+{
+    simulate_record.begin({.log = m_tick_world.log});
+    vx_log_output* const log = m_tick_world.log;
+    m_tick_world.log = simulate_record.log();
+    {
+        const vx_physics_command_record::bound_here bound(simulate_commands);
+        apply_body_tick_results(physics, authority);
+    }
+    m_tick_world.log = log;
+}
+
 void c_scene_vehicle::tick_bodies(const vehicle_body_tick_args& args)
 {
     // A class's shot limit bounds what the vehicle's guns and launchers fire in one tick.
@@ -258,6 +270,29 @@ void c_scene_vehicle::note_budget_use(bool climate_spent, bool fire_step_spent, 
     m_tick_world.log->write(line.c_str());
 }
 
+namespace
+{
+
+bool object_state_usable(const vx_physics_scene_object& object)
+{
+    const vx_vec3& linear = object.linear_velocity;
+    const vx_vec3& angular = object.angular_velocity;
+    return transform_is_usable(object.get_transform()) && finite3(linear.x, linear.y, linear.z) &&
+           finite3(angular.x, angular.y, angular.z);
+}
+
+} // namespace
+
+bool c_scene_vehicle::bodies_usable() const
+{
+    for (const vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
+    {
+        if (body->physics_object != nullptr && !object_state_usable(*body->physics_object))
+            return false;
+    }
+    return true;
+}
+
 std::uint32_t c_scene_vehicle::keep_bodies_finite(vx_physics_scene& physics, vx_log_output* log)
 {
     std::uint32_t restored = 0;
@@ -267,11 +302,8 @@ std::uint32_t c_scene_vehicle::keep_bodies_finite(vx_physics_scene& physics, vx_
         vx_physics_scene_object* object = body.physics_object;
         if (object == nullptr)
             continue;
-        const vx_vec3& linear = object->linear_velocity;
-        const vx_vec3& angular = object->angular_velocity;
         const vx_mat4d& current = object->get_transform();
-        if (transform_is_usable(current) && finite3(linear.x, linear.y, linear.z) &&
-            finite3(angular.x, angular.y, angular.z))
+        if (object_state_usable(*object))
         {
             body.last_finite_transform = current;
             body.has_last_finite_transform = true;

@@ -96,6 +96,7 @@
 #include "world/scene/scene_world_layer_services.h"
 #include "world/scene/test_location_record.h"
 #include "world/scene/vehicle_registry.h"
+#include "world/scene/vehicle_results_follow.h"
 #include "world/scene/vehicle_tile_fires.h"
 #include "world/scene/vehicle_water_index.h"
 #include "world/scene/voice_relay_record.h"
@@ -421,6 +422,8 @@ public:
     // The creatures that follow their bodies side by side after the read-back, handed on at their
     // turns of the live records' loop.
     live_creature_syncs creature_syncs;
+    // The vehicles that follow their bodies side by side at the start of the physics results.
+    vehicle_results_follow results_follow;
     // The vehicles whose body tasks go out this tick, and their posting side by side from this many.
     static constexpr std::uint32_t vehicle_posters_side_by_side_from = 32;
     std::vector<c_scene_vehicle*> vehicle_task_posters;

@@ -153,6 +153,9 @@ void c_scene::apply_physics_results()
     };
     vx_log_output* finite_log = vehicle_tick_inputs(network_is_authority()).log;
     const vehicle_results_prefetch prefetch(vehicles.entries);
+    const bool has_world = physics.simulation().has_world();
+    // With a world, most vehicles follow their bodies on the idle physics threads first.
+    results_follow.run(vehicles.entries, physics, has_world ? physics.idle_threads() : nullptr);
     // The entries present at the start, as a range over them would visit.
     const std::uint32_t entry_count = vehicles.entries.size();
     for (std::uint32_t i = 0; i < entry_count; ++i)
@@ -162,15 +165,14 @@ void c_scene::apply_physics_results()
         if (!entry->is_ready_with_bodies())
             continue;
         // A body the step left non-finite goes back to its last finite place before anything reads it.
-        if (physics.simulation().has_world())
+        if (has_world && !results_follow.followed(i))
             entry->vehicle->keep_bodies_finite(physics, finite_log);
         // A moved vehicle keeps its new transform until the streaming has moved its bodies.
-        if (entry->moved == 0)
+        if (entry->moved == 0 && !results_follow.followed(i))
             entry->vehicle->update_from_physics();
         // Blade probes and rotor bodies read their contacts, blades break, probes follow the
         // blades; nothing runs on "physics" now. A vehicle asleep for its cost has none.
-        if (physics.simulation().has_world() &&
-            entry->vehicle->tick_account.state() != vehicle_tick_account::e_state::asleep)
+        if (has_world && entry->vehicle->tick_account.state() != vehicle_tick_account::e_state::asleep)
         {
             step.vehicle_id = entry->vehicle_id;
             step.rotor_hits =

@@ -1045,13 +1045,13 @@ void c_vehicle_local_container::hand_on_rocket_wash()
 
 void c_vehicle_local_container::finish_tick(const vehicle_update_context& context)
 {
-    list_harming_vehicles();
+    list_harming_vehicles(context);
     network_steps_ending.clear();
     for (std::uint32_t i = 0; i < finishing.size(); ++i)
     {
         c_scene_vehicle& vehicle = *finishing[i];
         // Asleep: no task went out, and no force may wake it.
-        if (context.physics != nullptr &&
+        if (context.physics != nullptr && !body_results_apart.hand_on(i, vehicle, *context.physics) &&
             vehicle.tick_account.state() != vehicle_tick_account::e_state::asleep)
             vehicle.apply_body_tick_results(*context.physics, context.authority);
         if (!vehicle.parts_step)
@@ -1071,7 +1071,7 @@ void c_vehicle_local_container::finish_tick(const vehicle_update_context& contex
     end_network_steps();
 }
 
-void c_vehicle_local_container::list_harming_vehicles()
+void c_vehicle_local_container::list_harming_vehicles(const vehicle_update_context& context)
 {
     finishing.clear();
     for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
@@ -1081,14 +1081,22 @@ void c_vehicle_local_container::list_harming_vehicles()
     }
     const auto count = static_cast<std::uint32_t>(finishing.size());
     finishing_harm.assign(count, 0);
-    // Read only, each vehicle its own parts; the tick's end writes none of what it reads.
-    auto scan = [this](std::uint32_t begin, std::uint32_t end)
-    {
-        for (std::uint32_t i = begin; i < end; ++i)
-            finishing_harm[i] = finishing[i]->may_harm() ? 1 : 0;
-    };
+    body_results_apart.begin(count);
     vx_worker_pool* pool =
         tick_worker && count >= vehicle_network_steps::least_spread ? &*tick_worker : nullptr;
+    // Spread, the bodies' results are made here too (each vehicle's own bodies, which the harm
+    // scan does not read) and handed on at the finish's turns.
+    vx_physics_scene* apart_physics = pool != nullptr ? context.physics : nullptr;
+    // Read only, each vehicle its own parts; the tick's end writes none of what it reads.
+    auto scan = [&](std::uint32_t begin, std::uint32_t end)
+    {
+        for (std::uint32_t i = begin; i < end; ++i)
+        {
+            finishing_harm[i] = finishing[i]->may_harm() ? 1 : 0;
+            if (apart_physics != nullptr)
+                body_results_apart.apply(i, *finishing[i], *apart_physics, context.authority);
+        }
+    };
     harm_split.run(pool, count, carrier_vehicles_a_range, scan);
 }
 

@@ -25,6 +25,7 @@
 #include "vehicle/scene/c_scene_vehicle.h"
 #include "vehicle/scene/vehicle_harm_owner_registry.h"
 #include "vehicle/scene/vehicle_network_steps.h"
+#include "world/scene/vehicle_body_results_apart.h"
 #include "world/scene/vehicle_carrier_index.h"
 
 #include <atomic>
@@ -365,8 +366,9 @@ public:
     void update(const vehicle_update_context& context);
     // Applies the body tasks' results and ends the network step of every ready vehicle with bodies.
     void finish_tick(const vehicle_update_context& context);
-    // Lists `finishing` and `finishing_harm` for finish_tick.
-    void list_harming_vehicles();
+    // Lists `finishing` and `finishing_harm` for finish_tick; spread, also makes the bodies'
+    // results of the vehicles that may go apart (body_results_apart).
+    void list_harming_vehicles(const vehicle_update_context& context);
     // The network steps' ends of the vehicles listed by finish_tick, side by side on the tick pool.
     void end_network_steps();
     // The parts' simulate pass of every vehicle in `parts_stepping`, in vehicle order; side by
@@ -537,6 +539,7 @@ public:
     std::vector<c_scene_vehicle*> finishing;
     std::vector<std::uint8_t> finishing_harm;
     vx_pool_split harm_split;
+    vehicle_body_results_apart body_results_apart;
     // Ticks the simulate pass stays one vehicle after the other once a pass side by side met a
     // call whose outcome could follow the threads' timing (a new world record, the oil map touched
     // by two vehicles, random numbers drawn by two), and the ticks of that left.

@@ -199,6 +199,7 @@ public:
     logic_motion_source dynamic_at(std::uint32_t index) override { return dynamics[index]; }
     std::uint32_t animal_count() override { return static_cast<std::uint32_t>(animals.size()); }
     logic_motion_source animal_at(std::uint32_t index) override { return animals[index]; }
+    vx_worker_pool* idle_pool() override { return pool; }
 
     // ---- the events' calls, each recorded with its arguments
     void push_request(vx_owned_ptr<c_client_to_server_request> request) override
@@ -406,6 +407,8 @@ public:
     bool has_player = false;
     vx_mat4d player_transform;
     std::deque<fake_vehicle> vehicles;
+    // Threads the broadcasts may share their vehicles over.
+    vx_worker_pool* pool = nullptr;
     std::vector<logic_motion_source> dynamics;
     std::vector<logic_motion_source> animals;
 };

@@ -1,12 +1,16 @@
 // Motion-state broadcasts: intervals, the moved-enough test, peers joining and leaving, and the
 // per-object send rules of dynamic objects and animals.
 
+#include "engine/core/vx_worker_pool.h"
 #include "game/logic/tests/logic_test_fakes.h"
+#include "game/logic/vehicle_motion_runs.h"
 #include "net/messages/server_to_client_events.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 namespace
 {
@@ -284,6 +288,103 @@ TEST_F(VehicleBroadcastTest, TwoVehiclesTwoPeersEachGetTheirOwnEvents)
     EXPECT_EQ(second_bodies[0]->sequence, 20104u);
     EXPECT_EQ(second_bodies[1]->sequence, 20005u);
     EXPECT_TRUE(session.peers[0].events.empty());
+}
+
+// A fleet broadcast to several peers, once shared out in runs of vehicles on threads and once in
+// order: tick after tick every peer's list holds the same events (vehicle, sequence, each body's
+// kind, position and rotation) in the same order, and the bodies' peer entries end the same, across
+// a departure, a new peer and vehicles moving at different rates.
+TEST(VehicleBroadcastRuns, VehiclesInRunsSideBySideGiveEveryPeerTheEventsInOrder)
+{
+    constexpr std::uint32_t fleet = 300;
+    static_assert(fleet >= vehicle_motion_runs::least_vehicles + vehicle_motion_runs::vehicles_a_run);
+    struct rig
+    {
+        fake_world world;
+        fake_session session;
+        c_game_logic logic{world, {true, true}};
+    };
+    const auto make = [](rig& r)
+    {
+        r.session.tick = 7000;
+        r.session.add(0, true);
+        for (std::uint16_t p = 1; p <= 4; ++p)
+            r.session.add(p).position = {150.0 * p, 0.0, 0.0};
+        for (std::uint32_t v = 0; v < fleet; ++v)
+        {
+            fake_vehicle& vehicle = r.world.vehicles.emplace_back(v + 1, 1 + v % 3);
+            for (std::uint32_t j = 0; j < vehicle.body_count(); ++j)
+                vehicle.place(j, {static_cast<double>((v * 7) % 900), 2.0 * j, 3.0 * v});
+        }
+        r.world.vehicles[fleet / 2].entry_state = vehicle_entry_ready - 1;
+    };
+    const auto sent = [](fake_peer& peer)
+    {
+        std::string bytes;
+        for (const body_event* e : body_events(peer))
+        {
+            bytes.append(reinterpret_cast<const char*>(&e->vehicle_id), sizeof(e->vehicle_id));
+            bytes.append(reinterpret_cast<const char*>(&e->sequence), sizeof(e->sequence));
+            for (const c_body_motion_state& body : e->bodies)
+            {
+                bytes.push_back(static_cast<char>(body.kind));
+                bytes.append(reinterpret_cast<const char*>(&body.position), sizeof(body.position));
+                bytes.append(reinterpret_cast<const char*>(&body.rotation), sizeof(body.rotation));
+            }
+        }
+        peer.events.clear_keeping_storage();
+        return bytes;
+    };
+    vx_worker_pool pool{"broadcast_test", 3};
+    rig in_order;
+    rig apart;
+    make(in_order);
+    make(apart);
+    apart.world.pool = &pool;
+    std::size_t events = 0;
+    for (int t = 0; t < 60; ++t)
+    {
+        for (rig* r : {&in_order, &apart})
+        {
+            if (t == 20)
+                r->session.remove(2);
+            if (t == 30)
+                r->session.add(9).position = {400.0, 0.0, 0.0};
+            for (std::uint32_t v = 0; v < fleet; ++v)
+            {
+                fake_vehicle& vehicle = r->world.vehicles[v];
+                for (std::uint32_t j = 0; j < vehicle.body_count(); ++j)
+                    vehicle.place(j, vehicle.transforms[j].translation() +
+                                         vx_vec3d{0.0, 0.01 * (v % 7) * (j + 1), 0.0});
+            }
+            r->session.tick += 1;
+            r->logic.broadcast_vehicle_body_motion_states(r->session);
+        }
+        ASSERT_EQ(apart.session.peers.size(), in_order.session.peers.size());
+        for (std::size_t p = 1; p < in_order.session.peers.size(); ++p)
+        {
+            const std::string expected = sent(in_order.session.peers[p]);
+            events += expected.size();
+            ASSERT_EQ(sent(apart.session.peers[p]), expected)
+                << "peer " << in_order.session.peers[p].id << " tick " << t;
+        }
+    }
+    EXPECT_GT(events, 0u);
+    for (std::uint32_t v = 0; v < fleet; ++v)
+    {
+        for (std::uint32_t j = 0; j < in_order.world.vehicles[v].body_count(); ++j)
+        {
+            const auto& a = in_order.world.vehicles[v].body(j).motion.peer_entries;
+            const auto& b = apart.world.vehicles[v].body(j).motion.peer_entries;
+            ASSERT_EQ(a.size(), b.size()) << "vehicle " << v;
+            for (std::uint32_t i = 0; i < a.size(); ++i)
+            {
+                EXPECT_EQ(a.at(i).peer_id, b.at(i).peer_id);
+                EXPECT_EQ(a.at(i).next_tick, b.at(i).next_tick);
+                EXPECT_EQ(a.at(i).interval, b.at(i).interval);
+            }
+        }
+    }
 }
 
 // Each peer's entry of each body carries that peer's own send: after a peer leaves (its entries

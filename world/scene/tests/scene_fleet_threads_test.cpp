@@ -21,10 +21,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -70,7 +73,48 @@ struct fleet_outcome
     // Updates whose parts' simulate pass, and whose bodies' tick, ran side by side.
     std::uint64_t simulated_side_by_side = 0;
     std::uint64_t bodies_side_by_side = 0;
+    // Each tick's queued physics commands (queued_commands), the vehicles whose bodies' water
+    // results were made apart, and the commands queued for a vehicle body.
+    std::vector<std::string> command_lists;
+    std::uint64_t body_results_apart = 0;
+    std::uint64_t body_commands = 0;
+    // Vehicles that followed their bodies on the physics threads after the step, and the bodies
+    // the launch driven to a non-finite state had put back.
+    std::uint64_t followed_apart = 0;
+    std::uint32_t restores = 0;
 };
+
+// The launch whose body is driven to a non-finite state at that tick: put back at its turn.
+constexpr std::uint32_t driven_launch = 7;
+constexpr int driven_tick = 100;
+
+// The commands the world tick queued, in order: each one's type and the vehicle body it alone
+// changes ("-" for anything else), so that a vehicle's commands handed on at a wrong turn show.
+std::string queued_commands(const c_scene& world, std::uint64_t& body_commands)
+{
+    std::unordered_map<const void*, std::string> bodies;
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : world.vehicles.entries)
+    {
+        if (!entry->is_ready_with_bodies())
+            continue;
+        for (std::uint32_t b = 0; b < entry->vehicle->bodies.size(); ++b)
+            bodies[entry->vehicle->bodies.at(b)->physics_object] =
+                std::to_string(entry->vehicle_id) + "." + std::to_string(b);
+    }
+    std::string list;
+    const vx_physics_event_queue& queue = world.physics.events();
+    for (std::uint32_t i = 0; i < queue.size(); ++i)
+    {
+        const vx_physics_event* command = queue.at(i);
+        list += command != nullptr ? typeid(*command).name() : "null";
+        const auto body = bodies.find(vx_physics_event::own_target_of(command));
+        list += '@';
+        list += body != bodies.end() ? body->second : "-";
+        list += ';';
+        body_commands += body != bodies.end() ? 1 : 0;
+    }
+    return list;
+}
 
 std::string body_bytes(const vx_physics_scene_object& body)
 {
@@ -176,6 +220,8 @@ protected:
         world->ocean.start(fleet_ocean_seed, &world->tiles.island_mask);
         world->vehicles.set_tick_threads(tick_threads);
         world->vehicles.network_steps.spread = spread_networks;
+        world->vehicles.body_results_apart.spread = spread_networks;
+        world->results_follow.least = spread_networks ? 2 : fleet_size + 1;
         std::vector<std::unique_ptr<c_object_record>> records;
         std::vector<std::unique_ptr<c_scene_object_creature>> creatures;
         EXPECT_TRUE(load_fleet(*world, records, creatures)) << load_log.lines;
@@ -187,6 +233,8 @@ protected:
         {
             tick_arguments.network_tick = static_cast<std::uint64_t>(t + 1);
             world->tick(tick_arguments);
+            outcome.command_lists.push_back(queued_commands(*world, outcome.body_commands));
+            outcome.body_results_apart += world->vehicles.body_results_apart.handed_on();
             std::string& list = outcome.point_lists.emplace_back();
             for (const world_layer_source& source : world->layers.tick_list)
             {
@@ -201,8 +249,13 @@ protected:
                 list.append(reinterpret_cast<const char*>(&point.reach), sizeof(point.reach));
             }
             outcome.noise_points += world->layers.noise_points.size();
+            if (t == driven_tick)
+                world->physics.set_linear_velocity(
+                    world->vehicles.get_entry(driven_launch)->vehicle->bodies.at(0)->physics_object,
+                    {std::numeric_limits<float>::infinity(), 0.0f, 0.0f});
             world->physics.tick_synchronous(nullptr, 60, true);
             world->apply_physics_results();
+            outcome.followed_apart += world->results_follow.last_followed();
             outcome.most_parallel_batches =
                 std::max(outcome.most_parallel_batches, physics_world.batch_solve().last_parallel_batches());
             const auto& pairs =
@@ -215,6 +268,8 @@ protected:
         outcome.bodies_side_by_side = world->vehicles.tick_bodies_passes_side_by_side;
         if (const vehicle_local_entry* first = world->vehicles.get_entry(1))
             outcome.first_launch_travel = (first->vehicle->transform.translation() - start).length();
+        if (const vehicle_local_entry* driven = world->vehicles.get_entry(driven_launch))
+            outcome.restores = driven->vehicle->non_finite_restores;
 
         vx_ring_array<vx_owned_ptr<vehicle_snapshot_record>> snapshots;
         vx_ring_array<vx_owned_ptr<vehicle_snapshot_record>> states;
@@ -242,6 +297,8 @@ protected:
 // Every vehicle state and creature body of two runs equal to the bit.
 void expect_same_outcome(const fleet_outcome& a, const fleet_outcome& b)
 {
+    EXPECT_EQ(a.restores, 1u);
+    EXPECT_EQ(b.restores, 1u);
     ASSERT_EQ(a.vehicle_states.size(), fleet_size);
     ASSERT_EQ(a.creature_bodies.size(), fleet_size);
     ASSERT_EQ(b.vehicle_states.size(), a.vehicle_states.size());
@@ -253,6 +310,9 @@ void expect_same_outcome(const fleet_outcome& a, const fleet_outcome& b)
     ASSERT_EQ(b.point_lists.size(), a.point_lists.size());
     for (std::size_t t = 0; t < a.point_lists.size(); ++t)
         ASSERT_TRUE(a.point_lists[t] == b.point_lists[t]) << "point sources of tick " << t + 1;
+    ASSERT_EQ(b.command_lists.size(), a.command_lists.size());
+    for (std::size_t t = 0; t < a.command_lists.size(); ++t)
+        ASSERT_TRUE(a.command_lists[t] == b.command_lists[t]) << "queued commands of tick " << t + 1;
 }
 
 TEST_F(SceneFleetThreads, SpreadAndOneThreadSaveTheSameStates)
@@ -281,6 +341,15 @@ TEST_F(SceneFleetThreads, NetworksSteppedApartSaveTheSameStatesAsInTheSerialPass
     EXPECT_GT(apart.bodies_side_by_side, static_cast<std::uint64_t>(ticks) / 2);
     EXPECT_GT(apart.noise_points, static_cast<std::size_t>(ticks));
     EXPECT_EQ(serial.bodies_side_by_side, 0u);
+    // The bodies' water results (damping, force, torque) made apart and handed on at each
+    // vehicle's turn of the finish: the queue holds the same commands in the same order.
+    EXPECT_GT(apart.body_results_apart, static_cast<std::uint64_t>(ticks) * fleet_size / 2);
+    EXPECT_EQ(serial.body_results_apart, 0u);
+    EXPECT_GT(apart.body_commands, static_cast<std::uint64_t>(ticks) * fleet_size);
+    // The vehicles' follow of their bodies on the physics threads, where those lend their threads.
+    if (apart.physics_threads)
+        EXPECT_GT(apart.followed_apart, static_cast<std::uint64_t>(ticks) * fleet_size / 2);
+    EXPECT_EQ(serial.followed_apart, 0u);
     expect_same_outcome(apart, serial);
 }
 
