@@ -55,6 +55,9 @@ public:
     [[nodiscard]] vehicle_component_event_sink* events() { return m_world.events ? this : nullptr; }
     [[nodiscard]] vx_log_output* log() { return m_world.log ? this : nullptr; }
 
+    // A hint to bring the record's kept entries' header near before a hand-on.
+    void prefetch_header() const { __builtin_prefetch(&m_entries); }
+
     [[nodiscard]] bool order_dependent() const { return m_order_dependent; }
     [[nodiscard]] bool read_oil() const { return m_read_oil; }
     [[nodiscard]] bool wrote_oil() const { return m_wrote_oil; }

@@ -23,6 +23,7 @@
 #include "vehicle/file/vehicle_state.h"
 #include "world/scene/character_detach_ops.h"
 #include "world/scene/vehicle_apart_pass_tally.h"
+#include "world/scene/vehicle_turn_prefetch.h"
 
 #include <algorithm>
 #include <cassert>
@@ -916,8 +917,11 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
     // noise) are kept by the vehicle and handed on in vehicle order once all have started: one
     // stepping apart makes them on its own thread, reading only itself.
     const bool recorded = network_steps.any_apart();
+    const vehicle_turn_prefetch stepping_ahead(parts_stepping);
     for (std::uint32_t i = 0; i < parts_stepping.size(); ++i)
     {
+        stepping_ahead.bodies_ahead_of(i, [](const c_scene_vehicle_body& body)
+                                       { __builtin_prefetch(&body.collision_cooldown, 1); });
         c_scene_vehicle& vehicle = *parts_stepping[i];
         ++vehicle.tick_count;
         if (!recorded)
@@ -965,6 +969,7 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
         }
         else
         {
+            stepping_ahead.records_ahead_of(i);
             if (!network_steps.apart(i))
                 tick_bodies_of(vehicle, context, random_state());
             bodies_tally->hand_on(vehicle, network_steps.apart(i), context.physics);
@@ -1047,8 +1052,10 @@ void c_vehicle_local_container::finish_tick(const vehicle_update_context& contex
 {
     list_harming_vehicles(context);
     network_steps_ending.clear();
+    const vehicle_turn_prefetch finishing_ahead(finishing);
     for (std::uint32_t i = 0; i < finishing.size(); ++i)
     {
+        finishing_ahead.records_ahead_of(i);
         c_scene_vehicle& vehicle = *finishing[i];
         // Asleep: no task went out, and no force may wake it.
         if (context.physics != nullptr && !body_results_apart.hand_on(i, vehicle, *context.physics) &&
@@ -1087,7 +1094,8 @@ void c_vehicle_local_container::list_harming_vehicles(const vehicle_update_conte
     // Spread, the bodies' results are made here too (each vehicle's own bodies, which the harm
     // scan does not read) and handed on at the finish's turns.
     vx_physics_scene* apart_physics = pool != nullptr ? context.physics : nullptr;
-    // Read only, each vehicle its own parts; the tick's end writes none of what it reads.
+    // Each vehicle its own parts: the harm scan only reads, the results write the vehicle's own
+    // bodies; the tick's end writes none of what either reads.
     auto scan = [&](std::uint32_t begin, std::uint32_t end)
     {
         for (std::uint32_t i = begin; i < end; ++i)

@@ -5,6 +5,7 @@
 #include "vehicle/bodies/vehicle_body_fire_map_steps.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 #include "world/scene/vehicle_apart_pass_tally.h"
+#include "world/scene/vehicle_turn_prefetch.h"
 
 #include <atomic>
 
@@ -23,9 +24,12 @@ bool c_vehicle_local_container::simulate_side_by_side(vx_worker_pool* pool)
 {
     if (!may_pass_apart(simulate_one_by_one_ticks, pool))
         return false;
-    for (c_scene_vehicle* vehicle : parts_stepping)
+    const vehicle_turn_prefetch ahead(parts_stepping);
+    for (std::uint32_t i = 0; i < parts_stepping.size(); ++i)
     {
-        if (!vehicle->simulates_apart())
+        ahead.bodies_ahead_of(i,
+                              [](const c_scene_vehicle_body& body) { __builtin_prefetch(&body.tick_lists); });
+        if (!parts_stepping[i]->simulates_apart())
             return false;
     }
     return true;
@@ -55,8 +59,10 @@ void c_vehicle_local_container::simulate_parts(const vehicle_body_tick_args& com
                   { vehicle.simulate_components_recorded(component_args, start); });
     // In vehicle order: the others simulate here at their turn, and each record is handed on.
     vehicle_apart_pass_tally tally(random_start);
+    const vehicle_turn_prefetch ahead(parts_stepping);
     for (std::uint32_t i = 0; i < parts_stepping.size(); ++i)
     {
+        ahead.records_ahead_of(i);
         c_scene_vehicle& vehicle = *parts_stepping[i];
         if (!network_steps.apart(i))
             vehicle.simulate_components_recorded(component_args, random_state());
