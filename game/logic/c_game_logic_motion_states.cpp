@@ -283,11 +283,6 @@ void add_moving_part_motion(c_server_to_client_event_set_vehicle_body_motion_sta
     }
 }
 
-} // namespace
-
-namespace
-{
-
 // One vehicle's motion events for the target peers, each into `lists[t]` for `targets[t]`; the
 // vehicles from `run_end` on are not this call's to read.
 void broadcast_vehicle_motion(c_logic_motion_view& view, std::uint32_t v, std::uint32_t run_end,
