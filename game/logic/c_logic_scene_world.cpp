@@ -470,7 +470,8 @@ void c_logic_scene_world::fill_time_and_date(c_event_logic_to_game_set_time_and_
 
 std::uint32_t c_logic_scene_world::vehicle_count()
 {
-    m_vehicles.destroy();
+    // Gathered afresh every broadcast; the storage stays for the next.
+    m_vehicles.clear_keeping_storage();
     for (const vx_owned_ptr<vehicle_local_entry>& entry : m_scene.vehicles.entries)
     {
         if (entry->is_ready())

@@ -8,6 +8,7 @@
 #include "engine/core/vx_pool_split.h"
 #include "game/logic/vehicle_motion_scratch.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>

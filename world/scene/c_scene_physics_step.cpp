@@ -164,11 +164,13 @@ void c_scene::apply_physics_results()
         const vx_owned_ptr<vehicle_local_entry>& entry = vehicles.entries.at(i);
         if (!entry->is_ready_with_bodies())
             continue;
+        // Followed on the physics threads already: nothing left to put back or follow.
+        const bool followed = results_follow.followed(i);
         // A body the step left non-finite goes back to its last finite place before anything reads it.
-        if (has_world && !results_follow.followed(i))
+        if (has_world && !followed)
             entry->vehicle->keep_bodies_finite(physics, finite_log);
         // A moved vehicle keeps its new transform until the streaming has moved its bodies.
-        if (entry->moved == 0 && !results_follow.followed(i))
+        if (entry->moved == 0 && !followed)
             entry->vehicle->update_from_physics();
         // Blade probes and rotor bodies read their contacts, blades break, probes follow the
         // blades; nothing runs on "physics" now. A vehicle asleep for its cost has none.
