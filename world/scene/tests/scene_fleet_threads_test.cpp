@@ -348,7 +348,9 @@ TEST_F(SceneFleetThreads, NetworksSteppedApartSaveTheSameStatesAsInTheSerialPass
     EXPECT_GT(apart.body_commands, static_cast<std::uint64_t>(ticks) * fleet_size);
     // The vehicles' follow of their bodies on the physics threads, where those lend their threads.
     if (apart.physics_threads)
+    {
         EXPECT_GT(apart.followed_apart, static_cast<std::uint64_t>(ticks) * fleet_size / 2);
+    }
     EXPECT_EQ(serial.followed_apart, 0u);
     expect_same_outcome(apart, serial);
 }
