@@ -1,18 +1,18 @@
 #include "engine/physics/vx_physics_threads.h"
 
 #include "engine/core/vx_worker_pool.h"
+#include "engine/platform/threads.h"
 
 #include <algorithm>
 #include <system_error>
-#include <thread>
 
 namespace
 {
 
-// Threads beside the stepping one: the machine's less two, at most eight.
+// Threads beside the stepping one: the process's cores less two, at most eight.
 std::uint32_t physics_thread_count()
 {
-    const unsigned hardware = std::thread::hardware_concurrency();
+    const unsigned hardware = platform::usable_core_count();
     return hardware > 2 ? std::min(hardware - 2, 8u) : 0;
 }
 

@@ -31,4 +31,9 @@ void spin_pause();
 // The system's id of the calling thread.
 std::uint64_t current_thread_id();
 
+// The cores the calling thread may run on (its affinity: a server started on a share of the
+// machine sizes its pools to that share); the machine's count when the affinity cannot be read,
+// at least 1.
+unsigned usable_core_count();
+
 } // namespace platform

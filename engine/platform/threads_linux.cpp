@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstring>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform
@@ -74,6 +76,20 @@ bool raise_current_thread_priority()
 std::uint64_t current_thread_id()
 {
     return static_cast<std::uint64_t>(syscall(SYS_gettid));
+}
+
+unsigned usable_core_count()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+    {
+        const int count = CPU_COUNT(&set);
+        if (count > 0)
+            return static_cast<unsigned>(count);
+    }
+    const unsigned hardware = std::thread::hardware_concurrency();
+    return hardware > 0 ? hardware : 1;
 }
 
 } // namespace platform

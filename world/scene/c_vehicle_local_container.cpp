@@ -8,6 +8,7 @@
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
+#include "engine/platform/threads.h"
 #include "engine/serialise/vx_xml_document.h"
 #include "net/messages/byte_array_compression.h"
 #include "net/messages/byte_array_delta.h"
@@ -34,7 +35,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -61,7 +61,7 @@ std::uint32_t vehicle_tick_thread_count(std::uint32_t setting)
 {
     if (setting != 0)
         return setting;
-    const unsigned hardware = std::thread::hardware_concurrency();
+    const unsigned hardware = platform::usable_core_count();
     return hardware > 3 ? hardware - 2 : 1;
 }
 

@@ -226,7 +226,7 @@ void vehicle_apply_contact_harm(const vehicle_harm_component& component, bool au
                                 const std::function<void(std::uint32_t, float)>& damage_creature);
 
 // The threads of the "vehicle_tick" pool for a setting: the setting itself, or with 0 the
-// hardware threads less two (the tick thread and "physics"), at least one.
+// process's cores less two (the tick thread and "physics"), at least one.
 [[nodiscard]] std::uint32_t vehicle_tick_thread_count(std::uint32_t setting);
 
 // Harm of a rotor turning at r: clamp((|r| - 2) * 0.125, 0, 1).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sched.h>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
@@ -102,6 +103,35 @@ TEST(PlatformThreads, RaisingPriorityTouchesOnlyTheCallingThread)
         EXPECT_EQ(after, before) << "a refused request changes nothing";
     }
     EXPECT_EQ(getpriority(PRIO_PROCESS, main_tid), main_before);
+}
+
+// A thread held to fewer cores than the machine has counts only those (what the pools size
+// themselves by when the server runs on a share of the machine).
+TEST(PlatformThreads, UsableCoresFollowTheThreadsAffinity)
+{
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(platform::usable_core_count(), static_cast<unsigned>(CPU_COUNT(&all)));
+    int first = 0;
+    while (!CPU_ISSET(first, &all))
+        ++first;
+    unsigned held = 0;
+    bool pinned = false;
+    std::thread t(
+        [&]
+        {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(first, &one);
+            pinned = sched_setaffinity(0, sizeof one, &one) == 0;
+            held = platform::usable_core_count();
+        });
+    t.join();
+    ASSERT_TRUE(pinned);
+    EXPECT_EQ(held, 1u);
+    EXPECT_EQ(platform::usable_core_count(), static_cast<unsigned>(CPU_COUNT(&all)))
+        << "the other thread's affinity is its own";
 }
 
 } // namespace
