@@ -473,6 +473,8 @@ public:
     // Scratch of the spray step and the world fires step, kept from tick to tick.
     vx_ring_array<particle_strip_hit> spray_hits;
     vx_ring_array<vx_vec3d> doused_fires;
+    // The vehicle bodies that carry particle strips, in vehicle order (the world fires' tick).
+    std::vector<c_scene_vehicle_body*> spraying_bodies;
     // The endpoints of the wireless link simulation (antennas, characters' hand-held radios); not owned.
     vx_ring_array<link_endpoint*> radios;
     // The radios that relay players' voices; empty handles are allowed.
@@ -604,6 +606,7 @@ private:
     void tick_research_items(c_scene_tick_state& state);
     void tick_layer_list(c_scene_tick_state& state);
     void tick_world_fires(c_scene_tick_state& state);
+    void gather_spraying_bodies();
     void tick_tree_dousing(c_scene_tick_state& state);
     void tick_fire_ignition(c_scene_tick_state& state);
     void tick_meteors(c_scene_tick_state& state);

@@ -32,6 +32,7 @@
 #include <mutex>
 #include <numbers>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -504,24 +505,21 @@ void c_scene::tick_spray_strips(c_scene_tick_state&)
 void c_scene::tick_world_fires(c_scene_tick_state& state)
 {
     doused_fires.clear_keeping_storage();
+    bool sprayers_gathered = false;
     for (const vx_shared_ptr<world_fire_node>& handle : layers.fires)
     {
         world_fire_node& node = *handle;
         if (node.ignited && node.intensity > 0.0f)
         {
+            // Dousing changes no body's list of strips: the bodies with strips, gathered at the
+            // first fire, are those of every fire.
+            if (!std::exchange(sprayers_gathered, true))
+                gather_spraying_bodies();
             // The fire's heat has no home in the node yet.
             float heat = 0.0f;
-            for (const vx_owned_ptr<vehicle_local_entry>& entry : vehicles.entries)
-            {
-                if (!entry->is_ready_with_bodies())
-                    continue;
-                for (const vx_owned_ptr<c_scene_vehicle_body>& body : entry->vehicle->bodies)
-                {
-                    if (!body->particle_strips.strips.empty())
-                        particle_strip_set_douse_fire(body->particle_strips, node.position, node.intensity,
-                                                      heat, node.radius, doused_fires);
-                }
-            }
+            for (c_scene_vehicle_body* body : spraying_bodies)
+                particle_strip_set_douse_fire(body->particle_strips, node.position, node.intensity, heat,
+                                              node.radius, doused_fires);
             particle_strip_set_douse_fire(spray_strips, node.position, node.intensity, heat, node.radius,
                                           doused_fires);
             if (!(node.intensity > 0.0f))
@@ -548,6 +546,21 @@ void c_scene::tick_world_fires(c_scene_tick_state& state)
     {
         for (const vx_vec3d& position : doused_fires)
             addons->on_fire_extinguished(position);
+    }
+}
+
+void c_scene::gather_spraying_bodies()
+{
+    spraying_bodies.clear();
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : vehicles.entries)
+    {
+        if (!entry->is_ready_with_bodies())
+            continue;
+        for (const vx_owned_ptr<c_scene_vehicle_body>& body : entry->vehicle->bodies)
+        {
+            if (!body->particle_strips.strips.empty())
+                spraying_bodies.push_back(body.get());
+        }
     }
 }
 

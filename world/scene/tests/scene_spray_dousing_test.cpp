@@ -157,4 +157,44 @@ TEST_F(SceneSprayDousing, AnObjectFireGoesOutWithOneEventAndOneReport)
     EXPECT_TRUE(host.events.empty()) << "the server's own peer is not sent to";
 }
 
+// Jets carried by vehicle bodies reach every burning fire in their reach in the same tick, whichever
+// vehicle carries them and from the tick their strip first holds points; a fire that is not lit and
+// one out of reach are left alone.
+TEST_F(SceneSprayDousing, JetsOnVehicleBodiesDouseEveryFireInReachInTheSameTick)
+{
+    c_scene_vehicle& first = add(1, spray_launch_text(), {30.0, 0.0, 0.0}, false, true);
+    c_scene_vehicle& second = add(2, spray_launch_text(), {60.0, 0.0, 0.0}, false, true);
+    const auto lit_fire = [&](const vx_vec3d& at, bool ignited)
+    {
+        vx_shared_ptr<world_fire_node> fire = scene.layers.add_fire();
+        fire->position = at;
+        fire->intensity = 0.5f;
+        fire->radius = 10.0f;
+        fire->ignited = ignited;
+        return fire;
+    };
+    const vx_shared_ptr<world_fire_node> unlit = lit_fire({700, 2, 700}, false);
+    const vx_shared_ptr<world_fire_node> near_second = lit_fire({700, 2, 700}, true);
+    const vx_shared_ptr<world_fire_node> near_first = lit_fire({400, 2, 400}, true);
+    const vx_shared_ptr<world_fire_node> far = lit_fire({900, 2, 100}, true);
+    // Jets held still over each fire (no flight: only the fires' step runs).
+    fixture_hose over_first{{400, 3, 400}, {}, {}};
+    fixture_hose over_second{{700, 3, 700}, {}, {}};
+    c_scene_tick_state state{arguments, {}, 1, true, true};
+
+    over_first.spray(first.bodies.at(0)->particle_strips);
+    scene.run_tick_step(25, state);
+    EXPECT_LT(near_first->intensity, 0.5f);
+    EXPECT_EQ(near_second->intensity, 0.5f) << "no jet reaches it yet";
+
+    over_first.spray(first.bodies.at(0)->particle_strips);
+    over_second.spray(second.bodies.at(0)->particle_strips);
+    const float first_before = near_first->intensity;
+    scene.run_tick_step(25, state);
+    EXPECT_LT(near_first->intensity, first_before);
+    EXPECT_LT(near_second->intensity, 0.5f) << "the second vehicle's new jet is seen in its first tick";
+    EXPECT_EQ(unlit->intensity, 0.5f);
+    EXPECT_EQ(far->intensity, 0.5f);
+}
+
 } // namespace
