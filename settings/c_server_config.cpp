@@ -178,7 +178,7 @@ const std::array keys{
                      "where a crash report is uploaded once after a crash; empty: never")),
     written_when(e_write::only_when_not_zero,
                  clamped("vehicle_tick_threads", &config::vehicle_tick_threads, u32(0), e_clamp::range, 0, 64,
-                         "threads that tick vehicles; 0: one per hardware thread less two, at least one")),
+                         "threads that tick vehicles; 0: one per usable core less two, at least one")),
     written_when(e_write::only_when_not_zero,
                  clamped("autosave_iterations", &config::autosave_iterations, u32(0), e_clamp::range, 0,
                          100000000,
