@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -99,6 +100,7 @@ void sea_height_grid::build(const vehicle_ocean* ocean, const vx_aabbd& bounds, 
     sea_grid_axis(static_cast<float>(bounds.min.z), static_cast<float>(bounds.max.z), origin_z, count_z,
                   cell_z);
 
+    m_reciprocals = {cell_x, cell_z, 1.0 / static_cast<double>(cell_x), 1.0 / static_cast<double>(cell_z)};
     const std::uint32_t row = count_z + 1;
     sea_grid_resize(points, (count_x + 1) * row);
     sea_grid_resize(velocities, (count_x + 1) * row);
@@ -147,6 +149,36 @@ void sea_height_grid::build(const vehicle_ocean* ocean, const vx_aabbd& bounds, 
     }
 }
 
+std::int32_t sea_height_grid::divided_index(double dx, double dz) const
+{
+    // Rounding can put a point just below the far edge into the cell past it.
+    const auto i = std::min(static_cast<std::uint32_t>(dx / cell_x), count_x - 1);
+    const auto j = std::min(static_cast<std::uint32_t>(dz / cell_z), count_z - 1);
+    const auto k = static_cast<std::int32_t>((i * count_z + j) * 2);
+    const double fx = (dx - i * static_cast<double>(cell_x)) / cell_x;
+    const double fz = (dz - j * static_cast<double>(cell_z)) / cell_z;
+    return fx + fz >= 1.0 ? k : k + 1;
+}
+
+namespace
+{
+
+// Products by a reciprocal stay within a few units of the last place of the quotients (at most
+// five cells a side); a product this far from a whole number or from 1 decides as they do.
+constexpr double sea_grid_undecided = 1.0e-12;
+
+// The whole cells of a product that decides, or nothing where it lies too near an edge.
+std::optional<std::uint32_t> sea_grid_whole_cells(double product)
+{
+    const auto whole = static_cast<std::uint32_t>(product);
+    const double rest = product - static_cast<double>(whole);
+    if (rest < sea_grid_undecided || rest > 1.0 - sea_grid_undecided)
+        return std::nullopt;
+    return whole;
+}
+
+} // namespace
+
 std::int32_t sea_height_grid::triangle_index_at(const vx_vec3d& point) const
 {
     if (count_x == 0 || count_z == 0 || points.empty())
@@ -162,13 +194,21 @@ std::int32_t sea_height_grid::triangle_index_at(const vx_vec3d& point) const
     {
         return -1;
     }
-    // Rounding can put a point just below the far edge into the cell past it.
-    const auto i = std::min(static_cast<std::uint32_t>(dx / cell_x), count_x - 1);
-    const auto j = std::min(static_cast<std::uint32_t>(dz / cell_z), count_z - 1);
+    if (m_reciprocals.cell_x != cell_x || m_reciprocals.cell_z != cell_z)
+        return divided_index(dx, dz);
+    const std::optional<std::uint32_t> whole_x = sea_grid_whole_cells(dx * m_reciprocals.x);
+    const std::optional<std::uint32_t> whole_z = sea_grid_whole_cells(dz * m_reciprocals.z);
+    if (!whole_x || !whole_z)
+        return divided_index(dx, dz);
+    const auto i = std::min(*whole_x, count_x - 1);
+    const auto j = std::min(*whole_z, count_z - 1);
+    const double fx = (dx - i * static_cast<double>(cell_x)) * m_reciprocals.x;
+    const double fz = (dz - j * static_cast<double>(cell_z)) * m_reciprocals.z;
+    const double side = fx + fz;
+    if (std::abs(side - 1.0) < sea_grid_undecided)
+        return divided_index(dx, dz);
     const auto k = static_cast<std::int32_t>((i * count_z + j) * 2);
-    const double fx = (dx - i * static_cast<double>(cell_x)) / cell_x;
-    const double fz = (dz - j * static_cast<double>(cell_z)) / cell_z;
-    return fx + fz >= 1.0 ? k : k + 1;
+    return side >= 1.0 ? k : k + 1;
 }
 
 namespace

@@ -74,6 +74,20 @@ public:
     vx_ring_array<vx_vec3> velocities;
 
 private:
+    // The cell index and the diagonal side of a point inside the grid, by division (the rule).
+    [[nodiscard]] std::int32_t divided_index(double dx, double dz) const;
+
+    // The cells' reciprocals as of the last build, for the cells they were taken from: a query
+    // multiplies by them and divides only where the product lies too near a cell edge or the
+    // diagonal to decide.
+    struct cell_reciprocals
+    {
+        float cell_x = 0.0f;
+        float cell_z = 0.0f;
+        double x = 0.0;
+        double z = 0.0;
+    };
+    cell_reciprocals m_reciprocals;
     bool m_logged_not_finite = false;
 };
 

@@ -473,8 +473,6 @@ public:
     // Scratch of the spray step and the world fires step, kept from tick to tick.
     vx_ring_array<particle_strip_hit> spray_hits;
     vx_ring_array<vx_vec3d> doused_fires;
-    // The vehicle bodies that carry particle strips, in vehicle order (the world fires' tick).
-    std::vector<c_scene_vehicle_body*> spraying_bodies;
     // The endpoints of the wireless link simulation (antennas, characters' hand-held radios); not owned.
     vx_ring_array<link_endpoint*> radios;
     // The radios that relay players' voices; empty handles are allowed.
@@ -667,6 +665,9 @@ private:
     contact_pair_merge contact_pairs;
     // The oil map's changes of one tick, kept between ticks for their storage.
     vx_ring_array<oil_spill_change> m_oil_changes;
+    // The vehicle bodies that carry particle strips, in vehicle order: filled by the world fires'
+    // step at its first burning fire and emptied at its end.
+    std::vector<c_scene_vehicle_body*> m_spraying_bodies;
 
     // A record that the peer may take over, or null.
     [[nodiscard]] c_object_record* find_reusable_character(const c_scene_peer_session& session,

@@ -517,7 +517,7 @@ void c_scene::tick_world_fires(c_scene_tick_state& state)
                 gather_spraying_bodies();
             // The fire's heat has no home in the node yet.
             float heat = 0.0f;
-            for (c_scene_vehicle_body* body : spraying_bodies)
+            for (c_scene_vehicle_body* body : m_spraying_bodies)
                 particle_strip_set_douse_fire(body->particle_strips, node.position, node.intensity, heat,
                                               node.radius, doused_fires);
             particle_strip_set_douse_fire(spray_strips, node.position, node.intensity, heat, node.radius,
@@ -542,6 +542,8 @@ void c_scene::tick_world_fires(c_scene_tick_state& state)
                                                                                        event.is_lit = burning;
                                                                                    });
     }
+    // Nothing keeps the bodies' pointers past the step.
+    m_spraying_bodies.clear();
     if (addons != nullptr)
     {
         for (const vx_vec3d& position : doused_fires)
@@ -551,7 +553,7 @@ void c_scene::tick_world_fires(c_scene_tick_state& state)
 
 void c_scene::gather_spraying_bodies()
 {
-    spraying_bodies.clear();
+    m_spraying_bodies.clear();
     for (const vx_owned_ptr<vehicle_local_entry>& entry : vehicles.entries)
     {
         if (!entry->is_ready_with_bodies())
@@ -559,7 +561,7 @@ void c_scene::gather_spraying_bodies()
         for (const vx_owned_ptr<c_scene_vehicle_body>& body : entry->vehicle->bodies)
         {
             if (!body->particle_strips.strips.empty())
-                spraying_bodies.push_back(body.get());
+                m_spraying_bodies.push_back(body.get());
         }
     }
 }

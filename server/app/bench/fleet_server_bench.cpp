@@ -9,7 +9,8 @@
 // placing and the window (default 5; the physics rate adapts after a minute). MV_FLEET_KEEP keeps the
 // server's folder, with what the server printed in "server_output.txt". MV_FLEET_PHYSICS_RATE (60,
 // 120 or 180) fixes the server's physics substep rate; by default it adapts to the load and may
-// change level between windows.
+// change level between windows. MV_FLEET_VEHICLE_THREADS sets the server's vehicle threads (by
+// default the server's own count).
 //
 // Figures:
 //   updates_a_second, fewest_updates_a_second  what the first player receives over the window
@@ -109,6 +110,15 @@ std::string physics_rate_attribute()
     return " physics_timestep=\"" + std::to_string(rate) + "\"";
 }
 
+// The configuration's vehicle thread count from MV_FLEET_VEHICLE_THREADS, or nothing.
+std::string vehicle_threads_attribute()
+{
+    const int threads = environment_count("MV_FLEET_VEHICLE_THREADS", 0, 0);
+    if (threads <= 0)
+        return {};
+    return " vehicle_tick_threads=\"" + std::to_string(std::min(threads, 64)) + "\"";
+}
+
 // The add-on with its count and kind, the launch as "data/vehicles/launch.xml" and the
 // configuration naming both, its add-on caps raised to the fleet.
 void prepare_folder(const server_bench::server_folder& folder, const std::string& mode, int size, int players)
@@ -130,7 +140,7 @@ void prepare_folder(const server_bench::server_folder& folder, const std::string
         << std::clamp(players + 1, 4, 32) << "\" addon_vehicles_max=\"" << size
         << "\" all_addons_vehicles_max=\"" << size << "\" addon_creatures_max=\"" << size
         << "\" all_addons_creatures_max=\"" << size << "\" addon_loaded_objects_max=\"" << size << "\""
-        << physics_rate_attribute()
+        << physics_rate_attribute() << vehicle_threads_attribute()
         << "><playlists><path path=\"data/missions/fleet\"/></playlists></server_data>";
 }
 

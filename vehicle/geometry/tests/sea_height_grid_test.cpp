@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -192,6 +194,86 @@ TEST(SeaHeightGridQuery, TriangleOfACellSplitsOnTheDiagonal)
     EXPECT_NEAR(height, 4.0 * 0.05, 1e-4);
     ASSERT_TRUE(grid.height_at({0.9 * cell, 0.0, 0.2 * cell}, height));
     EXPECT_NEAR(height, 0.0, 1e-5);
+}
+
+// The cell and diagonal rule by plain division, as a query must decide it.
+std::int32_t divided_triangle(const sea_height_grid& grid, const vx_vec3d& point)
+{
+    const double dx = point.x - static_cast<double>(grid.origin_x);
+    const double dz = point.z - static_cast<double>(grid.origin_z);
+    if (!(dx > 0.0 && dx < static_cast<double>(grid.count_x) * grid.cell_x && dz > 0.0 &&
+          dz < static_cast<double>(grid.count_z) * grid.cell_z))
+        return -1;
+    const auto i = std::min(static_cast<std::uint32_t>(dx / grid.cell_x), grid.count_x - 1);
+    const auto j = std::min(static_cast<std::uint32_t>(dz / grid.cell_z), grid.count_z - 1);
+    const auto k = static_cast<std::int32_t>((i * grid.count_z + j) * 2);
+    const double fx = (dx - i * static_cast<double>(grid.cell_x)) / grid.cell_x;
+    const double fz = (dz - j * static_cast<double>(grid.cell_z)) / grid.cell_z;
+    return fx + fz >= 1.0 ? k : k + 1;
+}
+
+TEST(SeaHeightGridQuery, TrianglesAgreeWithTheDivisionOnEdgesAndDiagonals)
+{
+    // Plain cells, cells widened past the cell limit, and a grid far from the origin; points on
+    // every cell edge and diagonal, a few units of the last place either side, and scattered.
+    const tilted_sea sea(0.0, 0.0, 0.0);
+    const std::vector<vx_aabbd> bounds{{{1.0, 0.0, 2.0}, {9.0, 1.0, 12.0}},
+                                       {{-37.3, 0.0, -11.9}, {41.7, 1.0, 13.1}},
+                                       {{20000.2, 0.0, -9000.7}, {20011.9, 1.0, -8971.3}}};
+    for (const vx_aabbd& box : bounds)
+    {
+        sea_height_grid grid;
+        grid.build(&sea, box);
+        SCOPED_TRACE(grid.cell_x);
+        std::vector<vx_vec3d> points;
+        const double cx = grid.cell_x;
+        const double cz = grid.cell_z;
+        for (std::uint32_t i = 0; i <= grid.count_x; ++i)
+        {
+            for (std::uint32_t j = 0; j <= grid.count_z; ++j)
+            {
+                const double x = grid.origin_x + i * cx;
+                const double z = grid.origin_z + j * cz;
+                for (const double t : {0.0, 0.25, 0.5, 0.75, 0.999})
+                {
+                    points.push_back({x + t * cx, 0.0, z + (1.0 - t) * cz});
+                    points.push_back({x + t * cx, 0.0, z});
+                    points.push_back({x, 0.0, z + t * cz});
+                }
+            }
+        }
+        for (std::uint32_t n = 0; n < 4000; ++n)
+        {
+            const double u = std::fmod(n * 0.6180339887498949, 1.0);
+            const double v = std::fmod(n * 0.7548776662466927, 1.0);
+            points.push_back(
+                {grid.origin_x + u * grid.count_x * cx, 0.0, grid.origin_z + v * grid.count_z * cz});
+        }
+        std::size_t checked = 0;
+        for (const vx_vec3d& base : points)
+        {
+            vx_vec3d point = base;
+            for (int step = 0; step < 4; ++step)
+                point.x = std::nextafter(point.x, -1.0e300);
+            for (int a = 0; a < 9; ++a, point.x = std::nextafter(point.x, 1.0e300))
+            {
+                vx_vec3d probe = point;
+                for (int step = 0; step < 4; ++step)
+                    probe.z = std::nextafter(probe.z, -1.0e300);
+                for (int b = 0; b < 9; ++b, probe.z = std::nextafter(probe.z, 1.0e300))
+                {
+                    ASSERT_EQ(grid.triangle_index_at(probe), divided_triangle(grid, probe))
+                        << probe.x << ", " << probe.z;
+                    ++checked;
+                }
+            }
+        }
+        EXPECT_GT(checked, 300000u);
+        // Cells set by hand after the build are divided by, not multiplied by the old reciprocal.
+        grid.cell_x *= 1.5f;
+        for (std::size_t n = 0; n < points.size(); n += 7)
+            ASSERT_EQ(grid.triangle_index_at(points[n]), divided_triangle(grid, points[n]));
+    }
 }
 
 TEST(SeaHeightGridFlat, QueriesIgnoreThePoint)
