@@ -60,8 +60,8 @@ bool any_event(c_server_test_client& client, std::uint32_t kind)
     return false;
 }
 
-// island12 as a client holds it: placed at the origin and linked, its initial states taken as the
-// server takes them.
+// island12 as a client holds it on a day of no season: placed at the origin and linked, its
+// initial states taken as the server takes them.
 struct island12_copy
 {
     island12_copy()
@@ -70,6 +70,8 @@ struct island12_copy
         EXPECT_TRUE(
             document.parse_text(file_text(std::string(MV_SOURCE_DIR) + "/rom/data/tiles/island12.xml")));
         serialise_child_definition(document, document.root(), definition);
+        // The server runs with "+test_no_season": its tiles keep no seasonal object.
+        definition.apply_season_filter(0);
         definition.place_objects(0, 0, physics, ladders);
         definition.link_logic_objects(physics, nullptr, nullptr);
         std::vector<std::uint8_t> bytes;
@@ -147,7 +149,11 @@ class ServerIslandMachinery : public server_test::vehicle_end_to_end_server
 {
 protected:
     const char* server_binary() const override { return server_test::gameplay_server_binary(); }
-    ServerIslandMachinery() : vehicle_end_to_end_server(machinery_answer_limit) {}
+    // The tile's objects are those of a day of no season, whatever the date.
+    ServerIslandMachinery() : vehicle_end_to_end_server(machinery_answer_limit)
+    {
+        m_extra_arguments.emplace_back("+test_no_season");
+    }
 
     void SetUp() override
     {
