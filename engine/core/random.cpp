@@ -50,6 +50,12 @@ std::uint64_t random_draws()
     return thread_draws;
 }
 
+void random_restore(std::uint32_t state, std::uint64_t draws)
+{
+    thread_state = state;
+    thread_draws = draws;
+}
+
 void random_skip(std::uint64_t count)
 {
     for (std::uint64_t i = 0; i < count; ++i)

@@ -17,6 +17,8 @@ void random_seed(std::uint32_t state);
 [[nodiscard]] std::uint64_t random_draws();
 // Draws `count` values of the calling thread's generator and drops them.
 void random_skip(std::uint64_t count);
+// Gives the calling thread's generator back a state and a count of draws it had before.
+void random_restore(std::uint32_t state, std::uint64_t draws);
 
 // a + r / 32767 * (b - a) in single precision; a and b are both reachable.
 float random_float(float a, float b);

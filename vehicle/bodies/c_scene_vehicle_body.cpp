@@ -1,6 +1,7 @@
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 
 #include "definitions/c_component_definition.h"
+#include "engine/core/random_state_scope.h"
 #include "engine/core/vx_log_output.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
@@ -411,6 +412,7 @@ void c_scene_vehicle_body::threaded_tick_task::run()
     {
         // Reads only the three lists the water step filled and the velocity it took.
         const c_vehicle_compartment_set& set = body->compartments;
+        const random_state_scope own_draws(body->wake_random);
         wake_trail_tick_vehicle(body->trail, set.splash_points, set.linear_velocity);
         wake_particles_tick_vehicle(body->wake_particles, set.splash_points, set.wake_points,
                                     set.spray_points, set.linear_velocity);

@@ -360,6 +360,8 @@ public:
     // The foam trail and spray behind the hull, stepped by the body's task on "vehicle_tick".
     wake_trail trail;
     wake_particle_set wake_particles;
+    // The generator state the wakes draw from: the thread that runs the task keeps its own.
+    std::uint32_t wake_random = 1;
     // The bubbles of its propellers and water outlets; the jets of its outlets, hoses and rigs.
     bubble_list bubbles;
     // The tick context's bubble sink: this body's list.

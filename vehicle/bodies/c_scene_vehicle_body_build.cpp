@@ -308,6 +308,8 @@ bool c_scene_vehicle_body::attach(vehicle_body_render_seam* render, vx_physics_s
             wake_size = static_cast<float>(0.25 * std::sqrt(dz * dz + dx * dx));
         }
         wake_trail_size(trail, wake_trail_capacity, wake_size);
+        // Each body's wakes draw their own sequence.
+        wake_random = static_cast<std::uint32_t>(unique_id) * 2654435761u + 1u;
     }
     render_seam = render;
     if (render != nullptr)

@@ -70,6 +70,8 @@ struct vehicle_tick_world
     vehicle_oil_map* oil_map = nullptr;
     vx_log_output* log = nullptr;
     bool authority = true;
+    // The bodies' wake trails and spray, which only a world that draws reads.
+    bool wakes = true;
 };
 
 // What the collision step after the physics read-back is given.

@@ -105,7 +105,7 @@ void c_scene_vehicle::post_body_tick_tasks(vx_task_poster& worker, const vehicle
         prepare.is_static = body.is_static;
         prepare.is_authority = world.authority;
         prepare.tick_count = static_cast<std::uint32_t>(tick_count);
-        body.post_water_task(worker, prepare, world.oil_map);
+        body.post_water_task(worker, prepare, world.oil_map, world.wakes);
     }
 }
 

@@ -295,6 +295,8 @@ vehicle_tick_world c_scene::vehicle_tick_inputs(bool authority)
     world.oil_map = &oil;
     world.world_layers = &vehicle_services;
     world.authority = authority;
+    // A headless world draws no wake.
+    world.wakes = effect_resources != nullptr;
     // A vehicle whose state is not finite is logged once, where its load failures go.
     world.log = &log_or_console(vehicles.load_log);
     return world;

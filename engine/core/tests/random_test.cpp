@@ -1,4 +1,5 @@
 #include "engine/core/random.h"
+#include "engine/core/random_state_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,30 @@ TEST(RandomThread, AStateTakenElsewhereAndItsDrawsSkippedHereContinueTheSameSequ
     EXPECT_EQ(random_state(), start) << "the other thread's draws leave this one alone";
     random_skip(drawn);
     EXPECT_EQ(random_next(), there);
+}
+
+// Work with a state of its own draws from it in a scope and leaves the thread's sequence and
+// count as they were; the next scope goes on from where the last one left the work's state.
+TEST(RandomThread, AScopeDrawsFromItsOwnStateAndGivesTheThreadItsOwnBack)
+{
+    random_seed(41);
+    (void)random_next();
+    const std::uint32_t thread_state = random_state();
+    const std::uint64_t thread_draws = random_draws();
+    std::uint32_t own = 7;
+    std::uint32_t expected = 7;
+    std::array<std::uint32_t, 4> drawn{};
+    for (int round = 0; round < 2; ++round)
+    {
+        random_state_scope scope(own);
+        drawn[round * 2] = random_next();
+        drawn[round * 2 + 1] = random_next();
+    }
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+        EXPECT_EQ(drawn[i], random_lcg_next(expected)) << i;
+    EXPECT_EQ(own, expected);
+    EXPECT_EQ(random_state(), thread_state);
+    EXPECT_EQ(random_draws(), thread_draws);
 }
 
 TEST(RandomLcg, InclusiveRanges)

@@ -3,6 +3,9 @@
 
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 
+#include "engine/core/random.h"
+#include "engine/core/vx_worker_pool.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -45,6 +48,19 @@ std::thread open_later(gate_task& gate)
         });
 }
 
+// The lists a water step leaves for the wakes: a fast hull slamming into the sea.
+void give_wake_sources(c_scene_vehicle_body& body)
+{
+    wake_trail_size(body.trail, 500, 10.0f);
+    wake_source_point point;
+    point.position = {1, 0, 2};
+    point.direction = {0, 1, 0};
+    point.strength = 1.0f;
+    body.compartments.splash_points.push_back(point);
+    body.compartments.spray_points.push_back(point);
+    body.compartments.linear_velocity = {10, 0, 0};
+}
+
 TEST(BodyTickTask, RunsTheWaterStepThenTheWake)
 {
     vx_worker_thread worker("vehicle_tick");
@@ -55,15 +71,8 @@ TEST(BodyTickTask, RunsTheWaterStepThenTheWake)
     EXPECT_EQ(body.compartments.water_step_count, 1u);
     EXPECT_EQ(body.compartments.last_contexts.contexts, contexts_of(0x100).contexts);
 
-    // The wake steps read the lists the water step left: a fast hull slamming into the sea.
-    wake_trail_size(body.trail, 500, 10.0f);
-    wake_source_point point;
-    point.position = {1, 0, 2};
-    point.direction = {0, 1, 0};
-    point.strength = 1.0f;
-    body.compartments.splash_points.push_back(point);
-    body.compartments.spray_points.push_back(point);
-    body.compartments.linear_velocity = {10, 0, 0};
+    // The wake steps read the lists the water step left.
+    give_wake_sources(body);
     // Without the wake flag only the water step runs.
     ASSERT_TRUE(worker.post(&body.replace_tick_task(contexts_of(0x200), false)));
     body.wait_tick_task();
@@ -75,6 +84,30 @@ TEST(BodyTickTask, RunsTheWaterStepThenTheWake)
     body.wait_tick_task();
     EXPECT_EQ(body.wake_particles.particles.size(), 2u);
     EXPECT_EQ(body.trail.segments.at(0).active, 1);
+}
+
+// The tick thread runs a queued task itself while it waits: the wakes' draws come from the body's
+// own state, so the thread's sequence (the game's, there) is the same whoever ran the task.
+TEST(BodyTickTask, TheWakesLeaveTheRunningThreadsRandomNumbersAlone)
+{
+    c_scene_vehicle_body body;
+    give_wake_sources(body);
+    const std::uint32_t body_start = body.wake_random;
+    random_seed(99);
+    const std::uint32_t thread_state = random_state();
+    const std::uint64_t thread_draws = random_draws();
+    // The pool's one thread is held, so the task stays queued for this thread to run.
+    vx_worker_pool pool("vehicle_tick", 1, false);
+    gate_task gate;
+    ASSERT_TRUE(pool.post(&gate));
+    ASSERT_TRUE(pool.post(&body.replace_tick_task(contexts_of(0x100))));
+    EXPECT_TRUE(pool.run_queued_here());
+    gate.open();
+    body.wait_tick_task();
+    EXPECT_EQ(body.trail.segments.at(0).active, 1);
+    EXPECT_NE(body.wake_random, body_start) << "the wakes drew";
+    EXPECT_EQ(random_state(), thread_state);
+    EXPECT_EQ(random_draws(), thread_draws);
 }
 
 TEST(BodyTickTask, ReplacingWaitsForTheQueuedTask)

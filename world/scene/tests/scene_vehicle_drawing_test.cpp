@@ -1,7 +1,7 @@
 // A built world's vehicles through the container's real load and attach: a drawing world (a
 // client) meshes its bodies' chunks on the loading worker and uploads them through its deferred
-// resources; a headless one (the dedicated server) meshes nothing and queues nothing, and the
-// world's release leaves no chunk geometry behind.
+// resources; a headless one (the dedicated server) meshes nothing, queues nothing and steps no
+// wake, and the world's release leaves no chunk geometry behind.
 
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/platform/gpu/c_resource_manager_deferred_events.h"
@@ -119,6 +119,8 @@ TEST_P(SceneVehicleDrawing, OnlyADrawingWorldMeshesAndUploadsItsBodies)
 {
     const bool draws = !GetParam().headless;
     EXPECT_EQ(scene.vehicles.scene_links.render_seam != nullptr, draws);
+    // The bodies' wakes feed only the drawing: a headless world's tasks leave them out.
+    EXPECT_EQ(scene.vehicle_tick_inputs(true).wakes, draws);
     const std::uint32_t before = queued_geometry_uploads(resources);
 
     c_scene_vehicle& launch = load(7, debris_text("motor_launch.xml"));
