@@ -10,7 +10,9 @@
 // server's folder, with what the server printed in "server_output.txt". MV_FLEET_PHYSICS_RATE (60,
 // 120 or 180) fixes the server's physics substep rate; by default it adapts to the load and may
 // change level between windows. MV_FLEET_VEHICLE_THREADS sets the server's vehicle threads (by
-// default the server's own count).
+// default the server's own count). MV_FLEET_SERVER_CPUS ("0-7", "0,2,4-6") starts the server on
+// those cores alone, as a machine of that many cores with its players' clients elsewhere (run the
+// bench itself on the other cores, e.g. under taskset); by default it shares the bench's.
 //
 // Figures:
 //   updates_a_second, fewest_updates_a_second  what the first player receives over the window
@@ -29,15 +31,18 @@
 #include "server/app/bench/process_cpu_seconds.h"
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -182,6 +187,54 @@ pumped pump_fleet(std::vector<std::unique_ptr<c_server_test_client>>& clients,
     return got;
 }
 
+// The cores of a list such as "0-7" or "0,2,4-6", or nothing when the text is not one.
+std::optional<cpu_set_t> core_list(const std::string& text)
+{
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    std::istringstream parts(text);
+    std::string part;
+    bool any = false;
+    while (std::getline(parts, part, ','))
+    {
+        std::istringstream range(part);
+        int first = 0;
+        int last = 0;
+        char dash = 0;
+        if (!(range >> first))
+            return std::nullopt;
+        last = first;
+        if (range >> dash && (dash != '-' || !(range >> last)))
+            return std::nullopt;
+        if (first < 0 || last < first || last >= CPU_SETSIZE)
+            return std::nullopt;
+        for (int core = first; core <= last; ++core)
+            CPU_SET(core, &cores);
+        any = true;
+    }
+    return any ? std::optional<cpu_set_t>(cores) : std::nullopt;
+}
+
+// Starts the server, on the cores MV_FLEET_SERVER_CPUS lists when set: this thread takes them for
+// the start, so that the server's process inherits them, and then goes back to its own.
+bool start_server(server_bench::server_run& server)
+{
+    const char* text = std::getenv("MV_FLEET_SERVER_CPUS");
+    if (text == nullptr)
+        return server.start();
+    const std::optional<cpu_set_t> cores = core_list(text);
+    cpu_set_t own;
+    if (!cores || sched_getaffinity(0, sizeof own, &own) != 0 ||
+        sched_setaffinity(0, sizeof *cores, &*cores) != 0)
+    {
+        std::fprintf(stderr, "MV_FLEET_SERVER_CPUS=\"%s\" is not a list of this machine's cores\n", text);
+        return false;
+    }
+    const bool started = server.start();
+    (void)sched_setaffinity(0, sizeof own, &own);
+    return started;
+}
+
 void ServerFleet(benchmark::State& state, const std::string& mode)
 {
     const int size = environment_count("MV_FLEET_SIZE", 1000, 1);
@@ -195,7 +248,7 @@ void ServerFleet(benchmark::State& state, const std::string& mode)
         server_bench::server_run server(folder, fleet_answer_limit);
         std::vector<std::unique_ptr<c_server_test_client>> clients;
         clients.push_back(std::make_unique<c_server_test_client>(folder.path + "keeper.key"));
-        if (!server.start() || !server.join(*clients.front()))
+        if (!start_server(server) || !server.join(*clients.front()))
         {
             state.SkipWithError("the server did not start or the player could not join");
             break;
