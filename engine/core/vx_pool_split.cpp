@@ -21,7 +21,7 @@ vx_pool_split::~vx_pool_split()
 }
 
 void vx_pool_split::run_erased(vx_worker_pool* pool, std::uint32_t count, std::uint32_t chunk, void* context,
-                               range_call call)
+                               range_call call, beside_call beside)
 {
     m_count = count;
     m_chunk = std::max<std::uint32_t>(chunk, 1);
@@ -38,6 +38,8 @@ void vx_pool_split::run_erased(vx_worker_pool* pool, std::uint32_t count, std::u
         m_posting.push_back(m_helpers.back().get());
     }
     const std::uint32_t posted = helpers != 0 ? pool->post_first(m_posting.data(), helpers) : 0;
+    if (beside.call != nullptr)
+        beside.call(beside.context);
     take_chunks();
     std::uint32_t started = 0;
     for (std::uint32_t i = 0; i < posted; ++i)

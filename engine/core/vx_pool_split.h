@@ -28,11 +28,29 @@ public:
     {
         run_erased(pool, count, chunk, &body,
                    [](void* context, std::uint32_t begin, std::uint32_t end)
-                   { (*static_cast<body_type*>(context))(begin, end); });
+                   { (*static_cast<body_type*>(context))(begin, end); },
+                   {nullptr, nullptr});
+    }
+    // As run, with `beside()` called once on the calling thread after the helpers are posted and
+    // before it takes a chunk: work of its own, touching nothing the chunks do, done while the
+    // helpers start on them.
+    template <typename body_type, typename beside_type>
+    void run_beside(vx_worker_pool* pool, std::uint32_t count, std::uint32_t chunk, body_type& body,
+                    beside_type& beside)
+    {
+        run_erased(pool, count, chunk, &body,
+                   [](void* context, std::uint32_t begin, std::uint32_t end)
+                   { (*static_cast<body_type*>(context))(begin, end); },
+                   {&beside, [](void* context) { (*static_cast<beside_type*>(context))(); }});
     }
 
 private:
     using range_call = void (*)(void* context, std::uint32_t begin, std::uint32_t end);
+    struct beside_call
+    {
+        void* context;
+        void (*call)(void* context);
+    };
 
     class helper_task final : public vx_thread_task
     {
@@ -50,7 +68,7 @@ private:
     };
 
     void run_erased(vx_worker_pool* pool, std::uint32_t count, std::uint32_t chunk, void* context,
-                    range_call call);
+                    range_call call, beside_call beside);
     void take_chunks();
     // Spins a short while until `started` helpers are past their chunks; their tasks are waited
     // for after.

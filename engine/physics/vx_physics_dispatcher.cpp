@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <typeinfo>
+#include <utility>
 
 namespace
 {
@@ -105,7 +106,15 @@ void vx_physics_dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pa
     { run_pairs(array, info, thread_lane(), begin, end); };
     // A thread keeps the lane it takes for its first chunk to the end of the pass.
     m_pass = pass_numbers.fetch_add(1, std::memory_order_relaxed) + 1;
-    m_split.run(m_threads->pool(), count, pair_chunk, body);
+    // The stepping thread's own work first, while the helpers wake and take the first pairs.
+    const beside_work work = std::exchange(m_beside, nullptr);
+    void* const context = std::exchange(m_beside_context, nullptr);
+    auto beside = [&]
+    {
+        if (work != nullptr)
+            work(context);
+    };
+    m_split.run_beside(m_threads->pool(), count, pair_chunk, body, beside);
     run_soft_pairs(array, info);
     settle_pass();
     m_last_parallel = count;

@@ -44,6 +44,17 @@ public:
                      std::uint64_t costly_ns = costly_pass_ns);
     // Pairs of the last pass when it was shared out, else 0.
     [[nodiscard]] std::uint32_t last_parallel_pairs() const { return m_last_parallel; }
+    // Work of the stepping thread's own for the next pass shared out: called on that thread once
+    // the pass's helpers are posted, while they start on the pairs (vx_pool_split::run_beside).
+    // It must touch nothing a pair's contact search reads or writes. A pass shared out takes it;
+    // a pass in order leaves it armed (the caller then does the work itself, later).
+    using beside_work = void (*)(void* context);
+    void arm_beside(beside_work work, void* context)
+    {
+        m_beside = work;
+        m_beside_context = context;
+    }
+    void disarm_beside() { arm_beside(nullptr, nullptr); }
 
     void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
                                    btDispatcher* dispatcher) override;
@@ -100,4 +111,6 @@ private:
     std::mutex m_manifold_lock;
     std::vector<manifold_change> m_settling;
     vx_pool_split m_split;
+    beside_work m_beside = nullptr;
+    void* m_beside_context = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "engine/physics/vx_world_batch_solve.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -220,7 +221,41 @@ void vx_physics_world::internalSingleStepSimulation(btScalar time_step)
             body->setAngularVelocity(driven->target_angular_velocity);
         }
     }
+    m_in_substep = true;
+    m_last_islands_beside = false;
     btSoftRigidDynamicsWorld::internalSingleStepSimulation(time_step);
+    m_in_substep = false;
+    m_islands_found = false;
+    m_joints_sorted = false;
+}
+
+void vx_physics_world::performDiscreteCollisionDetection()
+{
+    auto* pairs = m_in_substep ? dynamic_cast<vx_physics_dispatcher*>(m_dispatcher1) : nullptr;
+    if (pairs != nullptr)
+        pairs->arm_beside(&vx_physics_world::find_islands_beside, this);
+    btSoftRigidDynamicsWorld::performDiscreteCollisionDetection();
+    if (pairs != nullptr)
+        pairs->disarm_beside();
+}
+
+void vx_physics_world::find_islands_beside(void* world)
+{
+    auto& self = *static_cast<vx_physics_world*>(world);
+    self.btSoftRigidDynamicsWorld::calculateSimulationIslands();
+    self.m_islands_found = true;
+    self.m_last_islands_beside = true;
+    if (!self.m_bullet_island_solve)
+    {
+        self.sort_joints_by_island();
+        self.m_joints_sorted = true;
+    }
+}
+
+void vx_physics_world::calculateSimulationIslands()
+{
+    if (!std::exchange(m_islands_found, false))
+        btSoftRigidDynamicsWorld::calculateSimulationIslands();
 }
 
 void vx_physics_world::sort_joints_by_island()
@@ -245,7 +280,8 @@ void vx_physics_world::solveConstraints(btContactSolverInfo& solver_info)
         btSoftRigidDynamicsWorld::solveConstraints(solver_info);
         return;
     }
-    sort_joints_by_island();
+    if (!std::exchange(m_joints_sorted, false))
+        sort_joints_by_island();
     btTypedConstraint** sorted = m_sortedConstraints.size() != 0 ? &m_sortedConstraints[0] : nullptr;
     m_batch_solve->clear();
     vx_world_island_solver islands(solver_info, sorted, m_sortedConstraints.size(), *m_batch_solve);

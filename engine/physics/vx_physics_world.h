@@ -96,6 +96,13 @@ public:
 
     // Bullet's step, or its clock and callbacks alone while at rest.
     int stepSimulation(btScalar time_step, int max_substeps, btScalar fixed_time_step) override;
+    // In a substep, the islands (and the joints sorted by them) are found on the stepping thread
+    // while the pair pass, when shared out, runs on the others: the union of the islands reads
+    // the pairs and the objects' flags, which that pass does not change, and writes the objects'
+    // island marks, which it does not read. The same islands as found after the pass.
+    void performDiscreteCollisionDetection() override;
+    // Whether the last substep's islands were found beside its pair pass.
+    [[nodiscard]] bool last_islands_beside() const { return m_last_islands_beside; }
 
 protected:
     // Once per stepSimulation with n * h, before the substeps.
@@ -106,6 +113,8 @@ protected:
     void integrateTransforms(btScalar time_step) override;
     void createPredictiveContacts(btScalar time_step) override;
     void updateAabbs() override;
+    // Bullet's, unless this substep's pair pass found them already.
+    void calculateSimulationIslands() override;
     // Bullet's island solve, each island's joints found by a binary search in the joints sorted by
     // island instead of a scan of all of them: the same groups, batches and calls in the same order.
     void solveConstraints(btContactSolverInfo& solver_info) override;
@@ -142,6 +151,13 @@ private:
     };
     btAlignedObjectArray<keyed_joint> m_keyed_joints;
     void sort_joints_by_island();
+    // The islands and sorted joints, beside the pair pass (through the dispatcher).
+    static void find_islands_beside(void* world);
+    // Within internalSingleStepSimulation; the islands and joints of this substep are found.
+    bool m_in_substep = false;
+    bool m_islands_found = false;
+    bool m_joints_sorted = false;
+    bool m_last_islands_beside = false;
     std::uint32_t m_bodies_least = parallel_bodies_least;
     std::uint32_t m_last_parallel_bodies = 0;
     vx_pool_split m_body_split;

@@ -153,4 +153,52 @@ TEST(VxPoolSplit, ItWaitsForAHelperStillOnItsLastChunk)
     }
 }
 
+// The caller's own work beside a split runs once, on the caller, before it takes a chunk, while
+// the helpers already take chunks; with no pool or nothing to share it still runs, once.
+TEST(VxPoolSplit, TheWorkBesideRunsOnceOnTheCallerWhileTheHelpersTakeChunks)
+{
+    vx_worker_pool pool("physics_solve", 2);
+    vx_pool_split split;
+    const std::thread::id caller = std::this_thread::get_id();
+    for (const std::uint32_t count : {0u, 1u, 64u})
+    {
+        for (vx_worker_pool* used : {&pool, static_cast<vx_worker_pool*>(nullptr)})
+        {
+            std::vector<std::atomic<int>> runs(count);
+            std::atomic<int> done_by_helpers{0};
+            std::atomic<int> done_by_caller_before{0};
+            int beside_runs = 0;
+            bool beside_on_caller = false;
+            auto body = [&](std::uint32_t begin, std::uint32_t end)
+            {
+                if (std::this_thread::get_id() != caller)
+                    done_by_helpers += static_cast<int>(end - begin);
+                else if (beside_runs == 0)
+                    ++done_by_caller_before;
+                for (std::uint32_t i = begin; i < end; ++i)
+                    ++runs[i];
+            };
+            auto beside = [&]
+            {
+                ++beside_runs;
+                beside_on_caller = std::this_thread::get_id() == caller;
+                // Long enough for a woken helper to take chunks meanwhile.
+                if (used != nullptr && count > 1)
+                {
+                    for (int i = 0; i < 5000 && done_by_helpers.load() == 0; ++i)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            };
+            split.run_beside(used, count, 1, body, beside);
+            EXPECT_EQ(beside_runs, 1) << count;
+            EXPECT_TRUE(beside_on_caller) << count;
+            EXPECT_EQ(done_by_caller_before.load(), 0) << count;
+            for (std::uint32_t i = 0; i < count; ++i)
+                ASSERT_EQ(runs[i].load(), 1) << "index " << i << " of " << count;
+            if (used != nullptr && count > 1)
+                EXPECT_GT(done_by_helpers.load(), 0) << "no helper took a chunk beside the work";
+        }
+    }
+}
+
 } // namespace

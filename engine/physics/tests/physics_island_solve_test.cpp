@@ -312,11 +312,17 @@ TEST(PhysicsPairPass, PairsAndMotionSharedOutMakeTheSameManifoldsInTheSameOrderA
     std::uint64_t far_movers = 0;
     std::uint64_t unforeseen_leaves = 0;
     std::uint64_t grouped = 0;
+    int ticks_islands_beside = 0;
     for (int tick = 0; tick < 300; ++tick)
     {
         shared->tick(tick);
         in_order->tick(tick);
         most_pairs = std::max(most_pairs, dispatcher.last_parallel_pairs());
+        // The islands were found beside every pair pass shared out, and only then.
+        const bool beside = shared->scene.simulation().world().last_islands_beside();
+        EXPECT_EQ(beside, dispatcher.last_parallel_pairs() != 0) << "at tick " << tick;
+        EXPECT_FALSE(in_order->scene.simulation().world().last_islands_beside());
+        ticks_islands_beside += beside ? 1 : 0;
         const std::uint32_t bodies_shared = shared->scene.simulation().world().last_parallel_bodies();
         EXPECT_EQ(bodies_shared != 0, threads && tick < 200) << "at tick " << tick;
         ticks_bodies_shared += bodies_shared != 0 ? 1 : 0;
@@ -336,6 +342,8 @@ TEST(PhysicsPairPass, PairsAndMotionSharedOutMakeTheSameManifoldsInTheSameOrderA
         {
             ASSERT_EQ(island_body_bytes(*shared->bodies[i]), island_body_bytes(*in_order->bodies[i]))
                 << "body " << i << " at tick " << tick;
+            ASSERT_EQ(shared->bodies[i]->body->getIslandTag(), in_order->bodies[i]->body->getIslandTag())
+                << "body " << i << " at tick " << tick;
         }
         // The compounds' manifolds with the floor come and go as they are thrown up and land.
         const auto first_compound = std::to_string(shared->bodies.size() - shared->compounds.size());
@@ -349,6 +357,7 @@ TEST(PhysicsPairPass, PairsAndMotionSharedOutMakeTheSameManifoldsInTheSameOrderA
     if (threads)
     {
         EXPECT_GT(most_pairs, 200u);
+        EXPECT_GT(ticks_islands_beside, 200);
         EXPECT_EQ(ticks_bodies_shared, 200);
         EXPECT_GT(searches_served, 1000u);
         EXPECT_GT(searches_made, 10u);
