@@ -196,7 +196,9 @@ TEST(VxPoolSplit, TheWorkBesideRunsOnceOnTheCallerWhileTheHelpersTakeChunks)
             for (std::uint32_t i = 0; i < count; ++i)
                 ASSERT_EQ(runs[i].load(), 1) << "index " << i << " of " << count;
             if (used != nullptr && count > 1)
+            {
                 EXPECT_GT(done_by_helpers.load(), 0) << "no helper took a chunk beside the work";
+            }
         }
     }
 }
