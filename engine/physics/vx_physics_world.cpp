@@ -8,7 +8,6 @@
 #include "engine/physics/vx_world_batch_solve.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace
 {
@@ -225,8 +224,6 @@ void vx_physics_world::internalSingleStepSimulation(btScalar time_step)
     m_last_islands_beside = false;
     btSoftRigidDynamicsWorld::internalSingleStepSimulation(time_step);
     m_in_substep = false;
-    m_islands_found = false;
-    m_joints_sorted = false;
 }
 
 void vx_physics_world::performDiscreteCollisionDetection()
@@ -243,18 +240,15 @@ void vx_physics_world::find_islands_beside(void* world)
 {
     auto& self = *static_cast<vx_physics_world*>(world);
     self.btSoftRigidDynamicsWorld::calculateSimulationIslands();
-    self.m_islands_found = true;
-    self.m_last_islands_beside = true;
+    // Bullet's own island solve sorts its joints itself.
     if (!self.m_bullet_island_solve)
-    {
         self.sort_joints_by_island();
-        self.m_joints_sorted = true;
-    }
+    self.m_last_islands_beside = true;
 }
 
 void vx_physics_world::calculateSimulationIslands()
 {
-    if (!std::exchange(m_islands_found, false))
+    if (!m_last_islands_beside)
         btSoftRigidDynamicsWorld::calculateSimulationIslands();
 }
 
@@ -280,7 +274,7 @@ void vx_physics_world::solveConstraints(btContactSolverInfo& solver_info)
         btSoftRigidDynamicsWorld::solveConstraints(solver_info);
         return;
     }
-    if (!std::exchange(m_joints_sorted, false))
+    if (!m_last_islands_beside)
         sort_joints_by_island();
     btTypedConstraint** sorted = m_sortedConstraints.size() != 0 ? &m_sortedConstraints[0] : nullptr;
     m_batch_solve->clear();

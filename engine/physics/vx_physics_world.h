@@ -153,10 +153,9 @@ private:
     void sort_joints_by_island();
     // The islands and sorted joints, beside the pair pass (through the dispatcher).
     static void find_islands_beside(void* world);
-    // Within internalSingleStepSimulation; the islands and joints of this substep are found.
+    // Within internalSingleStepSimulation; this substep's islands (and our solve's sorted joints)
+    // were found beside its pair pass.
     bool m_in_substep = false;
-    bool m_islands_found = false;
-    bool m_joints_sorted = false;
     bool m_last_islands_beside = false;
     std::uint32_t m_bodies_least = parallel_bodies_least;
     std::uint32_t m_last_parallel_bodies = 0;
